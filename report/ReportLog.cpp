@@ -1,0 +1,57 @@
+#include "ReportLog.h"
+
+#include "Windows1256.h"
+
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+
+namespace ostra {
+
+ReportLog::ReportLog(QTextDocument *document) : m_document(document) {}
+
+std::int64_t ReportLog::lineCount() const
+{
+    const std::int64_t blocks = m_document->blockCount();
+    // The last block is empty both in an empty document and after a final line break.
+    return m_document->lastBlock().length() <= 1 ? blocks - 1 : blocks;
+}
+
+void ReportLog::appendLine(std::string_view line) { appendText(fromWindows1256(line)); }
+
+void ReportLog::appendText(const QString &line)
+{
+    QTextCursor cursor(m_document);
+    cursor.movePosition(QTextCursor::End);
+    if (m_document->lastBlock().length() <= 1) {
+        cursor.insertText(line);
+        cursor.insertBlock();
+    } else {
+        cursor.insertBlock();
+        cursor.insertText(line);
+    }
+    // Decoded lines are the record of what the device sent: an undo must not take them away, and
+    // an undo history of every line would grow without end on a long session.
+    m_document->clearUndoRedoStacks();
+}
+
+void ReportLog::clear()
+{
+    m_document->setPlainText(QString());
+    m_document->setModified(false);
+}
+
+QString ReportLog::text() const
+{
+    QString text;
+    for (QTextBlock block = m_document->begin(); block.isValid(); block = block.next()) {
+        if (block != m_document->begin()) {
+            text += QStringLiteral("\r\n");
+        }
+        // A soft line break typed in the view is a line break in the file too.
+        text += block.text().replace(QChar::LineSeparator, QStringLiteral("\r\n"));
+    }
+    return text;
+}
+
+} // namespace ostra

@@ -1,0 +1,34 @@
+#pragma once
+// The report log: the lines of the report view's text document.
+//
+// Lines count as text lines, not counting the empty line after a final line break. A decoded line
+// goes after a final line break and brings its own; after text the operator typed without one, the
+// break comes first. The operator may type in the view, and typed lines count like decoded ones.
+
+#include "BlockDecoder.h"
+
+#include <QString>
+
+class QTextDocument;
+
+namespace ostra {
+
+class ReportLog : public ReportLineSink
+{
+public:
+    explicit ReportLog(QTextDocument *document);
+
+    std::int64_t lineCount() const override;
+    // A decoded line in Windows-1256 bytes.
+    void appendLine(std::string_view line) override;
+    void appendText(const QString &line);
+    void clear();
+
+    // The whole report as a saved file holds it, lines separated by CR LF.
+    QString text() const;
+
+private:
+    QTextDocument *m_document = nullptr;
+};
+
+} // namespace ostra

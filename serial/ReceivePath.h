@@ -1,0 +1,49 @@
+#pragma once
+// The receive path shared by the window and the command-line tools: framing, decoding and the
+// counters that tell the operator what the line has brought.
+
+#include "BlockDecoder.h"
+#include "ReceiveFraming.h"
+
+#include <cstdint>
+#include <string_view>
+
+namespace ostra {
+
+struct ReceiveCounters
+{
+    std::uint64_t bytesReceived = 0;
+    std::uint64_t transfersDecoded = 0;
+    std::uint64_t linesProduced = 0;
+    std::uint64_t rejectedNotWholeSlots = 0;
+    std::uint64_t rejectedTooLong = 0;
+    std::uint64_t rejectedTooShort = 0;
+
+    std::uint64_t rejected() const
+    {
+        return rejectedNotWholeSlots + rejectedTooLong + rejectedTooShort;
+    }
+};
+
+class ReceivePath
+{
+public:
+    // One read of the port's input. True when a block has ended and decodeBlock() is due.
+    bool receive(std::string_view read)
+    {
+        m_counters.bytesReceived += read.size();
+        return m_framing.receive(read);
+    }
+
+    // Decodes the block that just ended into `log` and counts the outcome.
+    BlockVerdict decodeBlock(ReportLineSink &log);
+
+    std::int64_t lastBlockLength() const { return m_framing.blockLength(); }
+    const ReceiveCounters &counters() const { return m_counters; }
+
+private:
+    ReceiveFraming m_framing;
+    ReceiveCounters m_counters;
+};
+
+} // namespace ostra

@@ -1,0 +1,205 @@
+#include "BlockDecoder.h"
+
+#include <QTest>
+
+#include <string>
+
+using namespace ostra;
+
+namespace {
+
+// Header of the worked example: 1391/05/12, one record.
+std::string header(std::uint8_t recordsMinusOne = 0)
+{
+    std::string h = {'\x05', '\x6F', '\x05', '\x0C', static_cast<char>(recordsMinusOne)};
+    h.resize(16, '\xAA'); // the unread part of the header may hold anything
+    return h;
+}
+
+std::string bytes(std::initializer_list<int> values)
+{
+    std::string s;
+    for (const int v : values) {
+        s.push_back(static_cast<char>(v));
+    }
+    return s;
+}
+
+// The record of the worked example.
+std::string exampleRecord()
+{
+    return bytes({0x12, 0x33, 0x45, 0x01, 0x23, 0x40, 0x00, 0x45, 0x00, 0x08, 0x15, 0x09, 0x40,
+                  0x07, 0x00, 0x0C});
+}
+
+std::string withByte(std::string record, int offset, int value)
+{
+    record[static_cast<size_t>(offset)] = static_cast<char>(value);
+    return record;
+}
+
+const std::string kBeh = "\xC8";
+
+} // namespace
+
+class TestDecode : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void recordLine_data()
+    {
+        QTest::addColumn<QByteArray>("record");
+        QTest::addColumn<QByteArray>("expected");
+
+        auto row = [](const char *tag, const std::string &record, const std::string &line) {
+            QTest::newRow(tag) << QByteArray::fromStdString(record)
+                               << QByteArray::fromStdString(line);
+        };
+        const std::string r = exampleRecord();
+        row("worked example", r, "00001 1391/05/12 12340 08:15 04500 09:40 07840 007 012 12" +
+                                     kBeh + "345");
+        row("first time missing", withByte(r, 9, 0x3F),
+            "00001 1391/05/12 12340 ----- 04500 09:40 07840 007 012 12" + kBeh + "345");
+        row("first reading 0xEE", withByte(r, 3, 0xEE),
+            "00001 1391/05/12 00000 ----- 04500 09:40 00000 007 012 12" + kBeh + "345");
+        row("first reading 0xFF", withByte(r, 3, 0xFF),
+            "00001 1391/05/12 00000 ----- 04500 09:40 00000 007 012 12" + kBeh + "345");
+        row("second reading 0xFF", withByte(r, 6, 0xFF),
+            "00001 1391/05/12 12340 08:15 00000 ----- 12340 007 012 12" + kBeh + "345");
+        row("equal readings", withByte(withByte(withByte(r, 6, 0x01), 7, 0x23), 8, 0x40),
+            "00001 1391/05/12 12340 08:15 12340 09:40 00000 007 012 12" + kBeh + "345");
+        row("second above first", withByte(r, 6, 0x99),
+            "00001 1391/05/12 12340 08:15 994500 09:40 00000 007 012 12" + kBeh + "345");
+        row("six-digit reading", withByte(r, 3, 0x91),
+            "00001 1391/05/12 912340 08:15 04500 09:40 907840 007 012 12" + kBeh + "345");
+        row("nibbles above 9 keep their weight", withByte(r, 3, 0xA0),
+            "00001 1391/05/12 1002340 08:15 04500 09:40 997840 007 012 12" + kBeh + "345");
+        row("hour bits 7-6 ignored", withByte(r, 9, 0xC8),
+            "00001 1391/05/12 12340 08:15 04500 09:40 07840 007 012 12" + kBeh + "345");
+        row("hour 0xFF is no time", withByte(r, 11, 0xFF),
+            "00001 1391/05/12 12340 08:15 04500 ----- 07840 007 012 12" + kBeh + "345");
+        row("minute nibble of ten", withByte(r, 10, 0x5A),
+            "00001 1391/05/12 12340 08:510 04500 09:40 07840 007 012 12" + kBeh + "345");
+        row("codes at their extremes", withByte(withByte(r, 13, 0xFF), 15, 0x00),
+            "00001 1391/05/12 12340 08:15 04500 09:40 07840 255 000 12" + kBeh + "345");
+        row("identifier nibble 0xA is a colon", withByte(r, 0, 0xA1),
+            "00001 1391/05/12 12340 08:15 04500 09:40 07840 007 012 :1" + kBeh + "345");
+        row("identifier nibbles up to '?'", withByte(withByte(r, 1, 0x3F), 2, 0xBC),
+            "00001 1391/05/12 12340 08:15 04500 09:40 07840 007 012 12" + kBeh + "?;<");
+        row("letter code 0: no letter", withByte(r, 1, 0x03),
+            "00001 1391/05/12 12340 08:15 04500 09:40 07840 007 012 12345");
+        row("letter code 13: no letter", withByte(r, 1, 0xD3),
+            "00001 1391/05/12 12340 08:15 04500 09:40 07840 007 012 12345");
+        row("letter code 15: no letter", withByte(r, 1, 0xF3),
+            "00001 1391/05/12 12340 08:15 04500 09:40 07840 007 012 12345");
+        row("letter code 1", withByte(r, 1, 0x13),
+            "00001 1391/05/12 12340 08:15 04500 09:40 07840 007 012 12\xCF"
+            "345");
+        row("letter code 12", withByte(r, 1, 0xC3),
+            "00001 1391/05/12 12340 08:15 04500 09:40 07840 007 012 12\xE3"
+            "345");
+    }
+    void recordLine()
+    {
+        QFETCH(QByteArray, record);
+        QFETCH(QByteArray, expected);
+        const auto lines = decodeBlockLines(header() + record.toStdString(), 0);
+        QCOMPARE(lines.size(), size_t{1});
+        QCOMPARE(QByteArray::fromStdString(lines[0]), expected);
+    }
+
+    void everyLetterCode()
+    {
+        const char letters[] = "\xCF\xCC\xC8\xD8\xD5\xD3\xE1\xDE\xDA\xE5\xE4\xE3";
+        for (int code = 1; code <= 12; ++code) {
+            const auto lines =
+                decodeBlockLines(header() + withByte(exampleRecord(), 1, code << 4 | 3), 0);
+            QCOMPARE(lines.at(0).substr(lines[0].size() - 6), std::string("12") +
+                                                                  letters[code - 1] + "345");
+        }
+    }
+
+    void dateFields()
+    {
+        // Year 0 pads to four digits; a month above 99 is not cut short.
+        const std::string h = bytes({0x00, 0x07, 0x64, 0x01, 0x00}) + std::string(11, '\0');
+        const auto lines = decodeBlockLines(h + exampleRecord(), 0);
+        QCOMPARE(lines.at(0).substr(0, 17), std::string("00001 0007/100/01"));
+    }
+
+    void blockLength_data()
+    {
+        QTest::addColumn<int>("length");
+        QTest::addColumn<int>("verdict");
+        QTest::newRow("0 bytes") << 0 << int(BlockVerdict::TooShort);
+        QTest::newRow("16 bytes: header only") << 16 << int(BlockVerdict::TooShort);
+        QTest::newRow("20 bytes") << 20 << int(BlockVerdict::NotWholeSlots);
+        QTest::newRow("32 bytes") << 32 << int(BlockVerdict::Decoded);
+        QTest::newRow("40 bytes") << 40 << int(BlockVerdict::NotWholeSlots);
+        QTest::newRow("256 bytes") << 256 << int(BlockVerdict::Decoded);
+        QTest::newRow("272 bytes") << 272 << int(BlockVerdict::TooLong);
+        QTest::newRow("negative") << -2 << int(BlockVerdict::NotWholeSlots);
+    }
+    void blockLength()
+    {
+        QFETCH(int, length);
+        QFETCH(int, verdict);
+        QCOMPARE(int(checkBlockLength(length)), verdict);
+        if (length >= 0) {
+            const std::string block = header(14) + std::string(size_t(std::max(0, length - 16)), '\x11');
+            const auto lines = decodeBlockLines(block.substr(0, size_t(length)), 0);
+            QCOMPARE(lines.empty(), verdict != int(BlockVerdict::Decoded));
+        }
+    }
+
+    void recordCount_data()
+    {
+        QTest::addColumn<int>("slotCount");
+        QTest::addColumn<int>("countMinusOne");
+        QTest::addColumn<int>("lines");
+        QTest::newRow("one slot, one counted") << 1 << 0 << 1;
+        QTest::newRow("two slots, one counted: second ignored") << 2 << 0 << 1;
+        QTest::newRow("fifteen slots, fifteen counted") << 15 << 14 << 15;
+        QTest::newRow("two slots, 256 counted: only those present") << 2 << 255 << 2;
+        QTest::newRow("fifteen slots, 16 counted") << 15 << 15 << 15;
+    }
+    void recordCount()
+    {
+        QFETCH(int, slotCount);
+        QFETCH(int, countMinusOne);
+        QFETCH(int, lines);
+        std::string block = header(static_cast<std::uint8_t>(countMinusOne));
+        for (int i = 0; i < slotCount; ++i) {
+            block += exampleRecord();
+        }
+        // Exactly the block's bytes on the heap, so a read past the end shows under a sanitizer.
+        std::vector<std::uint8_t> exact(block.begin(), block.end());
+        const auto result =
+            decodeBlockLines(exact.data(), static_cast<std::int64_t>(exact.size()), 0);
+        QCOMPARE(int(result.size()), lines);
+    }
+
+    void numberingContinuesFromTheLog()
+    {
+        const std::string block = header(2) + exampleRecord() + exampleRecord() + exampleRecord();
+        const auto lines = decodeBlockLines(block, 7);
+        QCOMPARE(lines.size(), size_t{3});
+        QCOMPARE(lines[0].substr(0, 6), std::string("00008 "));
+        QCOMPARE(lines[2].substr(0, 6), std::string("00010 "));
+        // Past five digits the number grows rather than being cut.
+        QCOMPARE(decodeBlockLines(block, 99999).at(0).substr(0, 7), std::string("100000 "));
+    }
+
+    void describesRejections()
+    {
+        QCOMPARE(describeVerdict(BlockVerdict::NotWholeSlots, 40),
+                 std::string("40 bytes is not a whole number of 16-byte slots"));
+        QVERIFY(describeVerdict(BlockVerdict::TooLong, 272).find("too long") != std::string::npos);
+        QVERIFY(describeVerdict(BlockVerdict::TooShort, 16).find("too short") !=
+                std::string::npos);
+    }
+};
+
+QTEST_APPLESS_MAIN(TestDecode)
+#include "tst_decode.moc"
