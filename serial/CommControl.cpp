@@ -1,0 +1,246 @@
+#include "CommControl.h"
+
+#include "CommError.h"
+#include "PortNames.h"
+
+#include <QFileInfo>
+
+#include <algorithm>
+
+#ifdef Q_OS_LINUX
+#include <linux/serial.h>
+#include <sys/ioctl.h>
+#endif
+
+namespace ostra {
+namespace {
+
+bool readLineErrorCounts(QSerialPort &port, LineErrorCounts &counts)
+{
+#ifdef Q_OS_LINUX
+    // Qt 6 no longer reports parity, framing and break errors; serial drivers still count them.
+    serial_icounter_struct icount{};
+    if (::ioctl(static_cast<int>(port.handle()), TIOCGICOUNT, &icount) != 0) {
+        return false; // pseudo-terminals and some adapters keep no counts
+    }
+    counts = {icount.brk, icount.frame, icount.overrun + icount.buf_overrun, icount.parity};
+    return true;
+#else
+    Q_UNUSED(port);
+    Q_UNUSED(counts);
+    return false;
+#endif
+}
+
+} // namespace
+
+CommControl::CommControl(QObject *parent) : QObject(parent), m_port(new QSerialPort(this))
+{
+    connect(m_port, &QSerialPort::readyRead, this, &CommControl::onReadyRead);
+    connect(m_port, &QSerialPort::errorOccurred, this, &CommControl::onErrorOccurred);
+}
+
+CommControl::~CommControl() = default;
+
+void CommControl::setCommPort(qint16 port)
+{
+    if (port < 1 || port > 255) {
+        throw CommError(QStringLiteral("Invalid port number %1: ports run from 1 (Com1) to 255")
+                            .arg(port));
+    }
+    if (PortOpen()) {
+        throw CommError(QStringLiteral("%1 is open: close it before choosing another port")
+                            .arg(portLabel(m_commPort)));
+    }
+    m_commPort = port;
+}
+
+void CommControl::setSettings(const QString &settings)
+{
+    const LineSettings line = parseLineSettings(settings);
+    if (PortOpen()) {
+        const bool applied = m_port->setBaudRate(line.baudRate) &&
+                             m_port->setParity(line.parity) &&
+                             m_port->setDataBits(line.dataBits) &&
+                             m_port->setStopBits(line.stopBits);
+        if (!applied) {
+            fail(m_port->portName(), QStringLiteral("cannot apply \"%1\": %2")
+                                         .arg(settings, m_port->errorString()));
+        }
+    }
+    m_settings = settings;
+}
+
+bool CommControl::PortOpen() const { return m_port->isOpen(); }
+
+QString CommControl::devicePath() const { return portDevice(m_commPort); }
+
+void CommControl::fail(const QString &device, const QString &reason) const
+{
+    throw CommError(QStringLiteral("%1 (%2): %3").arg(portLabel(m_commPort), device, reason));
+}
+
+QString CommControl::describeOpenFailure(const QString &device) const
+{
+    switch (m_port->error()) {
+    case QSerialPort::DeviceNotFoundError:
+        return QStringLiteral("no such device");
+    case QSerialPort::PermissionError:
+        // Qt reports a port that another program holds as a permission error too.
+        if (m_port->errorString().contains(QLatin1String("lock"), Qt::CaseInsensitive) ||
+            QFileInfo(device).isWritable() || QFileInfo(device).isReadable()) {
+            return QStringLiteral("the port is in use by another program");
+        }
+        return QStringLiteral("permission denied; is the user in the dialout group?");
+    default:
+        return m_port->errorString();
+    }
+}
+
+void CommControl::setPortOpen(bool open)
+{
+    if (!open) {
+        if (m_port->isOpen()) {
+            m_port->close();
+        }
+        discardReceived();
+        return;
+    }
+    const QString device = devicePath();
+    if (m_port->isOpen()) {
+        fail(device, QStringLiteral("the port is already open"));
+    }
+    const LineSettings line = parseLineSettings(m_settings);
+
+#ifdef Q_OS_WIN
+    const QString target = device;
+#else
+    // The link is followed here so that the port's lock names the real device: two links to one
+    // adapter are still one port.
+    const QString target = QFileInfo(device).canonicalFilePath();
+    if (target.isEmpty()) {
+        fail(device, QFileInfo(device).isSymLink()
+                         ? QStringLiteral("no such device (the link points nowhere)")
+                         : QStringLiteral("no such device"));
+    }
+#endif
+    m_port->setPortName(target);
+    if (!m_port->open(QIODevice::ReadOnly)) {
+        fail(device, describeOpenFailure(target));
+    }
+    const bool applied = m_port->setBaudRate(line.baudRate) && m_port->setParity(line.parity) &&
+                         m_port->setDataBits(line.dataBits) && m_port->setStopBits(line.stopBits) &&
+                         m_port->setFlowControl(QSerialPort::NoFlowControl);
+    if (!applied) {
+        const QString reason = m_port->errorString();
+        m_port->close();
+        fail(device, QStringLiteral("cannot apply \"%1\": %2").arg(m_settings, reason));
+    }
+    m_lineErrorCountsAvailable = readLineErrorCounts(*m_port, m_lineErrorCounts);
+}
+
+// Bytes not yet handed over go with the port that brought them.
+void CommControl::discardReceived()
+{
+    m_received.clear();
+    m_readPosition = 0;
+    m_announced = 0;
+}
+
+QByteArray CommControl::Input()
+{
+    if (m_readPosition >= m_announced) {
+        return QByteArray();
+    }
+    return QByteArray(1, m_received.at(m_readPosition++));
+}
+
+void CommControl::raise(qint16 event)
+{
+    m_commEvent = event;
+    emit OnComm();
+}
+
+void CommControl::onReadyRead()
+{
+    m_received.append(m_port->readAll());
+    if (m_lineErrorCountsAvailable) {
+        checkLineErrors();
+    }
+    deliverPendingBytes();
+}
+
+void CommControl::deliverPendingBytes()
+{
+    // A handler that opens a modal box runs a nested event loop, where more bytes may arrive:
+    // they wait for the outer loop, so every byte is announced once and in order.
+    if (m_delivering) {
+        return;
+    }
+    m_delivering = true;
+    while (m_announced < m_received.size()) {
+        ++m_announced;
+        raise(kCommEventReceive);
+        // A handler that did not read its byte lets it go: the next event still brings the next.
+        m_readPosition = std::max(m_readPosition, m_announced);
+    }
+    m_delivering = false;
+    if (m_readPosition >= m_received.size()) {
+        m_received.clear();
+        m_readPosition = 0;
+        m_announced = 0;
+    }
+}
+
+QList<qint16> CommControl::lineErrorEvents(const LineErrorCounts &before,
+                                           const LineErrorCounts &after)
+{
+    QList<qint16> events;
+    if (after.breaks != before.breaks) {
+        events.append(kCommEventBreak);
+    }
+    if (after.framing != before.framing) {
+        events.append(kCommEventFraming);
+    }
+    if (after.overruns != before.overruns) {
+        events.append(kCommEventOverrun);
+    }
+    if (after.parity != before.parity) {
+        events.append(kCommEventParity);
+    }
+    return events;
+}
+
+void CommControl::checkLineErrors()
+{
+    LineErrorCounts now;
+    if (!readLineErrorCounts(*m_port, now)) {
+        return;
+    }
+    const QList<qint16> events = lineErrorEvents(m_lineErrorCounts, now);
+    m_lineErrorCounts = now;
+    for (const qint16 event : events) {
+        raise(event);
+    }
+}
+
+void CommControl::onErrorOccurred(QSerialPort::SerialPortError error)
+{
+    if (error != QSerialPort::ResourceError && error != QSerialPort::ReadError) {
+        return;
+    }
+    if (!m_port->isOpen()) {
+        return;
+    }
+    // The device is gone (an adapter pulled out, the other end of a pseudo-terminal closed). The
+    // port would report the same error on every turn of the event loop: close it now.
+    const QString message = QStringLiteral("%1 (%2): the device went away (%3)")
+                                .arg(portLabel(m_commPort), devicePath(), m_port->errorString());
+    m_port->close();
+    discardReceived();
+    m_port->clearError();
+    raise(kCommEventDeviceLost);
+    emit deviceLost(message);
+}
+
+} // namespace ostra

@@ -1,0 +1,99 @@
+#pragma once
+// CommControl: the program's serial port, with the interface of the communications control the
+// window was designed around.
+//
+// Properties: CommPort (1 = Com1), Settings ("9600,n,8,1"), PortOpen, the input property Input()
+// and CommEvent. OnComm is raised once per received byte with CommEvent 2 (kCommEventReceive);
+// the handler reads that byte with Input(). Other events carry the codes below and no byte. The
+// control only listens: it never writes to the line.
+
+#include "LineSettings.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QSerialPort>
+#include <QString>
+
+namespace ostra {
+
+enum CommEventCode : qint16 {
+    kCommEventReceive = 2,       // a byte is waiting in Input()
+    kCommEventBreak = 1001,      // a break condition on the line
+    kCommEventFraming = 1004,    // a framing error
+    kCommEventOverrun = 1006,    // the port's hardware lost bytes
+    kCommEventParity = 1009,     // a parity error
+    kCommEventDeviceLost = 1100, // the device went away; the port has been closed
+};
+
+// Counts of line errors as the driver keeps them; compared between reads.
+struct LineErrorCounts
+{
+    long long breaks = 0;
+    long long framing = 0;
+    long long overruns = 0;
+    long long parity = 0;
+};
+
+class CommControl : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit CommControl(QObject *parent = nullptr);
+    ~CommControl() override;
+
+    qint16 CommPort() const { return m_commPort; }
+    // 1 to 255, and only while the port is closed; otherwise throws CommError.
+    void setCommPort(qint16 port);
+
+    QString Settings() const { return m_settings; }
+    // Throws CommError on a text it cannot take; while open, applies it at once.
+    void setSettings(const QString &settings);
+
+    bool PortOpen() const;
+    // true opens the device of CommPort read-only with Settings and no flow control; every
+    // failure throws CommError naming the port, the device and the reason. false closes it.
+    void setPortOpen(bool open);
+
+    // The next received byte as a one-byte string, or an empty one when none is waiting.
+    QByteArray Input();
+
+    qint16 CommEvent() const { return m_commEvent; }
+
+    // The device that CommPort maps to now, and the one the open port reads.
+    QString devicePath() const;
+
+    // The line error events that the change from `before` to `after` stands for, in a fixed order.
+    static QList<qint16> lineErrorEvents(const LineErrorCounts &before, const LineErrorCounts &after);
+
+signals:
+    void OnComm();
+    // Once when the open device goes away (unplugged, or the other end closed).
+    void deviceLost(const QString &message);
+
+private:
+    void onReadyRead();
+    void onErrorOccurred(QSerialPort::SerialPortError error);
+    void raise(qint16 event);
+    void deliverPendingBytes();
+    void discardReceived();
+    void checkLineErrors();
+    QString describeOpenFailure(const QString &device) const;
+    [[noreturn]] void fail(const QString &device, const QString &reason) const;
+
+    QSerialPort *m_port = nullptr;
+    qint16 m_commPort = 1;
+    QString m_settings = QStringLiteral("9600,n,8,1");
+    qint16 m_commEvent = 0;
+
+    // Received bytes not yet announced or read: announced ones are read from m_readPosition on.
+    QByteArray m_received;
+    qsizetype m_readPosition = 0;
+    qsizetype m_announced = 0;
+    bool m_delivering = false;
+
+    bool m_lineErrorCountsAvailable = false;
+    LineErrorCounts m_lineErrorCounts;
+};
+
+} // namespace ostra

@@ -1,0 +1,88 @@
+#include "LineSettings.h"
+
+#include "CommError.h"
+
+#include <QStringList>
+
+namespace ostra {
+namespace {
+
+[[noreturn]] void reject(const QString &text, const QString &why)
+{
+    throw CommError(QStringLiteral("Invalid port settings \"%1\": %2").arg(text, why));
+}
+
+bool isDecimal(const QString &s)
+{
+    if (s.isEmpty()) {
+        return false;
+    }
+    for (const QChar c : s) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9')) {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+LineSettings parseLineSettings(const QString &text)
+{
+    const QStringList parts = text.split(QLatin1Char(','));
+    if (parts.size() != 4) {
+        reject(text, QStringLiteral("expected rate,parity,data bits,stop bits"));
+    }
+    LineSettings settings;
+
+    const QString &rate = parts[0];
+    bool ok = isDecimal(rate) && rate.size() <= 10;
+    const qint64 baud = ok ? rate.toLongLong(&ok) : 0;
+    if (!ok || baud < kMinBaudRate || baud > kMaxBaudRate) {
+        reject(text, QStringLiteral("the rate must be a whole number from %1 to %2")
+                         .arg(kMinBaudRate)
+                         .arg(kMaxBaudRate));
+    }
+    settings.baudRate = static_cast<qint32>(baud);
+
+    const QString parity = parts[1].toLower();
+    if (parity == QLatin1String("n")) {
+        settings.parity = QSerialPort::NoParity;
+    } else if (parity == QLatin1String("e")) {
+        settings.parity = QSerialPort::EvenParity;
+    } else if (parity == QLatin1String("o")) {
+        settings.parity = QSerialPort::OddParity;
+    } else if (parity == QLatin1String("m")) {
+        settings.parity = QSerialPort::MarkParity;
+    } else if (parity == QLatin1String("s")) {
+        settings.parity = QSerialPort::SpaceParity;
+    } else {
+        reject(text, QStringLiteral("the parity must be n, e, o, m or s"));
+    }
+
+    const QString &dataBits = parts[2];
+    if (dataBits.size() != 1 || dataBits[0] < QLatin1Char('5') || dataBits[0] > QLatin1Char('8')) {
+        reject(text, QStringLiteral("the data bits must be 5, 6, 7 or 8"));
+    }
+    settings.dataBits = static_cast<QSerialPort::DataBits>(dataBits.toInt());
+
+    const QString &stopBits = parts[3];
+    if (stopBits == QLatin1String("1")) {
+        settings.stopBits = QSerialPort::OneStop;
+    } else if (stopBits == QLatin1String("1.5")) {
+        settings.stopBits = QSerialPort::OneAndHalfStop;
+    } else if (stopBits == QLatin1String("2")) {
+        settings.stopBits = QSerialPort::TwoStop;
+    } else {
+        reject(text, QStringLiteral("the stop bits must be 1, 1.5 or 2"));
+    }
+    return settings;
+}
+
+QString ratePart(const QString &settingsText)
+{
+    const qsizetype comma = settingsText.indexOf(QLatin1Char(','));
+    return comma < 0 ? QString() : settingsText.left(comma);
+}
+
+} // namespace ostra
