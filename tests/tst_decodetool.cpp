@@ -1,9 +1,14 @@
 // ostra12-decode run as a user runs it: capture in, report bytes out.
 
+#include "SerialTestSupport.h"
+
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <csignal>
+#include <memory>
 
 namespace {
 
@@ -32,6 +37,17 @@ QByteArray readFile(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QProcess *startSimulator(const QStringList &arguments)
+{
+    auto *sim = new QProcess;
+    sim->start(QStringLiteral(OSTRA12_SIM_TOOL), arguments);
+    // The simulator prints its serial end once the pseudo-terminal and the link are there.
+    if (!sim->waitForReadyRead(10000)) {
+        qWarning("the simulator did not start: %s", sim->readAllStandardError().constData());
+    }
+    return sim;
 }
 
 const QString kSamples = QStringLiteral(OSTRA12_SAMPLES_DIR);
@@ -101,6 +117,81 @@ private slots:
         QCOMPARE(run.exitCode, 2);
         QVERIFY(run.out.isEmpty());
         QVERIFY2(run.err.contains(errorPart.toUtf8()), run.err.constData());
+    }
+
+    void listeningGivesTheSameReportAsTheCapture()
+    {
+        ostra::test::PrivateSettingsFolder settings;
+        std::unique_ptr<QProcess> sim(startSimulator(
+            {"--link", "6", "--capture", kSamples + "/sample-capture.bin", "--baud", "0"}));
+        const Run run = runDecode({"--com", "6", "--transfers", "2"});
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(run.out, readFile(kSamples + "/sample-report.txt"));
+        QVERIFY(sim->waitForFinished(10000));
+        QCOMPARE(sim->exitCode(), 0);
+    }
+
+    void listeningToGeneratedTransfers()
+    {
+        ostra::test::PrivateSettingsFolder settings;
+        std::unique_ptr<QProcess> sim(startSimulator(
+            {"--link", "6", "--transfers", "40", "--records", "15", "--seed", "9", "--baud",
+             "0"}));
+        const Run run = runDecode({"--com", "6", "--transfers", "40"});
+        QCOMPARE(run.exitCode, 0);
+        const QList<QByteArray> lines = run.out.split('\n');
+        QCOMPARE(lines.size(), 40 * 15 + 1);
+        for (int i = 0; i < 40 * 15; ++i) {
+            QVERIFY(lines[i].startsWith(QByteArray::number(i + 1).rightJustified(5, '0') + ' '));
+            QVERIFY(lines[i].endsWith('\r'));
+        }
+        QVERIFY2(run.err.contains("40 transfers decoded, 600 lines, 0 blocks rejected"),
+                 run.err.constData());
+        QVERIFY(sim->waitForFinished(10000));
+    }
+
+    void listeningFailures()
+    {
+        ostra::test::PrivateSettingsFolder settings;
+        const Run missing = runDecode({"--com", "9"});
+        QCOMPARE(missing.exitCode, 1);
+        QVERIFY2(missing.err.contains("Com9 (/dev/ttyS8): no such device"),
+                 missing.err.constData());
+        QVERIFY(missing.out.isEmpty());
+
+        // The device going away mid-listening is a port error too.
+        auto line = ostra::test::linkedPseudoTerminal(6);
+        QProcess decode;
+        decode.start(QStringLiteral(OSTRA12_DECODE_TOOL), {"--com", "6"});
+        QVERIFY(line->waitForListener(std::chrono::seconds(10)));
+        line->close();
+        QVERIFY(decode.waitForFinished(10000));
+        QCOMPARE(decode.exitCode(), 1);
+        QVERIFY(decode.readAllStandardError().contains("the device went away"));
+    }
+
+    void interruptEndsCleanly_data()
+    {
+        QTest::addColumn<int>("signal");
+        QTest::newRow("SIGINT") << int(SIGINT);
+        QTest::newRow("SIGTERM") << int(SIGTERM);
+    }
+    void interruptEndsCleanly()
+    {
+        QFETCH(int, signal);
+        ostra::test::PrivateSettingsFolder settings;
+        auto line = ostra::test::linkedPseudoTerminal(6);
+        QProcess decode;
+        decode.start(QStringLiteral(OSTRA12_DECODE_TOOL), {"--com", "6"});
+        QVERIFY(line->waitForListener(std::chrono::seconds(10)));
+        line->write(readFile(kSamples + "/sample-capture.bin").left(60).toStdString());
+        QTest::qWait(100);
+        ::kill(pid_t(decode.processId()), signal);
+        QVERIFY(decode.waitForFinished(10000));
+        QCOMPARE(decode.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(decode.exitCode(), 0);
+        QVERIFY(decode.readAllStandardOutput().startsWith("00001 1391/05/12"));
+        QVERIFY(decode.readAllStandardError().contains("1 transfer decoded, 1 line"));
     }
 };
 

@@ -17,6 +17,8 @@ public:
     PseudoTerminal(const PseudoTerminal &) = delete;
     PseudoTerminal &operator=(const PseudoTerminal &) = delete;
 
+    int masterFd() const { return m_master; }
+
     // The path of the serial end, e.g. /dev/pts/4.
     const std::string &serialPath() const { return m_serialPath; }
 

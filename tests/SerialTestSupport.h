@@ -1,0 +1,98 @@
+#pragma once
+// Shared by the tests that need a serial line: a private settings folder and a pseudo-terminal
+// linked as a Com port in it.
+
+#include "PortNames.h"
+#include "PseudoTerminal.h"
+
+#include <QByteArray>
+#include <QTemporaryDir>
+#include <QtGlobal>
+
+#include <atomic>
+#include <cerrno>
+#include <fcntl.h>
+#include <memory>
+#include <poll.h>
+#include <string>
+#include <thread>
+#include <unistd.h>
+
+namespace ostra::test {
+
+// Points XDG_CONFIG_HOME at a fresh temporary folder for as long as it lives.
+class PrivateSettingsFolder
+{
+public:
+    PrivateSettingsFolder() : m_old(qgetenv("XDG_CONFIG_HOME"))
+    {
+        qputenv("XDG_CONFIG_HOME", m_dir.path().toUtf8());
+    }
+    ~PrivateSettingsFolder()
+    {
+        if (m_old.isEmpty()) {
+            qunsetenv("XDG_CONFIG_HOME");
+        } else {
+            qputenv("XDG_CONFIG_HOME", m_old);
+        }
+    }
+    QString path() const { return m_dir.path(); }
+
+private:
+    QByteArray m_old;
+    QTemporaryDir m_dir;
+};
+
+// A pseudo-terminal made Com `port`.
+inline std::unique_ptr<PseudoTerminal> linkedPseudoTerminal(int port)
+{
+    auto line = std::make_unique<PseudoTerminal>();
+    linkComPort(port, line->serialPath());
+    return line;
+}
+
+// Writes to the line from a thread of its own, so that the test's event loop can read meanwhile.
+// Stops when everything is written, when the line fails, or when it is destroyed.
+class BackgroundWriter
+{
+public:
+    BackgroundWriter(PseudoTerminal &line, std::string bytes)
+        : m_fd(line.masterFd()), m_bytes(std::move(bytes))
+    {
+        ::fcntl(m_fd, F_SETFL, ::fcntl(m_fd, F_GETFL) | O_NONBLOCK);
+        m_thread = std::thread([this] { run(); });
+    }
+    ~BackgroundWriter()
+    {
+        m_stop = true;
+        m_thread.join();
+    }
+    bool finished() const { return m_finished; }
+
+private:
+    void run()
+    {
+        size_t sent = 0;
+        while (sent < m_bytes.size() && !m_stop) {
+            pollfd fd{m_fd, POLLOUT, 0};
+            if (::poll(&fd, 1, 50) <= 0) {
+                continue;
+            }
+            const ssize_t n = ::write(m_fd, m_bytes.data() + sent, m_bytes.size() - sent);
+            if (n > 0) {
+                sent += size_t(n);
+            } else if (n < 0 && errno != EAGAIN && errno != EINTR) {
+                break;
+            }
+        }
+        m_finished = sent == m_bytes.size();
+    }
+
+    int m_fd;
+    std::string m_bytes;
+    std::atomic<bool> m_stop{false};
+    std::atomic<bool> m_finished{false};
+    std::thread m_thread;
+};
+
+} // namespace ostra::test

@@ -1,0 +1,294 @@
+// CommControl on real pseudo-terminals.
+
+#include "CommControl.h"
+#include "CommError.h"
+#include "SerialTestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <poll.h>
+#include <unistd.h>
+
+Q_DECLARE_METATYPE(ostra::LineErrorCounts)
+
+using namespace ostra;
+using ostra::test::BackgroundWriter;
+using ostra::test::linkedPseudoTerminal;
+using ostra::test::PrivateSettingsFolder;
+
+namespace {
+
+// Collects what each OnComm brings, reading the input once per event as the window does.
+struct Receiver
+{
+    explicit Receiver(CommControl &com) : com(com)
+    {
+        QObject::connect(&com, &CommControl::OnComm, [this] {
+            events.append(this->com.CommEvent());
+            if (this->com.CommEvent() == kCommEventReceive) {
+                const QByteArray read = this->com.Input();
+                reads.append(read);
+                if (read.size() != 1) {
+                    ++oddReads;
+                }
+            }
+        });
+    }
+    CommControl &com;
+    QList<qint16> events;
+    QByteArray reads;
+    int oddReads = 0;
+};
+
+QString errorOf(const std::function<void()> &action)
+{
+    try {
+        action();
+    } catch (const CommError &e) {
+        return e.message();
+    }
+    return QString();
+}
+
+} // namespace
+
+class TestCommControl : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init() { m_settings = std::make_unique<PrivateSettingsFolder>(); }
+    void cleanup() { m_settings.reset(); }
+
+    void initialValues()
+    {
+        CommControl com;
+        QCOMPARE(com.CommPort(), qint16(1));
+        QCOMPARE(com.Settings(), QStringLiteral("9600,n,8,1"));
+        QVERIFY(!com.PortOpen());
+        QVERIFY(com.Input().isEmpty());
+    }
+
+    void oneEventPerByteInOrder_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QByteArray everyValue;
+        for (int i = 0; i < 256; ++i) {
+            everyValue.append(char(i));
+        }
+        QByteArray burst;
+        for (int i = 0; i < 64 * 1024; ++i) {
+            burst.append(char((i * 7 + i / 256) & 0xFF));
+        }
+        QTest::newRow("zero bytes") << QByteArray(5, '\0');
+        QTest::newRow("every byte value") << everyValue;
+        QTest::newRow("64 KiB burst") << burst;
+    }
+    void oneEventPerByteInOrder()
+    {
+        QFETCH(QByteArray, bytes);
+        auto line = linkedPseudoTerminal(2);
+        CommControl com;
+        com.setCommPort(2);
+        com.setPortOpen(true);
+        QVERIFY(com.PortOpen());
+        Receiver receiver(com);
+        BackgroundWriter writer(*line, bytes.toStdString());
+        QTRY_COMPARE_WITH_TIMEOUT(receiver.reads.size(), bytes.size(), 10000);
+        QVERIFY(writer.finished());
+        QCOMPARE(receiver.reads, bytes);
+        QCOMPARE(receiver.oddReads, 0);
+        QCOMPARE(receiver.events.count(kCommEventReceive), bytes.size());
+        QCOMPARE(receiver.events.size(), bytes.size());
+    }
+
+    void neverWritesToTheLine()
+    {
+        auto line = linkedPseudoTerminal(2);
+        CommControl com;
+        com.setCommPort(2);
+        com.setPortOpen(true);
+        Receiver receiver(com);
+        line->write("START0123456789abcdefEND");
+        QTRY_COMPARE_WITH_TIMEOUT(receiver.reads.size(), 24, 5000);
+        // Whatever the control had written (or the line had echoed) would wait at the master side.
+        pollfd fd{line->masterFd(), POLLIN, 0};
+        QCOMPARE(::poll(&fd, 1, 100), 0);
+        QCOMPARE(fd.revents & POLLIN, 0);
+    }
+
+    void rejectsBadValues_data()
+    {
+        QTest::addColumn<int>("port");
+        QTest::addColumn<QString>("settings");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("port 0") << 0 << "" << "Invalid port number 0";
+        QTest::newRow("port 256") << 256 << "" << "Invalid port number 256";
+        QTest::newRow("port -1") << -1 << "" << "Invalid port number -1";
+        QTest::newRow("no rate") << 1 << ",n,8,1" << "the rate must be";
+        QTest::newRow("rate abc") << 1 << "abc,n,8,1" << "the rate must be";
+        QTest::newRow("rate 0") << 1 << "0,n,8,1" << "the rate must be";
+        QTest::newRow("rate 49") << 1 << "49,n,8,1" << "the rate must be";
+        QTest::newRow("rate 4000001") << 1 << "4000001,n,8,1" << "the rate must be";
+        QTest::newRow("rate with sign") << 1 << "+9600,n,8,1" << "the rate must be";
+        QTest::newRow("three parts") << 1 << "9600,n,8" << "expected rate,parity";
+        QTest::newRow("parity x") << 1 << "9600,x,8,1" << "the parity must be";
+        QTest::newRow("data bits 9") << 1 << "9600,n,9,1" << "the data bits must be";
+        QTest::newRow("data bits 4") << 1 << "9600,n,4,1" << "the data bits must be";
+        QTest::newRow("stop bits 3") << 1 << "9600,n,8,3" << "the stop bits must be";
+        QTest::newRow("empty") << 1 << "" << "expected rate,parity";
+    }
+    void rejectsBadValues()
+    {
+        QFETCH(int, port);
+        QFETCH(QString, settings);
+        QFETCH(QString, message);
+        CommControl com;
+        const QString error = errorOf([&] {
+            if (port != 1) {
+                com.setCommPort(qint16(port));
+            } else {
+                com.setSettings(settings);
+            }
+        });
+        QVERIFY2(error.contains(message), qPrintable(error));
+        // A rejected value leaves the old one in force.
+        QCOMPARE(com.CommPort(), qint16(1));
+        QCOMPARE(com.Settings(), QStringLiteral("9600,n,8,1"));
+    }
+
+    void acceptsGoodSettings_data()
+    {
+        QTest::addColumn<QString>("settings");
+        QTest::newRow("9600,n,8,1") << "9600,n,8,1";
+        QTest::newRow("lowest rate") << "50,e,7,2";
+        QTest::newRow("highest rate") << "4000000,o,5,1.5";
+        QTest::newRow("unusual rate") << "14400,m,6,1";
+        QTest::newRow("upper-case parity") << "57600,S,8,1";
+    }
+    void acceptsGoodSettings()
+    {
+        QFETCH(QString, settings);
+        CommControl com;
+        com.setSettings(settings);
+        QCOMPARE(com.Settings(), settings);
+    }
+
+    void settingsApplyWhileOpen()
+    {
+        auto line = linkedPseudoTerminal(4);
+        CommControl com;
+        com.setCommPort(4);
+        com.setPortOpen(true);
+        com.setSettings(QStringLiteral("38400,n,8,1"));
+        QCOMPARE(com.Settings(), QStringLiteral("38400,n,8,1"));
+        QVERIFY(com.PortOpen());
+    }
+
+    void openFailures_data()
+    {
+        QTest::addColumn<QString>("situation");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("no device") << "missing" << "Com7 (/dev/ttyS6): no such device";
+        QTest::newRow("link to nowhere") << "dangling" << "the link points nowhere";
+        QTest::newRow("already open") << "open twice" << "the port is already open";
+        QTest::newRow("in use elsewhere") << "two controls" << "in use by another program";
+        QTest::newRow("port change while open") << "change port" << "Com7 is open";
+    }
+    void openFailures()
+    {
+        QFETCH(QString, situation);
+        QFETCH(QString, message);
+        std::unique_ptr<PseudoTerminal> line;
+        CommControl com;
+        CommControl other;
+        com.setCommPort(7);
+        other.setCommPort(7);
+        QString error;
+        if (situation == "missing") {
+            error = errorOf([&] { com.setPortOpen(true); });
+        } else if (situation == "dangling") {
+            QVERIFY(::symlink("/dev/nonexistent-tty", qPrintable(portLinkPath(7))) == 0 ||
+                    (QDir().mkpath(settingsFolder()) &&
+                     ::symlink("/dev/nonexistent-tty", qPrintable(portLinkPath(7))) == 0));
+            error = errorOf([&] { com.setPortOpen(true); });
+            QVERIFY2(error.contains(portLinkPath(7)), qPrintable(error));
+        } else {
+            line = linkedPseudoTerminal(7);
+            com.setPortOpen(true);
+            if (situation == "open twice") {
+                error = errorOf([&] { com.setPortOpen(true); });
+            } else if (situation == "two controls") {
+                error = errorOf([&] { other.setPortOpen(true); });
+                QVERIFY(!other.PortOpen());
+            } else {
+                error = errorOf([&] { com.setCommPort(3); });
+                QCOMPARE(com.CommPort(), qint16(7));
+            }
+        }
+        QVERIFY2(error.contains(message), qPrintable(error));
+        QVERIFY2(error.startsWith("Com7") || error.startsWith("Invalid"), qPrintable(error));
+    }
+
+    void deviceVanishesAndComesBack()
+    {
+        auto line = linkedPseudoTerminal(5);
+        CommControl com;
+        com.setCommPort(5);
+        com.setPortOpen(true);
+        Receiver receiver(com);
+        QSignalSpy lost(&com, &CommControl::deviceLost);
+        line->write("STA");
+        QTRY_COMPARE_WITH_TIMEOUT(receiver.reads.size(), 3, 5000);
+
+        line->close(); // the adapter is pulled out
+        QTRY_COMPARE_WITH_TIMEOUT(lost.size(), 1, 5000);
+        QVERIFY(!com.PortOpen());
+        QCOMPARE(receiver.events.count(kCommEventDeviceLost), 1);
+        QVERIFY2(lost.at(0).at(0).toString().contains("Com5"),
+                 qPrintable(lost.at(0).at(0).toString()));
+        // No storm of events or repeated notices afterwards.
+        QTest::qWait(200);
+        QCOMPARE(lost.size(), 1);
+        QCOMPARE(receiver.events.size(), 4);
+
+        // It comes back (a new pseudo-terminal behind the same Com link): open it again.
+        QVERIFY(QFile::remove(portLinkPath(5)));
+        line = linkedPseudoTerminal(5);
+        com.setPortOpen(true);
+        line->write("RT");
+        QTRY_COMPARE_WITH_TIMEOUT(receiver.reads, QByteArray("START"), 5000);
+    }
+
+    void lineErrorEvents_data()
+    {
+        QTest::addColumn<LineErrorCounts>("after");
+        QTest::addColumn<QList<qint16>>("events");
+        QTest::newRow("no change") << LineErrorCounts{} << QList<qint16>{};
+        QTest::newRow("break") << LineErrorCounts{1, 0, 0, 0} << QList<qint16>{kCommEventBreak};
+        QTest::newRow("framing") << LineErrorCounts{0, 2, 0, 0}
+                                 << QList<qint16>{kCommEventFraming};
+        QTest::newRow("overrun") << LineErrorCounts{0, 0, 1, 0}
+                                 << QList<qint16>{kCommEventOverrun};
+        QTest::newRow("parity") << LineErrorCounts{0, 0, 0, 5} << QList<qint16>{kCommEventParity};
+        QTest::newRow("all at once")
+            << LineErrorCounts{1, 1, 1, 1}
+            << QList<qint16>{kCommEventBreak, kCommEventFraming, kCommEventOverrun,
+                             kCommEventParity};
+    }
+    void lineErrorEvents()
+    {
+        QFETCH(LineErrorCounts, after);
+        QFETCH(QList<qint16>, events);
+        QCOMPARE(CommControl::lineErrorEvents(LineErrorCounts{}, after), events);
+    }
+
+private:
+    std::unique_ptr<PrivateSettingsFolder> m_settings;
+};
+
+QTEST_GUILESS_MAIN(TestCommControl)
+#include "tst_commcontrol.moc"
