@@ -91,7 +91,7 @@ QString CommControl::describeOpenFailure(const QString &device) const
             QFileInfo(device).isWritable() || QFileInfo(device).isReadable()) {
             return QStringLiteral("the port is in use by another program");
         }
-        return QStringLiteral("permission denied; is the user in the dialout group?");
+        return QStringLiteral("permission denied (is the user in the dialout group?)");
     default:
         return m_port->errorString();
     }

@@ -1,0 +1,32 @@
+#pragma once
+// The application's one error box: whatever a handler lets through ends up here.
+
+#include <QString>
+
+class QWidget;
+
+namespace ostra {
+
+// The application title, the error box's caption.
+QString applicationTitle();
+
+// The message as the box shows it: a full stop is added when the last character sorts after ".".
+QString errorBoxText(const QString &message);
+
+// A modal box with an error icon, the application title and the message.
+void showErrorBox(QWidget *parent, const QString &message);
+
+// Runs a handler; an exception it lets through goes to the error box, and the program goes on.
+template <typename Handler>
+void runGuarded(QWidget *parent, Handler &&handler)
+{
+    try {
+        handler();
+    } catch (const std::exception &e) {
+        showErrorBox(parent, QString::fromStdString(e.what()));
+    } catch (...) {
+        showErrorBox(parent, QStringLiteral("Unexpected error"));
+    }
+}
+
+} // namespace ostra

@@ -1,0 +1,94 @@
+#pragma once
+// The main window. It only wires events to the parts that do the work:
+//
+//   serial line -> CommControl (Com) -> OnComm, one per byte -> ComComm -> ReceivePath (framing)
+//   -> on "END" DecodeBlock -> decodeBlock -> ReportLog -> the report view (Memo1)
+//
+// Port settings come from the store at start-up (FormCreate) and on "Set Port" through
+// PortSetup; "Save" and "Clear" go through ReportFile and ReportLog. Every handler runs in a
+// guard that shows what it lets through in the application's error box.
+
+#include "PortSettingsStore.h"
+#include "ReceivePath.h"
+#include "ReportLog.h"
+
+#include <QMainWindow>
+#include <QString>
+
+class QComboBox;
+class QFileDialog;
+class QLabel;
+class QPlainTextEdit;
+class QPushButton;
+class QTimer;
+
+namespace ostra {
+class CommControl;
+}
+
+class TForm1 : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    // Builds the window and runs FormCreate. `store` is where the port settings are remembered.
+    explicit TForm1(ostra::PortSettingsStore store = ostra::PortSettingsStore(),
+                    QWidget *parent = nullptr);
+    ~TForm1() override;
+
+    // The window's components.
+    ostra::CommControl *Com = nullptr;
+    QPlainTextEdit *Memo1 = nullptr;
+    QPushButton *btnSave = nullptr;
+    QFileDialog *SaveDialog = nullptr;
+    QComboBox *cboCom = nullptr;
+    QComboBox *cboBaud = nullptr;
+    QPushButton *btnSetPort = nullptr;
+    QPushButton *Button1 = nullptr;
+
+    // The status line's parts: the port in force, the counters, the last transfer.
+    QLabel *portStatus() const { return m_portStatus; }
+    QLabel *counterStatus() const { return m_counterStatus; }
+    QLabel *transferStatus() const { return m_transferStatus; }
+
+    ostra::ReportLog &reportLog() { return m_reportLog; }
+    const ostra::ReceiveCounters &counters() const { return m_receivePath.counters(); }
+
+    // Handlers, named after their component and event.
+    void FormCreate(QObject *Sender);
+    void ComComm(QObject *Sender);
+    void btnSaveClick(QObject *Sender);
+    void btnSetPortClick(QObject *Sender);
+    void Button1Click(QObject *Sender);
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void DecodeBlock();
+    void LoadPortSettings();
+    void StoreSettingsAndOpenPort();
+
+    void buildWindow();
+    void wireEvents();
+    template <typename Handler>
+    void guarded(Handler &&handler);
+    // Runs a port action, keeping the status line's account of the port up to date.
+    template <typename Action>
+    void trackingPortProblems(Action &&action);
+    void showPortStatus();
+    void showCounters();
+    void onDeviceLost(const QString &message);
+    bool saveReport(); // true when the report was written
+
+    QLabel *m_portStatus = nullptr;
+    QLabel *m_counterStatus = nullptr;
+    QLabel *m_transferStatus = nullptr;
+    QTimer *m_counterRefresh = nullptr;
+
+    ostra::PortSettingsStore m_settingsStore;
+    ostra::ReceivePath m_receivePath;
+    ostra::ReportLog m_reportLog;
+    QString m_portProblem; // why the port is not open, when it is not
+};

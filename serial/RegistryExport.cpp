@@ -1,0 +1,263 @@
+#include "RegistryExport.h"
+
+#include <QRegularExpression>
+#include <QStringList>
+#include <QTextStream>
+
+namespace ostra {
+namespace {
+
+// A key that exists with no values still needs an entry to survive a rewrite; "%" alone can be
+// no escaped name, since every escape is "%" and two hex digits.
+const QString kKeyMarker = QStringLiteral("%");
+// The key's default value, "@" in the file; a value really named "@" is escaped.
+const QString kDefaultValue = QStringLiteral("@");
+
+QString escapeName(const QString &name)
+{
+    QString escaped;
+    for (const QChar c : name) {
+        if (c == QLatin1Char('%') || c == QLatin1Char('/') || c == QLatin1Char('\\') ||
+            c == QLatin1Char('@') || c == QLatin1Char('=') || c.unicode() < 0x20) {
+            escaped += QStringLiteral("%%1").arg(c.unicode(), 2, 16, QLatin1Char('0'));
+        } else {
+            escaped += c;
+        }
+    }
+    return escaped;
+}
+
+QString unescapeName(const QString &name)
+{
+    QString plain;
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        if (name[i] == QLatin1Char('%') && i + 2 < name.size()) {
+            bool ok = false;
+            const ushort code = name.mid(i + 1, 2).toUShort(&ok, 16);
+            if (ok) {
+                plain += QChar(code);
+                i += 2;
+                continue;
+            }
+        }
+        plain += name[i];
+    }
+    return plain;
+}
+
+QString settingsPathOfKey(const QString &registryKeyPath)
+{
+    QStringList parts = registryKeyPath.split(QLatin1Char('\\'));
+    for (QString &part : parts) {
+        part = escapeName(part);
+    }
+    return parts.join(QLatin1Char('/'));
+}
+
+QString registryKeyOfPath(const QString &settingsPath)
+{
+    QStringList parts = settingsPath.split(QLatin1Char('/'));
+    for (QString &part : parts) {
+        part = unescapeName(part);
+    }
+    return parts.join(QLatin1Char('\\'));
+}
+
+// A quoted string's body: \\ and \" are the only escapes.
+bool parseQuoted(const QString &text, qsizetype &pos, QString &out)
+{
+    if (pos >= text.size() || text[pos] != QLatin1Char('"')) {
+        return false;
+    }
+    for (++pos; pos < text.size(); ++pos) {
+        const QChar c = text[pos];
+        if (c == QLatin1Char('"')) {
+            ++pos;
+            return true;
+        }
+        if (c == QLatin1Char('\\') && pos + 1 < text.size()) {
+            out += text[++pos];
+        } else {
+            out += c;
+        }
+    }
+    return false;
+}
+
+QString quoted(const QString &text)
+{
+    QString q = text;
+    q.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
+    q.replace(QLatin1Char('"'), QStringLiteral("\\\""));
+    return QLatin1Char('"') + q + QLatin1Char('"');
+}
+
+bool parseValue(const QString &data, QVariant &value)
+{
+    if (data.startsWith(QLatin1Char('"'))) {
+        qsizetype pos = 0;
+        QString text;
+        if (!parseQuoted(data, pos, text) || !data.mid(pos).trimmed().isEmpty()) {
+            return false;
+        }
+        value = text;
+        return true;
+    }
+    static const QRegularExpression dword(QStringLiteral("^dword:([0-9A-Fa-f]{1,8})$"));
+    if (const auto match = dword.match(data); match.hasMatch()) {
+        value = QVariant::fromValue<quint32>(match.captured(1).toUInt(nullptr, 16));
+        return true;
+    }
+    static const QRegularExpression other(QStringLiteral("^(hex(\\([0-9A-Fa-f]+\\))?:.*|-)$"),
+                                          QRegularExpression::DotMatchesEverythingOption);
+    if (other.match(data).hasMatch()) {
+        value = data.toUtf8();
+        return true;
+    }
+    return false;
+}
+
+} // namespace
+
+QString registrySettingsKey(const QString &registryKeyPath, const QString &valueName)
+{
+    return settingsPathOfKey(registryKeyPath) + QLatin1Char('/') + escapeName(valueName);
+}
+
+bool readRegistryExport(QIODevice &device, QSettings::SettingsMap &map)
+{
+    const QByteArray bytes = device.readAll();
+    QString text;
+    if (bytes.startsWith("\xFF\xFE")) { // the registry editor's own exports are UTF-16
+        text = QString::fromUtf16(reinterpret_cast<const char16_t *>(bytes.constData() + 2),
+                                  (bytes.size() - 2) / 2);
+    } else {
+        text = QString::fromUtf8(bytes.startsWith("\xEF\xBB\xBF") ? bytes.mid(3) : bytes);
+    }
+    QStringList lines = text.split(QLatin1Char('\n'));
+    for (QString &line : lines) {
+        if (line.endsWith(QLatin1Char('\r'))) {
+            line.chop(1);
+        }
+    }
+
+    qsizetype i = 0;
+    while (i < lines.size() && lines[i].trimmed().isEmpty()) {
+        ++i;
+    }
+    if (i == lines.size()) {
+        return true; // an empty file is an empty registry
+    }
+    const QString header = lines[i++].trimmed();
+    if (header != QLatin1String("REGEDIT4") &&
+        header != QLatin1String("Windows Registry Editor Version 5.00")) {
+        return false;
+    }
+
+    QSettings::SettingsMap parsed;
+    QString section;
+    for (; i < lines.size(); ++i) {
+        const QString line = lines[i];
+        const QString trimmed = line.trimmed();
+        if (trimmed.isEmpty() || trimmed.startsWith(QLatin1Char(';'))) {
+            continue;
+        }
+        if (trimmed.startsWith(QLatin1Char('['))) {
+            if (!trimmed.endsWith(QLatin1Char(']')) || trimmed.size() < 3 ||
+                trimmed.startsWith(QLatin1String("[-"))) {
+                return false;
+            }
+            section = settingsPathOfKey(trimmed.mid(1, trimmed.size() - 2));
+            parsed.insert(section + QLatin1Char('/') + kKeyMarker, QVariant());
+            continue;
+        }
+        if (section.isEmpty()) {
+            return false;
+        }
+        QString name;
+        qsizetype pos = 0;
+        if (trimmed.startsWith(QLatin1Char('@'))) {
+            name = kDefaultValue;
+            pos = 1;
+        } else {
+            QString plain;
+            if (!parseQuoted(trimmed, pos, plain)) {
+                return false;
+            }
+            name = escapeName(plain);
+        }
+        if (pos >= trimmed.size() || trimmed[pos] != QLatin1Char('=')) {
+            return false;
+        }
+        QString data = trimmed.mid(pos + 1);
+        // hex values run on over lines that end with a backslash
+        while (data.endsWith(QLatin1Char('\\')) && i + 1 < lines.size() &&
+               !data.startsWith(QLatin1Char('"'))) {
+            data += QStringLiteral("\r\n") + lines[++i];
+        }
+        QVariant value;
+        if (!parseValue(data, value)) {
+            return false;
+        }
+        parsed.insert(section + QLatin1Char('/') + name, value);
+    }
+    map = parsed;
+    return true;
+}
+
+bool writeRegistryExport(QIODevice &device, const QSettings::SettingsMap &map)
+{
+    // Gather the values key by key; QSettings hands them over sorted by their full path.
+    QMap<QString, QList<QPair<QString, QVariant>>> keys;
+    for (auto it = map.cbegin(); it != map.cend(); ++it) {
+        const qsizetype slash = it.key().lastIndexOf(QLatin1Char('/'));
+        if (slash <= 0) {
+            return false; // a value outside any key has no place in the file
+        }
+        auto &values = keys[it.key().left(slash)];
+        const QString name = it.key().mid(slash + 1);
+        if (name != kKeyMarker) {
+            values.append({name, it.value()});
+        }
+    }
+
+    QString out = QStringLiteral("REGEDIT4\r\n");
+    for (auto key = keys.cbegin(); key != keys.cend(); ++key) {
+        out += QStringLiteral("\r\n[%1]\r\n").arg(registryKeyOfPath(key.key()));
+        for (const auto &[name, value] : key.value()) {
+            out += name == kDefaultValue ? QStringLiteral("@") : quoted(unescapeName(name));
+            out += QLatin1Char('=');
+            switch (value.typeId()) {
+            case QMetaType::QString:
+                out += quoted(value.toString());
+                break;
+            case QMetaType::QByteArray:
+                out += QString::fromUtf8(value.toByteArray());
+                break;
+            case QMetaType::Int:
+            case QMetaType::UInt:
+            case QMetaType::LongLong:
+            case QMetaType::ULongLong:
+            case QMetaType::Short:
+            case QMetaType::UShort:
+                out += QStringLiteral("dword:%1").arg(
+                    static_cast<quint32>(value.toLongLong()), 8, 16, QLatin1Char('0'));
+                break;
+            default:
+                out += quoted(value.toString());
+                break;
+            }
+            out += QStringLiteral("\r\n");
+        }
+    }
+    return device.write(out.toUtf8()) >= 0;
+}
+
+QSettings::Format registryExportFormat()
+{
+    static const QSettings::Format format = QSettings::registerFormat(
+        QStringLiteral("reg"), readRegistryExport, writeRegistryExport, Qt::CaseInsensitive);
+    return format;
+}
+
+} // namespace ostra
