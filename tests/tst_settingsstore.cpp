@@ -1,0 +1,189 @@
+// The registry-export store: its format, and what it keeps of the user's file.
+
+#include "PortSettingsStore.h"
+#include "RegistryExport.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace ostra;
+
+namespace {
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+bool parse(const QByteArray &bytes, QSettings::SettingsMap &map)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    return readRegistryExport(buffer, map);
+}
+
+QByteArray serialise(const QSettings::SettingsMap &map)
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    writeRegistryExport(buffer, map);
+    return buffer.data();
+}
+
+const QString kOstra = QStringLiteral("HKEY_CURRENT_USER\\Software\\Velmo\\Ostra12");
+
+// A file as a user might have it: our key with an extra value of a kind we do not use, a key of
+// another program, an empty key, a default value and names that QSettings would misread.
+const QByteArray kRichFile = "REGEDIT4\r\n"
+                             "\r\n"
+                             "[HKEY_CURRENT_USER\\Software\\Other/Program]\r\n"
+                             "@=\"default\"\r\n"
+                             "\"Blob\"=hex:01,02,03,\\\r\n"
+                             "  04,05\r\n"
+                             "\"a/b\"=\"slash \\\"quoted\\\" \\\\ back\"\r\n"
+                             "\r\n"
+                             "[HKEY_CURRENT_USER\\Software\\Velmo\\Empty]\r\n"
+                             "\r\n"
+                             "[HKEY_CURRENT_USER\\Software\\Velmo\\Ostra12]\r\n"
+                             "\"Baud\"=\"19200\"\r\n"
+                             "\"Extra\"=hex(2):41,00,00,00\r\n"
+                             "\"Port\"=dword:00000003\r\n";
+
+} // namespace
+
+class TestSettingsStore : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void readsTypedValues()
+    {
+        QSettings::SettingsMap map;
+        QVERIFY(parse(kRichFile, map));
+        QCOMPARE(map.value(registrySettingsKey(kOstra, "Port")).typeId(), int(QMetaType::UInt));
+        QCOMPARE(map.value(registrySettingsKey(kOstra, "Port")).toUInt(), 3u);
+        QCOMPARE(map.value(registrySettingsKey(kOstra, "Baud")).toString(), QStringLiteral("19200"));
+        QCOMPARE(map.value(registrySettingsKey("HKEY_CURRENT_USER\\Software\\Other/Program", "a/b"))
+                     .toString(),
+                 QStringLiteral("slash \"quoted\" \\ back"));
+    }
+
+    void writesBackWhatItRead()
+    {
+        QSettings::SettingsMap map;
+        QVERIFY(parse(kRichFile, map));
+        // Sections come out sorted; this file already is, so it comes back byte for byte.
+        QCOMPARE(serialise(map), kRichFile);
+    }
+
+    void malformedFiles_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::newRow("no header") << QByteArray("[HKEY_CURRENT_USER\\X]\r\n\"A\"=\"b\"\r\n");
+        QTest::newRow("binary junk") << QByteArray("\x01\x02\x03garbage", 10);
+        QTest::newRow("value before any key") << QByteArray("REGEDIT4\r\n\"A\"=\"b\"\r\n");
+        QTest::newRow("bad dword") << QByteArray("REGEDIT4\r\n[K]\r\n\"Port\"=dword:xyz\r\n");
+        QTest::newRow("dword too long")
+            << QByteArray("REGEDIT4\r\n[K]\r\n\"Port\"=dword:123456789\r\n");
+        QTest::newRow("unterminated string") << QByteArray("REGEDIT4\r\n[K]\r\n\"Baud\"=\"96\r\n");
+        QTest::newRow("unterminated key") << QByteArray("REGEDIT4\r\n[K\r\n");
+        QTest::newRow("unknown value kind") << QByteArray("REGEDIT4\r\n[K]\r\n\"A\"=qword:1\r\n");
+    }
+    void malformedFiles()
+    {
+        QFETCH(QByteArray, content);
+        QSettings::SettingsMap map;
+        QVERIFY(!parse(content, map));
+
+        // Through the store: no key, no values, no crash.
+        QTemporaryDir dir;
+        const QString path = dir.filePath("settings.reg");
+        writeFile(path, content);
+        const PortSettingsStore::Values values = PortSettingsStore(path).read();
+        QVERIFY(!values.keyExists);
+        QVERIFY(!values.port.isValid());
+        QVERIFY(!values.baud.isValid());
+    }
+
+    void writesTheRegistryLayout()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("sub/settings.reg");
+        PortSettingsStore store(path);
+        QVERIFY(!store.read().keyExists);
+        store.write(7, QStringLiteral("57600"));
+        QCOMPARE(readAll(path), QByteArray("REGEDIT4\r\n\r\n"
+                                           "[HKEY_CURRENT_USER\\Software\\Velmo\\Ostra12]\r\n"
+                                           "\"Baud\"=\"57600\"\r\n"
+                                           "\"Port\"=dword:00000007\r\n"));
+        const PortSettingsStore::Values values = store.read();
+        QVERIFY(values.keyExists);
+        QCOMPARE(values.port.toUInt(), 7u);
+        QCOMPARE(values.baud.toString(), QStringLiteral("57600"));
+        // A negative port is stored sign-extended, as a dword holds it.
+        store.write(-1, QString());
+        QVERIFY(readAll(path).contains("\"Port\"=dword:ffffffff"));
+    }
+
+    void keepsEverythingElse()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("settings.reg");
+        writeFile(path, kRichFile);
+        PortSettingsStore(path).write(1, QStringLiteral("9600"));
+        QByteArray expected = kRichFile;
+        expected.replace("\"Baud\"=\"19200\"", "\"Baud\"=\"9600\"");
+        expected.replace("dword:00000003", "dword:00000001");
+        QCOMPARE(readAll(path), expected);
+    }
+
+    void stringPortAndKeyOnly()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("settings.reg");
+        writeFile(path, "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\Velmo\\Ostra12]\r\n"
+                        "\"Port\"=\"3\"\r\n");
+        const PortSettingsStore::Values values = PortSettingsStore(path).read();
+        QVERIFY(values.keyExists);
+        QCOMPARE(values.port.typeId(), int(QMetaType::QString));
+        QVERIFY(!values.baud.isValid());
+    }
+
+    void unreadableFileIsKeptAside()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("settings.reg");
+        writeFile(path, "this is not a registry file");
+        PortSettingsStore(path).write(2, QStringLiteral("4800"));
+        QCOMPARE(readAll(path + ".unreadable"), QByteArray("this is not a registry file"));
+        QCOMPARE(PortSettingsStore(path).read().port.toUInt(), 2u);
+    }
+
+    void writeFailureIsAnError()
+    {
+        QTemporaryDir dir;
+        writeFile(dir.filePath("file"), "x");
+        PortSettingsStore store(dir.filePath("file/settings.reg")); // a folder that is a file
+        try {
+            store.write(1, QStringLiteral("9600"));
+            QFAIL("no error");
+        } catch (const SettingsStoreError &e) {
+            QVERIFY2(QString::fromUtf8(e.what()).contains(dir.filePath("file/settings.reg")),
+                     e.what());
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSettingsStore)
+#include "tst_settingsstore.moc"
