@@ -100,6 +100,7 @@ void TForm1::buildWindow()
     Memo1->setParent(client);
     Memo1->setGeometry(0, 0, kMemoWidth, kClientHeight);
     Memo1->setFont(reportFont());
+    Memo1->setTabChangesFocus(true);
     Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     // The letter inside a line is Arabic; the line itself is a row of columns and must read left

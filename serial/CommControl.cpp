@@ -120,7 +120,7 @@ void CommControl::setPortOpen(bool open)
     const QString target = QFileInfo(device).canonicalFilePath();
     if (target.isEmpty()) {
         fail(device, QFileInfo(device).isSymLink()
-                         ? QStringLiteral("no such device (the link points nowhere)")
+                         ? QStringLiteral("no such device; the link points nowhere")
                          : QStringLiteral("no such device"));
     }
 #endif

@@ -192,8 +192,8 @@ private slots:
     {
         QTest::addColumn<QString>("situation");
         QTest::addColumn<QString>("message");
-        QTest::newRow("no device") << "missing" << "Com7 (/dev/ttyS6): no such device";
-        QTest::newRow("link to nowhere") << "dangling" << "the link points nowhere";
+        QTest::newRow("no device") << "missing" << "Com200 (/dev/ttyS199): no such device";
+        QTest::newRow("link to nowhere") << "dangling" << "no such device; the link points nowhere";
         QTest::newRow("already open") << "open twice" << "the port is already open";
         QTest::newRow("in use elsewhere") << "two controls" << "in use by another program";
         QTest::newRow("port change while open") << "change port" << "Com7 is open";
@@ -209,6 +209,7 @@ private slots:
         other.setCommPort(7);
         QString error;
         if (situation == "missing") {
+            com.setCommPort(200); // far past any serial port this machine may have
             error = errorOf([&] { com.setPortOpen(true); });
         } else if (situation == "dangling") {
             QVERIFY(::symlink("/dev/nonexistent-tty", qPrintable(portLinkPath(7))) == 0 ||
@@ -230,7 +231,7 @@ private slots:
             }
         }
         QVERIFY2(error.contains(message), qPrintable(error));
-        QVERIFY2(error.startsWith("Com7") || error.startsWith("Invalid"), qPrintable(error));
+        QVERIFY2(error.startsWith("Com"), qPrintable(error));
     }
 
     void deviceVanishesAndComesBack()

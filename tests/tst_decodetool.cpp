@@ -153,9 +153,9 @@ private slots:
     void listeningFailures()
     {
         ostra::test::PrivateSettingsFolder settings;
-        const Run missing = runDecode({"--com", "9"});
+        const Run missing = runDecode({"--com", "200"});
         QCOMPARE(missing.exitCode, 1);
-        QVERIFY2(missing.err.contains("Com9 (/dev/ttyS8): no such device"),
+        QVERIFY2(missing.err.contains("Com200 (/dev/ttyS199): no such device"),
                  missing.err.constData());
         QVERIFY(missing.out.isEmpty());
 

@@ -1,0 +1,375 @@
+// The real window, offscreen: start-up with stored settings, Set Port, receiving, the error box,
+// the status line, saving, clearing and closing.
+
+#include "CommControl.h"
+#include "ErrorBox.h"
+#include "MainU.h"
+#include "ModalAnswerer.h"
+#include "SerialTestSupport.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextLayout>
+
+#include <map>
+
+using namespace ostra;
+using namespace ostra::test;
+
+namespace {
+
+const QByteArray kRegHeader = "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\Velmo\\Ostra12]\r\n";
+
+QByteArray storeWith(const QByteArray &values) { return kRegHeader + values; }
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+// The worked example: one header, one record.
+const QByteArray kTransfer = QByteArray("START") +
+                             QByteArray::fromHex("056F050C00" "0000000000000000000000") +
+                             QByteArray::fromHex("123345012340004500081509400700" "0C") +
+                             QByteArray("END");
+const QString kExampleLine = QStringLiteral("1391/05/12 12340 08:15 04500 09:40 07840 007 012 12"
+                                            "\u0628345");
+const QByteArray kExampleBytes = "1391/05/12 12340 08:15 04500 09:40 07840 007 012 12\xC8"
+                                 "345";
+
+// A private settings folder with pseudo-terminals linked as Com ports.
+struct Rig
+{
+    PrivateSettingsFolder folder;
+    std::map<int, std::unique_ptr<PseudoTerminal>> lines;
+
+    void link(int port) { lines[port] = linkedPseudoTerminal(port); }
+    QString storePath() const { return settingsFolder() + "/settings.reg"; }
+    void store(const QByteArray &content) { writeFile(storePath(), content); }
+    QByteArray stored() const { return readAll(storePath()); }
+    void send(int port, const QByteArray &bytes)
+    {
+        lines.at(port)->write(std::string_view(bytes.constData(), size_t(bytes.size())));
+    }
+};
+
+} // namespace
+
+class TestMainWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void errorBoxText_data()
+    {
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("letter gets a full stop") << "no such device" << "no such device.";
+        QTest::newRow("full stop stays single") << "done." << "done.";
+        QTest::newRow("bracket sorts before the stop") << "(x)" << "(x)";
+        QTest::newRow("question mark sorts after") << "really?" << "really?.";
+        QTest::newRow("empty") << "" << "";
+    }
+    void errorBoxText()
+    {
+        QFETCH(QString, message);
+        QFETCH(QString, shown);
+        QCOMPARE(ostra::errorBoxText(message), shown);
+    }
+
+    void layout()
+    {
+        Rig rig;
+        rig.link(1);
+        ModalAnswerer answerer;
+        TForm1 form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QCOMPARE(form.windowTitle(), QStringLiteral("Ostra12 Database"));
+        QCOMPARE(form.Memo1->geometry(), QRect(0, 0, 553, 446));
+        QCOMPARE(form.centralWidget()->height(), 446);
+        QCOMPARE(form.btnSave->geometry(), QRect(583, 208, 75, 25));
+        QCOMPARE(form.cboCom->geometry(), QRect(576, 24, 89, 21));
+        QCOMPARE(form.cboBaud->geometry(), QRect(576, 56, 89, 21));
+        QCOMPARE(form.btnSetPort->geometry(), QRect(583, 88, 75, 25));
+        QCOMPARE(form.Button1->geometry(), QRect(584, 266, 75, 25));
+        QCOMPARE(form.btnSave->text(), QStringLiteral("Save"));
+        QCOMPARE(form.btnSetPort->text(), QStringLiteral("Set Port"));
+        QCOMPARE(form.Button1->text(), QStringLiteral("Clear"));
+        QCOMPARE(form.cboCom->itemText(7), QStringLiteral("Com8"));
+        QCOMPARE(form.cboBaud->itemText(5), QStringLiteral("38400"));
+        QCOMPARE(form.cboCom->itemData(2, Qt::ToolTipRole).toString(), portDevice(3));
+        // Tab order: the report view, Save, the two lists, Set Port, Clear.
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        form.Memo1->setFocus();
+        const QList<QWidget *> order = {form.btnSave, form.cboCom, form.cboBaud, form.btnSetPort,
+                                        form.Button1};
+        for (QWidget *next : order) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), next->focusProxy() ? next->focusProxy() : next);
+        }
+
+        // The report view follows the height, keeps its width; the rest stays put.
+        form.resize(900, 700);
+        QTRY_COMPARE(form.Memo1->height(), form.centralWidget()->height());
+        QVERIFY(form.Memo1->height() > 446);
+        QCOMPARE(form.Memo1->width(), 553);
+        QCOMPARE(form.btnSetPort->pos(), QPoint(583, 88));
+        QVERIFY(answerer.boxes.isEmpty());
+    }
+
+    void startUp_data()
+    {
+        QTest::addColumn<QByteArray>("store");
+        QTest::addColumn<int>("device");
+        QTest::addColumn<int>("port");
+        QTest::addColumn<QString>("settings");
+        QTest::addColumn<int>("comIndex");
+        QTest::addColumn<int>("baudIndex");
+        QTest::addColumn<QByteArray>("storedAfter");
+
+        QTest::newRow("normal start")
+            << storeWith("\"Port\"=dword:00000002\r\n\"Baud\"=\"19200\"\r\n") << 2 << 2
+            << "19200,n,8,1" << 1 << 4 << storeWith("\"Baud\"=\"19200\"\r\n\"Port\"=dword:00000002\r\n");
+        QTest::newRow("first run, no store")
+            << QByteArray() << 1 << 1 << "9600,n,8,1" << 0 << 3
+            << storeWith("\"Baud\"=\"9600\"\r\n\"Port\"=dword:00000001\r\n");
+        QTest::newRow("port 9 is outside the list")
+            << storeWith("\"Port\"=dword:00000009\r\n\"Baud\"=\"9600\"\r\n") << 9 << 9
+            << "9600,n,8,1" << -1 << 3 << storeWith("\"Baud\"=\"9600\"\r\n\"Port\"=dword:00000009\r\n");
+        QTest::newRow("port cut to 16 bits")
+            << storeWith("\"Port\"=dword:00010003\r\n\"Baud\"=\"9600\"\r\n") << 3 << 3
+            << "9600,n,8,1" << 2 << 3 << storeWith("\"Baud\"=\"9600\"\r\n\"Port\"=dword:00000003\r\n");
+        QTest::newRow("rate 14400 shows 9600")
+            << storeWith("\"Port\"=dword:00000001\r\n\"Baud\"=\"14400\"\r\n") << 1 << 1
+            << "14400,n,8,1" << 0 << 3 << storeWith("\"Baud\"=\"14400\"\r\n\"Port\"=dword:00000001\r\n");
+        QTest::newRow("rate 57600 shows 38400")
+            << storeWith("\"Port\"=dword:00000001\r\n\"Baud\"=\"57600\"\r\n") << 1 << 1
+            << "57600,n,8,1" << 0 << 5 << storeWith("\"Baud\"=\"57600\"\r\n\"Port\"=dword:00000001\r\n");
+        QTest::newRow("rate 76800 is past the list")
+            << storeWith("\"Port\"=dword:00000001\r\n\"Baud\"=\"76800\"\r\n") << 1 << 1
+            << "76800,n,8,1" << 0 << -1 << storeWith("\"Baud\"=\"76800\"\r\n\"Port\"=dword:00000001\r\n");
+        QTest::newRow("rate 600 is below the list")
+            << storeWith("\"Port\"=dword:00000001\r\n\"Baud\"=\"600\"\r\n") << 1 << 1
+            << "600,n,8,1" << 0 << -1 << storeWith("\"Baud\"=\"600\"\r\n\"Port\"=dword:00000001\r\n");
+        QTest::newRow("port stored as a string")
+            << storeWith("\"Port\"=\"3\"\r\n\"Baud\"=\"4800\"\r\n") << 1 << 1 << "4800,n,8,1"
+            << 0 << 2 << storeWith("\"Baud\"=\"4800\"\r\n\"Port\"=dword:00000001\r\n");
+        QTest::newRow("rate abc")
+            << storeWith("\"Port\"=dword:00000002\r\n\"Baud\"=\"abc\"\r\n") << 2 << 2
+            << "9600,n,8,1" << 1 << 3 << storeWith("\"Baud\"=\"9600\"\r\n\"Port\"=dword:00000002\r\n");
+        QTest::newRow("rate missing")
+            << storeWith("\"Port\"=dword:00000002\r\n") << 2 << 2 << "9600,n,8,1" << 1 << 3
+            << storeWith("\"Baud\"=\"9600\"\r\n\"Port\"=dword:00000002\r\n");
+        QTest::newRow("rate stored as a dword")
+            << storeWith("\"Port\"=dword:00000002\r\n\"Baud\"=dword:00002580\r\n") << 2 << 2
+            << "9600,n,8,1" << 1 << 3 << storeWith("\"Baud\"=\"9600\"\r\n\"Port\"=dword:00000002\r\n");
+        QTest::newRow("malformed store")
+            << QByteArray("not a registry file") << 1 << 1 << "9600,n,8,1" << 0 << 3
+            << storeWith("\"Baud\"=\"9600\"\r\n\"Port\"=dword:00000001\r\n");
+    }
+    void startUp()
+    {
+        QFETCH(QByteArray, store);
+        QFETCH(int, device);
+        QFETCH(int, port);
+        QFETCH(QString, settings);
+        QFETCH(int, comIndex);
+        QFETCH(int, baudIndex);
+        QFETCH(QByteArray, storedAfter);
+        Rig rig;
+        rig.link(device);
+        if (!store.isNull()) {
+            rig.store(store);
+        }
+        ModalAnswerer answerer;
+        TForm1 form;
+        QVERIFY2(answerer.boxes.isEmpty(), qPrintable(answerer.boxes.value(0).text));
+        QCOMPARE(form.Com->CommPort(), qint16(port));
+        QCOMPARE(form.Com->Settings(), settings);
+        QVERIFY(form.Com->PortOpen());
+        QCOMPARE(form.cboCom->currentIndex(), comIndex);
+        QCOMPARE(form.cboBaud->currentIndex(), baudIndex);
+        QCOMPARE(form.Memo1->toPlainText(), QString());
+        QCOMPARE(rig.stored(), storedAfter);
+        QVERIFY2(form.portStatus()->text().endsWith(QStringLiteral(", %1, open").arg(settings)),
+                 qPrintable(form.portStatus()->text()));
+        QVERIFY(form.portStatus()->text().contains(
+            QString::fromStdString(rig.lines.at(device)->serialPath())));
+    }
+
+    void portMissingAtStart()
+    {
+        Rig rig;
+        QDir().mkpath(settingsFolder());
+        QVERIFY(QFile::link("/dev/ostra12-no-such-device", portLinkPath(1)));
+        ModalAnswerer answerer;
+        TForm1 form;
+        QCOMPARE(answerer.boxes.size(), 1);
+        const SeenBox box = answerer.boxes.at(0);
+        QCOMPARE(box.icon, QMessageBox::Critical);
+        QCOMPARE(box.title, QStringLiteral("Ostra12"));
+        QCOMPARE(box.text, QStringLiteral("Com1 (%1): no such device; the link points nowhere.")
+                               .arg(portLinkPath(1)));
+        QCOMPARE(box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+        QCOMPARE(form.cboCom->currentIndex(), -1);
+        QCOMPARE(form.cboBaud->currentIndex(), -1);
+        QCOMPARE(form.Memo1->toPlainText(), QStringLiteral("Memo1"));
+        QVERIFY(form.portStatus()->text().contains("no such device"));
+        QVERIFY(rig.stored().contains("\"Port\"=dword:00000001")); // stored before opening
+
+        // The device arrives; Set Port with nothing chosen reopens the port in force.
+        QVERIFY(QFile::remove(portLinkPath(1)));
+        rig.link(1);
+        form.btnSetPort->click();
+        QCOMPARE(answerer.boxes.size(), 1);
+        QVERIFY(form.Com->PortOpen());
+        rig.send(1, kTransfer);
+        QTRY_COMPARE(form.Memo1->toPlainText(), "Memo1\n00002 " + kExampleLine);
+    }
+
+    void setPortChoices_data()
+    {
+        QTest::addColumn<int>("comIndex");
+        QTest::addColumn<QString>("typedRate");
+        QTest::addColumn<int>("port");
+        QTest::addColumn<QString>("settings");
+        QTest::newRow("chosen port and typed rate") << 2 << "57600" << 3 << "57600,n,8,1";
+        QTest::newRow("rate the port rejects keeps the old settings")
+            << 2 << "abc" << 3 << "19200,n,8,1";
+        QTest::newRow("no port chosen keeps port and settings") << -1 << "4800" << 1
+                                                                << "19200,n,8,1";
+    }
+    void setPortChoices()
+    {
+        QFETCH(int, comIndex);
+        QFETCH(QString, typedRate);
+        QFETCH(int, port);
+        QFETCH(QString, settings);
+        Rig rig;
+        rig.link(1);
+        rig.link(3);
+        rig.store(storeWith("\"Port\"=dword:00000001\r\n\"Baud\"=\"19200\"\r\n"));
+        ModalAnswerer answerer;
+        TForm1 form;
+        form.cboCom->setCurrentIndex(comIndex);
+        form.cboBaud->lineEdit()->clear();
+        QTest::keyClicks(form.cboBaud->lineEdit(), typedRate);
+        QTest::mouseClick(form.btnSetPort, Qt::LeftButton);
+        QVERIFY(answerer.boxes.isEmpty());
+        QCOMPARE(form.Com->CommPort(), qint16(port));
+        QCOMPARE(form.Com->Settings(), settings);
+        QVERIFY(form.Com->PortOpen());
+        QVERIFY(rig.stored().contains(QStringLiteral("\"Baud\"=\"%1\"\r\n\"Port\"=dword:0000000%2")
+                                          .arg(settings.section(',', 0, 0))
+                                          .arg(port)
+                                          .toUtf8()));
+        // The port really is the chosen one: a transfer on it arrives.
+        rig.send(port, kTransfer);
+        QTRY_COMPARE(form.Memo1->toPlainText(), "00001 " + kExampleLine + "\n");
+    }
+
+    void setPortOnAPortInUse()
+    {
+        Rig rig;
+        rig.link(1);
+        rig.link(4);
+        CommControl otherProgram;
+        otherProgram.setCommPort(4);
+        otherProgram.setPortOpen(true);
+        ModalAnswerer answerer;
+        TForm1 form;
+        form.cboCom->setCurrentIndex(3);
+        form.btnSetPort->click();
+        QCOMPARE(answerer.boxes.size(), 1);
+        QCOMPARE(answerer.boxes[0].icon, QMessageBox::Critical);
+        QVERIFY2(answerer.boxes[0].text.startsWith(
+                     QStringLiteral("Com4 (%1): the port is in use").arg(portLinkPath(4))),
+                 qPrintable(answerer.boxes[0].text));
+        QVERIFY(!form.Com->PortOpen());
+        QCOMPARE(form.Com->CommPort(), qint16(4));
+        QVERIFY(rig.stored().contains("\"Port\"=dword:00000004")); // stored, then failed to open
+        QVERIFY(form.portStatus()->text().contains("in use"));
+    }
+
+    void receivingAfterTypedLines()
+    {
+        Rig rig;
+        rig.link(1);
+        ModalAnswerer answerer;
+        TForm1 form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        form.Memo1->setFocus();
+        QTest::keyClicks(form.Memo1, "first");
+        QTest::keyClick(form.Memo1, Qt::Key_Return);
+        QTest::keyClicks(form.Memo1, "second");
+        rig.send(1, "noise" + kTransfer);
+        QTRY_COMPARE(form.Memo1->toPlainText(), "first\nsecond\n00003 " + kExampleLine);
+        QCOMPARE(form.counters().transfersDecoded, 1u);
+        QTRY_COMPARE(form.counterStatus()->text(), QStringLiteral("%1 bytes, 1 transfers")
+                                                       .arg(5 + kTransfer.size()));
+        QVERIFY(form.transferStatus()->text().contains("decoded"));
+
+        // The line reads left to right: its first character is at the left edge, although the
+        // line holds an Arabic letter.
+        const QTextBlock block = form.Memo1->document()->lastBlock();
+        QVERIFY(block.text().contains(QChar(0x0628)));
+        QTextCursor start(block);
+        QVERIFY2(form.Memo1->cursorRect(start).x() < 20,
+                 qPrintable(QString::number(form.Memo1->cursorRect(start).x())));
+        start.movePosition(QTextCursor::Right, QTextCursor::MoveAnchor, 5);
+        QVERIFY(form.Memo1->cursorRect(start).x() > 20);
+
+        // A rejected block says why.
+        rig.send(1, "START" + QByteArray(40, 'x') + "END");
+        QTRY_VERIFY(form.transferStatus()->text().contains(
+            "rejected: 40 bytes is not a whole number of 16-byte slots"));
+        QCOMPARE(form.Memo1->document()->blockCount(), 3);
+        QVERIFY(answerer.boxes.isEmpty());
+    }
+
+    void deviceVanishes()
+    {
+        Rig rig;
+        rig.link(2);
+        rig.store(storeWith("\"Port\"=dword:00000002\r\n\"Baud\"=\"9600\"\r\n"));
+        ModalAnswerer answerer;
+        TForm1 form;
+        rig.send(2, kTransfer.left(20));
+        QTRY_COMPARE(form.counters().bytesReceived, 20u);
+        rig.lines.at(2)->close();
+        QTRY_VERIFY(form.portStatus()->text().contains("went away"));
+        QVERIFY(!form.Com->PortOpen());
+        QTest::qWait(100);
+        QVERIFY(answerer.boxes.isEmpty()); // told in the status line, not in boxes
+
+        QVERIFY(QFile::remove(portLinkPath(2)));
+        rig.link(2);
+        form.btnSetPort->click();
+        QVERIFY(form.Com->PortOpen());
+        QVERIFY(form.portStatus()->text().endsWith("open"));
+        // The block in progress was not thrown away by the loss of the port.
+        rig.send(2, kTransfer.mid(20));
+        QTRY_COMPARE(form.Memo1->toPlainText(), "00001 " + kExampleLine + "\n");
+    }
+};
+
+QTEST_MAIN(TestMainWindow)
+#include "tst_mainwindow.moc"
