@@ -23,6 +23,7 @@ void ReportLog::appendText(const QString &line)
 {
     QTextCursor cursor(m_document);
     cursor.movePosition(QTextCursor::End);
+    cursor.beginEditBlock(); // one change for the view to lay out, not two
     if (m_document->lastBlock().length() <= 1) {
         cursor.insertText(line);
         cursor.insertBlock();
@@ -30,6 +31,7 @@ void ReportLog::appendText(const QString &line)
         cursor.insertBlock();
         cursor.insertText(line);
     }
+    cursor.endEditBlock();
     // Decoded lines are the record of what the device sent: an undo must not take them away, and
     // an undo history of every line would grow without end on a long session.
     m_document->clearUndoRedoStacks();

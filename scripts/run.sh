@@ -1,6 +1,12 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and decodes the sample capture shipped in samples/.
+# Installs what is missing, builds, and starts the program. Without a display it runs on a
+# virtual X display (Xvfb) and says so.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/build.sh
-exec "${BUILD_DIR:-build}"/tools/ostra12-decode --utf8 samples/sample-capture.bin
+program="${BUILD_DIR:-build}/app/ostra12"
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+    echo "run.sh: no display found; starting ostra12 on a virtual X display (xvfb-run)" >&2
+    exec xvfb-run -a -s "-screen 0 1024x768x24" "$program" "$@"
+fi
+exec "$program" "$@"

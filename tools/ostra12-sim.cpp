@@ -19,6 +19,7 @@ namespace {
 constexpr const char *kUsage =
     "usage: ostra12-sim [--link N] [--capture FILE | --transfers K --records R --seed S]\n"
     "                   [--baud RATE] [--interval SECONDS] [--wait-key] [--linger SECONDS]\n"
+    "                   [--hold SECONDS]\n"
     "\n"
     "Opens a pseudo-terminal, prints the path of its serial end, waits until a listener opens\n"
     "it (or, with --wait-key, until Enter is pressed), sends, and exits once the listener has\n"
@@ -32,7 +33,9 @@ constexpr const char *kUsage =
     "  --baud RATE        pace the bytes as a line of RATE baud would, 10 bits a byte;\n"
     "                     0 sends as fast as the listener reads (default 9600)\n"
     "  --interval SECONDS pause between transfers (default 0)\n"
-    "  --wait-key         wait for Enter instead of for the listener\n";
+    "  --wait-key         wait for Enter instead of for the listener\n"
+    "  --hold SECONDS     keep the line open this long after sending (default 0: to the\n"
+    "                     listener, the device goes away when the simulator exits)\n";
 
 struct Options
 {
@@ -45,6 +48,7 @@ struct Options
     double interval = 0;
     bool waitKey = false;
     double linger = 5;
+    double hold = 0;
 };
 
 [[noreturn]] void usageError(const std::string &message)
@@ -92,6 +96,8 @@ Options parseOptions(int argc, char **argv)
             o.interval = number(i, argc, argv, 0, 86400);
         } else if (arg == "--linger") {
             o.linger = number(i, argc, argv, 0, 86400);
+        } else if (arg == "--hold") {
+            o.hold = number(i, argc, argv, 0, 86400);
         } else if (arg == "--wait-key") {
             o.waitKey = true;
         } else if (arg == "--help" || arg == "-h") {
@@ -184,6 +190,7 @@ int main(int argc, char **argv)
             }
         }
         line.waitUntilDrained(std::chrono::milliseconds(static_cast<long>(options.linger * 1000)));
+        std::this_thread::sleep_for(std::chrono::duration<double>(options.hold));
     } catch (const std::exception &e) {
         std::fprintf(stderr, "ostra12-sim: %s\n", e.what());
         return 1;

@@ -1,0 +1,69 @@
+// The cost of appending decoded lines to the report view as it grows: 100,000 one-record
+// transfers, each line numbered from the view's line count, in a shown view (offscreen by
+// default) with the event loop turning as it would between transfers.
+//
+// usage: bench_view [LINES]
+
+#include "ReceivePath.h"
+#include "ReportLog.h"
+#include "TransferMaker.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QPlainTextEdit>
+
+#include <cstdio>
+#include <cstdlib>
+#include <sys/resource.h>
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    QApplication app(argc, argv);
+    const int lines = argc > 1 ? std::atoi(argv[1]) : 100000;
+    constexpr int kWindow = 1000; // lines timed at the start and at the end
+
+    QPlainTextEdit view;
+    view.resize(553, 446);
+    view.show();
+    ostra::ReportLog log(view.document());
+    ostra::ReceivePath path;
+    ostra::TransferMaker maker(3);
+    const std::string transfer = maker.transfer(1);
+
+    QElapsedTimer clock;
+    qint64 firstNs = 0;
+    qint64 lastNs = 0;
+    for (int i = 0; i < lines; ++i) {
+        clock.start();
+        for (const char &c : transfer) {
+            if (path.receive(std::string_view(&c, 1))) {
+                path.decodeBlock(log);
+            }
+        }
+        const qint64 ns = clock.nsecsElapsed();
+        if (i < kWindow) {
+            firstNs += ns;
+        } else if (i >= lines - kWindow) {
+            lastNs += ns;
+        }
+        if (i % 100 == 0) {
+            app.processEvents(); // the view lays out and paints between transfers
+        }
+    }
+    if (log.lineCount() != lines) {
+        std::fprintf(stderr, "expected %d lines, the view holds %lld\n", lines,
+                     static_cast<long long>(log.lineCount()));
+        return 1;
+    }
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    std::printf("lines appended          %d\n", lines);
+    std::printf("first %d lines          %.1f us per line\n", kWindow, firstNs / 1e3 / kWindow);
+    std::printf("last %d lines           %.1f us per line\n", kWindow, lastNs / 1e3 / kWindow);
+    std::printf("ratio last/first        %.2f\n", double(lastNs) / double(firstNs));
+    std::printf("peak memory             %.1f MiB\n", usage.ru_maxrss / 1024.0);
+    return 0;
+}

@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Makes docs/screenshot.png: the window under Xvfb after a transfer from the simulated device.
+# Uses a private settings folder, so the user's own settings and Com links are left alone.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/build.sh
+command -v import >/dev/null || { sudo=""; [ "$(id -u)" -eq 0 ] || sudo=sudo;
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq imagemagick >/dev/null; }
+build="${BUILD_DIR:-build}"
+export XDG_CONFIG_HOME="$(mktemp -d)"
+trap 'rm -rf "$XDG_CONFIG_HOME"' EXIT
+"$build/tools/ostra12-sim" --link 1 --transfers 3 --records 5 --seed 4 --baud 38400 \
+    --interval 0.3 --hold 10 >/dev/null 2>&1 &
+sleep 0.5
+mkdir -p docs
+xvfb-run -a -s "-screen 0 1024x768x24" bash -c "
+    '$build/app/ostra12' & app=\$!
+    sleep 3
+    import -window root -crop 700x510+188+110 docs/screenshot.png
+    kill \$app"
+kill %1 2>/dev/null || true; wait || true
+echo "wrote docs/screenshot.png"
