@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -38,11 +39,17 @@ public:
     QList<SeenBox> boxes;
     int fileDialogs = 0;
 
-    // A file dialog action: type `path` and press Save.
+    // A file dialog action: type `path` (absolute) in the name field and press Save.
     static std::function<void(QFileDialog *)> saveAs(const QString &path)
     {
         return [path](QFileDialog *dialog) {
-            dialog->selectFile(path);
+            auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+            if (name == nullptr) {
+                qWarning("the file dialog has no name field");
+                dialog->reject();
+                return;
+            }
+            name->setText(path);
             static_cast<QDialog *>(dialog)->accept(); // QFileDialog hides its override
         };
     }

@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextLayout>
@@ -368,6 +369,211 @@ private slots:
         // The block in progress was not thrown away by the loss of the port.
         rig.send(2, kTransfer.mid(20));
         QTRY_COMPARE(form.Memo1->toPlainText(), "00001 " + kExampleLine + "\n");
+    }
+
+    // --- Saving, clearing, closing ---
+
+    void savesDecodedAndTypedText()
+    {
+        Rig rig;
+        rig.link(1);
+        QTemporaryDir dir;
+        ModalAnswerer answerer({QMessageBox::Ok},
+                               {ModalAnswerer::saveAs(dir.filePath("report"))}); // no extension
+        TForm1 form;
+        form.Memo1->insertPlainText("note");
+        rig.send(1, kTransfer + kTransfer);
+        QTRY_COMPARE(form.reportLog().lineCount(), 3);
+        form.btnSave->click();
+        QCOMPARE(answerer.fileDialogs, 1);
+        QCOMPARE(answerer.boxes.size(), 1);
+        QCOMPARE(answerer.boxes[0].icon, QMessageBox::Information);
+        QCOMPARE(answerer.boxes[0].text, QStringLiteral("File Saved Successfully."));
+        QCOMPARE(answerer.boxes[0].buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+        QCOMPARE(readAll(dir.filePath("report.txt")),
+                 readAll(QStringLiteral(OSTRA12_TEST_DATA_DIR "/saved-report.txt")));
+        QVERIFY(!form.Memo1->document()->isModified());
+    }
+
+    void saveDialogSetUp()
+    {
+        Rig rig;
+        rig.link(1);
+        ModalAnswerer answerer;
+        TForm1 form;
+        QCOMPARE(form.SaveDialog->defaultSuffix(), QStringLiteral("txt"));
+        QCOMPARE(form.SaveDialog->nameFilters(), QStringList{"Text file(*.txt)"});
+        QCOMPARE(form.SaveDialog->acceptMode(), QFileDialog::AcceptSave);
+        QVERIFY(!form.SaveDialog->testOption(QFileDialog::DontConfirmOverwrite));
+        QVERIFY(form.SaveDialog->isSizeGripEnabled());
+    }
+
+    void emptyViewSavesEmptyFile()
+    {
+        Rig rig;
+        rig.link(1);
+        QTemporaryDir dir;
+        ModalAnswerer answerer({QMessageBox::Ok}, {ModalAnswerer::saveAs(dir.filePath("e.txt"))});
+        TForm1 form;
+        form.btnSave->click();
+        QCOMPARE(answerer.boxes.value(0).text, QStringLiteral("File Saved Successfully."));
+        QCOMPARE(QFileInfo(dir.filePath("e.txt")).size(), 0);
+        QVERIFY(QFileInfo(dir.filePath("e.txt")).exists());
+    }
+
+    void cancelShowsNothing()
+    {
+        Rig rig;
+        rig.link(1);
+        ModalAnswerer answerer; // cancels the dialog
+        TForm1 form;
+        form.btnSave->click();
+        QCOMPARE(answerer.fileDialogs, 1);
+        QVERIFY(answerer.boxes.isEmpty());
+    }
+
+    void overwriteAsksFirst()
+    {
+        Rig rig;
+        rig.link(1);
+        QTemporaryDir dir;
+        const QString existing = dir.filePath("old.txt");
+        writeFile(existing, "precious");
+        {
+            // Declined: back to the dialog, which is then cancelled.
+            ModalAnswerer answerer({QMessageBox::No}, {ModalAnswerer::saveAs(existing)});
+            TForm1 form;
+            form.btnSave->click();
+            QCOMPARE(answerer.fileDialogs, 2);
+            QCOMPARE(answerer.boxes.size(), 1);
+            QVERIFY(answerer.boxes[0].text.contains("already exists"));
+            QCOMPARE(readAll(existing), QByteArray("precious"));
+        }
+        {
+            ModalAnswerer answerer({QMessageBox::Yes, QMessageBox::Ok},
+                                   {ModalAnswerer::saveAs(existing)});
+            TForm1 form;
+            form.btnSave->click();
+            QCOMPARE(answerer.boxes.size(), 2);
+            QCOMPARE(answerer.boxes[1].text, QStringLiteral("File Saved Successfully."));
+            QCOMPARE(readAll(existing), QByteArray());
+        }
+    }
+
+    void failedSaves_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("path under a file") << "report" << "old.txt/report.txt" << "Cannot save";
+        QTest::newRow("text Windows-1256 cannot hold")
+            << "\u4E2D" << "old.txt" << "cannot represent";
+    }
+    void failedSaves()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, target);
+        QFETCH(QString, reason);
+        Rig rig;
+        rig.link(1);
+        QTemporaryDir dir;
+        writeFile(dir.filePath("old.txt"), "precious");
+        ModalAnswerer answerer({QMessageBox::Yes, QMessageBox::Ok},
+                               {ModalAnswerer::saveAs(dir.filePath(target))});
+        TForm1 form;
+        form.Memo1->insertPlainText(typed);
+        form.btnSave->click();
+        const SeenBox box = answerer.boxes.constLast();
+        QCOMPARE(box.icon, QMessageBox::Information);
+        QCOMPARE(box.text, QStringLiteral("File Save Failed."));
+        QVERIFY2(box.detailedText.contains(reason), qPrintable(box.detailedText));
+        QCOMPARE(readAll(dir.filePath("old.txt")), QByteArray("precious"));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"old.txt"});
+        QVERIFY(form.Memo1->document()->isModified()); // still unsaved
+    }
+
+    void clear_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QString>("nextLine");
+        QTest::newRow("OK restarts the numbering") << int(QMessageBox::Ok) << "00001 ";
+        QTest::newRow("Cancel changes nothing") << int(QMessageBox::Cancel) << "00002 ";
+    }
+    void clear()
+    {
+        QFETCH(int, answer);
+        QFETCH(QString, nextLine);
+        Rig rig;
+        rig.link(1);
+        ModalAnswerer answerer({QMessageBox::StandardButton(answer)});
+        TForm1 form;
+        rig.send(1, kTransfer);
+        QTRY_COMPARE(form.reportLog().lineCount(), 1);
+        form.Button1->click();
+        QCOMPARE(answerer.boxes.size(), 1);
+        QCOMPARE(answerer.boxes[0].icon, QMessageBox::Question);
+        QCOMPARE(answerer.boxes[0].text, QStringLiteral("اطلاعات پاک شود؟"));
+        QCOMPARE(answerer.boxes[0].buttons, QMessageBox::Ok | QMessageBox::Cancel);
+        rig.send(1, kTransfer);
+        QTRY_VERIFY(form.Memo1->toPlainText().endsWith(nextLine + kExampleLine + "\n"));
+        QCOMPARE(form.reportLog().lineCount(), answer == QMessageBox::Ok ? 1 : 2);
+    }
+
+    void closingAsksAboutUnsavedLines_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("closes");
+        QTest::addColumn<bool>("saves");
+        QTest::newRow("Cancel keeps the window") << int(QMessageBox::Cancel) << false << false;
+        QTest::newRow("Discard closes") << int(QMessageBox::Discard) << true << false;
+        QTest::newRow("Save saves, then closes") << int(QMessageBox::Save) << true << true;
+    }
+    void closingAsksAboutUnsavedLines()
+    {
+        QFETCH(int, answer);
+        QFETCH(bool, closes);
+        QFETCH(bool, saves);
+        Rig rig;
+        rig.link(1);
+        QTemporaryDir dir;
+        ModalAnswerer answerer({QMessageBox::StandardButton(answer), QMessageBox::Ok},
+                               {ModalAnswerer::saveAs(dir.filePath("r.txt"))});
+        TForm1 form;
+        form.show();
+        rig.send(1, kTransfer);
+        QTRY_COMPARE(form.reportLog().lineCount(), 1);
+        QCOMPARE(form.close(), closes);
+        QCOMPARE(answerer.boxes.value(0).buttons,
+                 QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
+        QCOMPARE(QFileInfo::exists(dir.filePath("r.txt")), saves);
+        if (!closes) {
+            QVERIFY(form.isVisible());
+        }
+    }
+
+    void cleanReportClosesWithoutAsking()
+    {
+        Rig rig;
+        rig.link(1);
+        QTemporaryDir dir;
+        ModalAnswerer answerer({QMessageBox::Ok, QMessageBox::Ok},
+                               {ModalAnswerer::saveAs(dir.filePath("r.txt"))});
+        {
+            TForm1 form;
+            form.show();
+            rig.send(1, kTransfer);
+            QTRY_COMPARE(form.reportLog().lineCount(), 1);
+            form.btnSave->click();
+            QCOMPARE(form.close(), true);
+            QCOMPARE(answerer.boxes.size(), 1); // only "File Saved Successfully."
+        }
+        TForm1 cleared;
+        cleared.show();
+        rig.send(1, kTransfer);
+        QTRY_COMPARE(cleared.reportLog().lineCount(), 1);
+        cleared.Button1->click();
+        QCOMPARE(cleared.close(), true);
+        QCOMPARE(answerer.boxes.size(), 2); // only the clear question
     }
 };
 
