@@ -2,7 +2,9 @@
 
 #include "SerialTestSupport.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -168,6 +170,32 @@ private slots:
         QVERIFY(decode.waitForFinished(10000));
         QCOMPARE(decode.exitCode(), 1);
         QVERIFY(decode.readAllStandardError().contains("the device went away"));
+    }
+
+    void simulatorLinksOnlyOverLinks()
+    {
+        ostra::test::PrivateSettingsFolder settings;
+        QDir().mkpath(ostra::settingsFolder());
+        // An old link is replaced, and the simulator says so.
+        QVERIFY(QFile::link("/dev/null", ostra::portLinkPath(5)));
+        std::unique_ptr<QProcess> sim(startSimulator({"--link", "5", "--transfers", "0"}));
+        const QString serialEnd = QString::fromUtf8(sim->readLine().trimmed());
+        QVERIFY(sim->waitForFinished(10000));
+        QCOMPARE(sim->exitCode(), 0);
+        QVERIFY(sim->readAllStandardError().contains("replaced the old link"));
+        QCOMPARE(QFileInfo(ostra::portLinkPath(5)).symLinkTarget(), serialEnd);
+
+        // Anything else in its place is left alone.
+        QVERIFY(QFile::remove(ostra::portLinkPath(5)));
+        QFile regular(ostra::portLinkPath(5));
+        QVERIFY(regular.open(QIODevice::WriteOnly));
+        regular.close();
+        QProcess refused;
+        refused.start(QStringLiteral(OSTRA12_SIM_TOOL), {"--link", "5"});
+        QVERIFY(refused.waitForFinished(10000));
+        QCOMPARE(refused.exitCode(), 1);
+        QVERIFY(refused.readAllStandardError().contains("is not a link"));
+        QVERIFY(!QFileInfo(ostra::portLinkPath(5)).isSymLink());
     }
 
     void interruptEndsCleanly_data()

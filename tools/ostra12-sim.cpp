@@ -168,7 +168,10 @@ int main(int argc, char **argv)
         }
         std::fflush(stdout);
 
-        if (options.waitKey) {
+        const bool nothingToSend = options.capture.empty() && options.transfers == 0;
+        if (nothingToSend) {
+            // Only the line itself: held open for --hold seconds.
+        } else if (options.waitKey) {
             std::fprintf(stderr, "ostra12-sim: press Enter to send\n");
             std::string ignored;
             std::getline(std::cin, ignored);
@@ -189,7 +192,10 @@ int main(int argc, char **argv)
                 sender.send(maker.transfer(options.records));
             }
         }
-        line.waitUntilDrained(std::chrono::milliseconds(static_cast<long>(options.linger * 1000)));
+        if (!nothingToSend) {
+            line.waitUntilDrained(
+                std::chrono::milliseconds(static_cast<long>(options.linger * 1000)));
+        }
         std::this_thread::sleep_for(std::chrono::duration<double>(options.hold));
     } catch (const std::exception &e) {
         std::fprintf(stderr, "ostra12-sim: %s\n", e.what());
