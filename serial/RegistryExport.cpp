@@ -108,13 +108,27 @@ bool parseValue(const QString &data, QVariant &value)
         value = QVariant::fromValue<quint32>(match.captured(1).toUInt(nullptr, 16));
         return true;
     }
-    static const QRegularExpression other(QStringLiteral("^(hex(\\([0-9A-Fa-f]+\\))?:.*|-)$"),
-                                          QRegularExpression::DotMatchesEverythingOption);
-    if (other.match(data).hasMatch()) {
+    if (data == QLatin1String("-")) { // "delete this value" in an import file: kept as it is
         value = data.toUtf8();
         return true;
     }
-    return false;
+    // Every other kind is hex bytes, "hex:" or "hex(kind):", maybe over several lines that end
+    // with a backslash: kept as its text, but only when it is well formed.
+    static const QRegularExpression hexKind(QStringLiteral("^hex(\\([0-9A-Fa-f]{1,8}\\))?:"));
+    static const QRegularExpression continuation(QStringLiteral("\\\\\r\n[ \t]*"));
+    static const QRegularExpression hexBytes(
+        QStringLiteral("^([0-9A-Fa-f]{2}(,[0-9A-Fa-f]{2})*)?[ \t]*$"));
+    const auto kind = hexKind.match(data);
+    if (!kind.hasMatch()) {
+        return false;
+    }
+    QString bytes = data.mid(kind.capturedLength());
+    bytes.replace(continuation, QString());
+    if (!hexBytes.match(bytes).hasMatch()) {
+        return false;
+    }
+    value = data.toUtf8();
+    return true;
 }
 
 } // namespace
@@ -167,7 +181,11 @@ bool readRegistryExport(QIODevice &device, QSettings::SettingsMap &map)
                 trimmed.startsWith(QLatin1String("[-"))) {
                 return false;
             }
-            section = settingsPathOfKey(trimmed.mid(1, trimmed.size() - 2));
+            const QString key = trimmed.mid(1, trimmed.size() - 2);
+            if (key.split(QLatin1Char('\\')).contains(QString())) {
+                return false; // a key name is never empty
+            }
+            section = settingsPathOfKey(key);
             parsed.insert(section + QLatin1Char('/') + kKeyMarker, QVariant());
             continue;
         }
@@ -181,8 +199,8 @@ bool readRegistryExport(QIODevice &device, QSettings::SettingsMap &map)
             pos = 1;
         } else {
             QString plain;
-            if (!parseQuoted(trimmed, pos, plain)) {
-                return false;
+            if (!parseQuoted(trimmed, pos, plain) || plain.isEmpty()) {
+                return false; // the unnamed value is written @
             }
             name = escapeName(plain);
         }

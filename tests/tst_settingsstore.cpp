@@ -99,6 +99,13 @@ private slots:
         QTest::newRow("unterminated string") << QByteArray("REGEDIT4\r\n[K]\r\n\"Baud\"=\"96\r\n");
         QTest::newRow("unterminated key") << QByteArray("REGEDIT4\r\n[K\r\n");
         QTest::newRow("unknown value kind") << QByteArray("REGEDIT4\r\n[K]\r\n\"A\"=qword:1\r\n");
+        // Found by fuzzing: these read, but did not write back as they were read.
+        QTest::newRow("hex running on past the end")
+            << QByteArray("REGEDIT4\r\n[K]\r\n\"Blob\"=hex:01,02, \\\"u\\\" \\");
+        QTest::newRow("hex that is not bytes")
+            << QByteArray("REGEDIT4\r\n[K]\r\n\"Blob\"=hex:01,zz\r\n");
+        QTest::newRow("empty key name") << QByteArray("REGEDIT4\r\n[A\\\\B]\r\n");
+        QTest::newRow("empty value name") << QByteArray("REGEDIT4\r\n[K]\r\n\"\"=\"x\"\r\n");
     }
     void malformedFiles()
     {

@@ -1,0 +1,25 @@
+// Fuzzes the settings text parser: any text is accepted or refused with CommError, and an
+// accepted text keeps its meaning when written out again.
+
+#include "CommError.h"
+#include "LineSettings.h"
+
+#include <cstdint>
+#include <cstdlib>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+{
+    const QString text =
+        QString::fromUtf8(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size));
+    ostra::LineSettings settings;
+    try {
+        settings = ostra::parseLineSettings(text);
+    } catch (const ostra::CommError &) {
+        return 0;
+    }
+    if (settings.baudRate < ostra::kMinBaudRate || settings.baudRate > ostra::kMaxBaudRate ||
+        ostra::ratePart(text).toLongLong() != settings.baudRate) {
+        std::abort();
+    }
+    return 0;
+}
