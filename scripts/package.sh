@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Builds the Debian package in ./build-package, installs it on this machine, and checks that the
+# installed ostra12-decode turns the sample capture into the sample report.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/install-deps.sh
+build="${PACKAGE_BUILD_DIR:-build-package}"
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DOSTRA12_BUILD_TESTS=OFF \
+      -DOSTRA12_BUILD_BENCHMARKS=OFF >/dev/null
+cmake --build "$build" -j"$(nproc)"
+(cd "$build" && cpack -G DEB >/dev/null)
+deb="$(ls "$PWD/$build"/ostra12_*.deb | head -n 1)"
+echo "built $(basename "$deb")"
+dpkg-deb --field "$deb" Depends
+sudo=""
+[ "$(id -u)" -eq 0 ] || sudo="sudo"
+DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "$deb" >/dev/null
+for f in /usr/bin/ostra12 /usr/bin/ostra12-decode /usr/bin/ostra12-sim \
+         /usr/share/applications/ostra12.desktop \
+         /usr/share/icons/hicolor/scalable/apps/ostra12.svg; do
+    [ -e "$f" ] || { echo "package.sh: $f is not installed" >&2; exit 1; }
+done
+/usr/bin/ostra12-decode samples/sample-capture.bin | cmp - samples/sample-report.txt
+echo "installed ostra12-decode reproduces samples/sample-report.txt"
