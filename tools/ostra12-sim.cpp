@@ -11,6 +11,7 @@
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <random>
 #include <string>
 #include <thread>
 
@@ -19,7 +20,7 @@ namespace {
 constexpr const char *kUsage =
     "usage: ostra12-sim [--link N] [--capture FILE | --transfers K --records R --seed S]\n"
     "                   [--baud RATE] [--interval SECONDS] [--wait-key] [--linger SECONDS]\n"
-    "                   [--hold SECONDS]\n"
+    "                   [--hold SECONDS] [--noise BYTES]\n"
     "\n"
     "Opens a pseudo-terminal, prints the path of its serial end, waits until a listener opens\n"
     "it (or, with --wait-key, until Enter is pressed), sends, and exits once the listener has\n"
@@ -34,6 +35,8 @@ constexpr const char *kUsage =
     "                     0 sends as fast as the listener reads (default 9600)\n"
     "  --interval SECONDS pause between transfers (default 0)\n"
     "  --wait-key         wait for Enter instead of for the listener\n"
+    "  --noise BYTES      send BYTES random bytes (never a marker) before each generated\n"
+    "                     transfer, as a noisy line would\n"
     "  --hold SECONDS     keep the line open this long after sending (default 0: to the\n"
     "                     listener, the device goes away when the simulator exits)\n";
 
@@ -49,6 +52,7 @@ struct Options
     bool waitKey = false;
     double linger = 5;
     double hold = 0;
+    int noise = 0;
 };
 
 [[noreturn]] void usageError(const std::string &message)
@@ -96,6 +100,8 @@ Options parseOptions(int argc, char **argv)
             o.interval = number(i, argc, argv, 0, 86400);
         } else if (arg == "--linger") {
             o.linger = number(i, argc, argv, 0, 86400);
+        } else if (arg == "--noise") {
+            o.noise = static_cast<int>(number(i, argc, argv, 0, 1e6));
         } else if (arg == "--hold") {
             o.hold = number(i, argc, argv, 0, 86400);
         } else if (arg == "--wait-key") {
@@ -185,11 +191,17 @@ int main(int argc, char **argv)
             sender.send(capture);
         } else {
             ostra::TransferMaker maker(options.seed);
+            std::mt19937 noiseSource(options.seed);
             for (int i = 0; i < options.transfers; ++i) {
                 if (i > 0 && options.interval > 0) {
                     std::this_thread::sleep_for(std::chrono::duration<double>(options.interval));
                 }
-                sender.send(maker.transfer(options.records));
+                std::string bytes;
+                for (int k = 0; k < options.noise; ++k) {
+                    char c = static_cast<char>(noiseSource());
+                    bytes.push_back(c == 'S' || c == 'E' ? 's' : c); // no marker can form
+                }
+                sender.send(bytes + maker.transfer(options.records));
             }
         }
         if (!nothingToSend) {

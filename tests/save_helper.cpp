@@ -1,0 +1,29 @@
+// Saves a large report with the program's own saving code, so that a test can kill it part-way.
+// usage: save_helper PATH MEGABYTES
+
+#include "ReportFile.h"
+
+#include <QCoreApplication>
+#include <cstdio>
+#include <cstdlib>
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: save_helper PATH MEGABYTES\n");
+        return 2;
+    }
+    const int megabytes = std::atoi(argv[2]);
+    QString line = QStringLiteral("00001 1391/05/12 12340 08:15 04500 09:40 07840 007 012 12\u0628345");
+    QString text;
+    text.reserve(qsizetype(megabytes) << 20);
+    while (text.size() < (qsizetype(megabytes) << 20)) {
+        text += line;
+        text += QStringLiteral("\r\n");
+    }
+    std::printf("saving\n");
+    std::fflush(stdout);
+    ostra::saveReportFile(text, QString::fromLocal8Bit(argv[1]));
+    return 0;
+}

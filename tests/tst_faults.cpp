@@ -1,0 +1,253 @@
+// Faults a careful operator lives through: a long noisy session, Set Port in the middle of a
+// transfer, a save killed part-way.
+
+#include "CommControl.h"
+#include "MainU.h"
+#include "ModalAnswerer.h"
+#include "ReceivePath.h"
+#include "SerialTestSupport.h"
+#include "TransferMaker.h"
+#include "Windows1256.h"
+
+#include <QDir>
+#include <QFile>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextBlock>
+#include <QThread>
+#include <QElapsedTimer>
+
+#include <csignal>
+#include <sys/resource.h>
+#include <unistd.h>
+
+using namespace ostra;
+using namespace ostra::test;
+
+namespace {
+
+// Resident memory of this process, in KiB.
+long residentKiB()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly)) {
+        return 0;
+    }
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.value(1).toLong() * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+// The lines the simulator's transfers give, decoded the way the window decodes them.
+QStringList expectedLines(unsigned seed, int transfers, int records)
+{
+    struct Collect : ReportLineSink
+    {
+        QStringList lines;
+        std::int64_t lineCount() const override { return lines.size(); }
+        void appendLine(std::string_view line) override
+        {
+            lines.append(fromWindows1256(line));
+        }
+    } collect;
+    TransferMaker maker(seed);
+    ReceivePath path;
+    for (int i = 0; i < transfers; ++i) {
+        for (const char c : maker.transfer(records)) {
+            if (path.receive(std::string_view(&c, 1))) {
+                path.decodeBlock(collect);
+            }
+        }
+    }
+    return collect.lines;
+}
+
+QProcess *startSimulator(const QStringList &arguments)
+{
+    auto *sim = new QProcess;
+    sim->start(QStringLiteral(OSTRA12_SIM_TOOL), arguments);
+    sim->waitForReadyRead(10000); // the serial end and its link are there
+    return sim;
+}
+
+} // namespace
+
+class TestFaults : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void soakNoisyTransfersAtFullSpeed()
+    {
+        constexpr int kTransfers = 10000;
+        constexpr int kRecords = 5;
+        PrivateSettingsFolder folder;
+        std::unique_ptr<QProcess> sim(startSimulator(
+            {"--link", "1", "--transfers", QString::number(kTransfers), "--records",
+             QString::number(kRecords), "--seed", "21", "--noise", "40", "--baud", "0",
+             "--linger", "300"}));
+        ModalAnswerer answerer;
+        TForm1 form;
+        form.show();
+
+        // Memory is read once the session is under way and again at its end; what it may grow
+        // by is what the view needs for the lines it holds, not more per byte received.
+        long early = 0;
+        std::int64_t earlyLines = 0;
+        QElapsedTimer clock;
+        clock.start();
+        while (form.reportLog().lineCount() < kTransfers * kRecords && clock.elapsed() < 240000) {
+            QTest::qWait(50);
+            if (early == 0 && form.reportLog().lineCount() >= kTransfers * kRecords / 5) {
+                early = residentKiB();
+                earlyLines = form.reportLog().lineCount();
+            }
+        }
+        const long late = residentKiB();
+        QCOMPARE(form.reportLog().lineCount(), kTransfers * kRecords);
+        QVERIFY(answerer.boxes.isEmpty());
+        QCOMPARE(form.counters().transfersDecoded, std::uint64_t(kTransfers));
+        QCOMPARE(form.counters().rejected(), std::uint64_t(0));
+
+        // Every line, in order, exactly as decoding the transfers alone gives them.
+        const QStringList expected = expectedLines(21, kTransfers, kRecords);
+        QCOMPARE(expected.size(), kTransfers * kRecords);
+        int index = 0;
+        for (QTextBlock block = form.Memo1->document()->begin();
+             block.isValid() && index < expected.size(); block = block.next(), ++index) {
+            if (block.text() != expected[index]) {
+                QFAIL(qPrintable(QStringLiteral("line %1 differs").arg(index + 1)));
+            }
+        }
+        QCOMPARE(index, expected.size());
+
+        const double perLine = double(late - early) * 1024 / double(kTransfers * kRecords - earlyLines);
+        qInfo("memory: %ld KiB at %lld lines, %ld KiB at %d lines: %.0f bytes per further line",
+              early, static_cast<long long>(earlyLines), late, kTransfers * kRecords, perLine);
+        QVERIFY2(perLine < 2048, qPrintable(QString::number(perLine)));
+        QTRY_VERIFY_WITH_TIMEOUT(sim->state() == QProcess::NotRunning, 30000);
+    }
+
+    void setPortWhileBytesArrive()
+    {
+        PrivateSettingsFolder folder;
+        std::unique_ptr<QProcess> sim(startSimulator(
+            {"--link", "1", "--transfers", "400", "--records", "15", "--seed", "5", "--baud",
+             "0", "--interval", "0.002", "--linger", "60"}));
+        ModalAnswerer answerer;
+        TForm1 form;
+        QTRY_VERIFY(form.counters().bytesReceived > 0);
+        for (int i = 0; i < 10; ++i) {
+            form.btnSetPort->click(); // closes and reopens the port in the middle of the stream
+            QTest::qWait(20);
+        }
+        QVERIFY(form.Com->PortOpen());
+        QVERIFY(answerer.boxes.isEmpty());
+        // The window must keep reading meanwhile, or the simulator could never finish.
+        QTRY_VERIFY_WITH_TIMEOUT(sim->state() == QProcess::NotRunning, 60000);
+
+        // Whatever was cut short, the numbering runs on without a gap and the port still works.
+        int number = 0;
+        for (QTextBlock block = form.Memo1->document()->begin(); block.isValid();
+             block = block.next()) {
+            if (!block.text().isEmpty()) {
+                QCOMPARE(block.text().left(6), QStringLiteral("%1 ").arg(++number, 5, 10, QLatin1Char('0')));
+            }
+        }
+        QVERIFY(number > 0);
+    }
+
+    void saveRunningOutOfRoom()
+    {
+        // A file-size limit stands in for a full disk: the write fails part-way.
+        PrivateSettingsFolder folder;
+        auto line = linkedPseudoTerminal(1);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("report.txt");
+        QFile old(path);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("precious");
+        old.close();
+        ModalAnswerer answerer({QMessageBox::Yes, QMessageBox::Ok},
+                               {ModalAnswerer::saveAs(path)});
+        TForm1 form;
+        form.Memo1->setPlainText(QString(200000, QLatin1Char('x')));
+
+        rlimit limit{};
+        QCOMPARE(::getrlimit(RLIMIT_FSIZE, &limit), 0);
+        const rlimit unlimited = limit;
+        const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+        limit.rlim_cur = 65536;
+        QCOMPARE(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+        form.btnSave->click();
+        ::setrlimit(RLIMIT_FSIZE, &unlimited);
+        std::signal(SIGXFSZ, previous);
+
+        QCOMPARE(answerer.boxes.constLast().text, QStringLiteral("File Save Failed."));
+        QCOMPARE(answerer.boxes.constLast().icon, QMessageBox::Information);
+        QFile after(path);
+        QVERIFY(after.open(QIODevice::ReadOnly));
+        QCOMPARE(after.readAll(), QByteArray("precious"));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"report.txt"});
+    }
+
+    void saveKilledPartWayKeepsTheOldFile()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("report.txt");
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            QFile old(path);
+            QVERIFY(old.open(QIODevice::WriteOnly));
+            old.write("precious");
+            old.close();
+
+            QProcess saver;
+            saver.start(QStringLiteral(OSTRA12_SAVE_HELPER), {path, "48"});
+            QVERIFY(saver.waitForReadyRead(30000)); // "saving": the text is ready
+            // Kill it as soon as it holds the new content open beside the old file (as an
+            // unnamed temporary file where the system has them, so look at its descriptors).
+            const QString fds = QStringLiteral("/proc/%1/fd").arg(saver.processId());
+            auto writingBeside = [&] {
+                const QStringList entries = QDir(fds).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
+                for (const QString &fd : entries) {
+                    char link[4096];
+                    const ssize_t n =
+                        ::readlink(qPrintable(fds + '/' + fd), link, sizeof link - 1);
+                    const QString target = QString::fromLocal8Bit(link, n > 0 ? n : 0);
+                    if (target.startsWith(dir.path() + '/') && target != path) {
+                        return true;
+                    }
+                }
+                return false;
+            };
+            QElapsedTimer clock;
+            clock.start();
+            bool writing = false;
+            while (!writing && saver.state() == QProcess::Running && clock.elapsed() < 30000) {
+                writing = writingBeside();
+                if (!writing) {
+                    QCoreApplication::processEvents(); // lets the process's end be seen
+                    QThread::usleep(100);
+                }
+            }
+            if (!writing) {
+                saver.waitForFinished();
+                continue; // it finished before it could be caught; try again
+            }
+            ::kill(pid_t(saver.processId()), SIGKILL);
+            QVERIFY(saver.waitForFinished(10000));
+            QCOMPARE(saver.exitStatus(), QProcess::CrashExit);
+            QFile after(path);
+            QVERIFY(after.open(QIODevice::ReadOnly));
+            QCOMPARE(after.readAll(), QByteArray("precious"));
+            return;
+        }
+        QFAIL("the save finished every time before it could be killed");
+    }
+
+};
+
+QTEST_MAIN(TestFaults)
+#include "tst_faults.moc"
