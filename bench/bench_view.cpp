@@ -12,6 +12,7 @@
 #include <QElapsedTimer>
 #include <QPlainTextEdit>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <sys/resource.h>
@@ -23,7 +24,7 @@ int main(int argc, char **argv)
     }
     QApplication app(argc, argv);
     const int lines = argc > 1 ? std::atoi(argv[1]) : 100000;
-    constexpr int kWindow = 1000; // lines timed at the start and at the end
+    const int kWindow = std::min(1000, lines / 2); // lines timed at the start and at the end
 
     QPlainTextEdit view;
     view.resize(553, 446);
@@ -61,8 +62,10 @@ int main(int argc, char **argv)
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     std::printf("lines appended          %d\n", lines);
-    std::printf("first %d lines          %.1f us per line\n", kWindow, firstNs / 1e3 / kWindow);
-    std::printf("last %d lines           %.1f us per line\n", kWindow, lastNs / 1e3 / kWindow);
+    std::printf("lines 1-%d (view holds up to %d)        %.1f us per line\n", kWindow, kWindow,
+                firstNs / 1e3 / kWindow);
+    std::printf("last %d lines (view holds up to %d)  %.1f us per line\n", kWindow, lines,
+                lastNs / 1e3 / kWindow);
     std::printf("ratio last/first        %.2f\n", double(lastNs) / double(firstNs));
     std::printf("peak memory             %.1f MiB\n", usage.ru_maxrss / 1024.0);
     return 0;

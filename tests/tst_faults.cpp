@@ -29,6 +29,13 @@ using namespace ostra::test;
 
 namespace {
 
+#if defined(__SANITIZE_ADDRESS__)
+// AddressSanitizer pads every allocation and holds freed memory back for a while.
+constexpr double kBytesPerLineBound = 16384;
+#else
+constexpr double kBytesPerLineBound = 2048;
+#endif
+
 // Resident memory of this process, in KiB.
 long residentKiB()
 {
@@ -126,7 +133,7 @@ private slots:
         const double perLine = double(late - early) * 1024 / double(kTransfers * kRecords - earlyLines);
         qInfo("memory: %ld KiB at %lld lines, %ld KiB at %d lines: %.0f bytes per further line",
               early, static_cast<long long>(earlyLines), late, kTransfers * kRecords, perLine);
-        QVERIFY2(perLine < 2048, qPrintable(QString::number(perLine)));
+        QVERIFY2(perLine < kBytesPerLineBound, qPrintable(QString::number(perLine)));
         QTRY_VERIFY_WITH_TIMEOUT(sim->state() == QProcess::NotRunning, 30000);
     }
 

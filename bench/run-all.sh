@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Reproduces the figures of bench/README.md in one run: a Release build in ./build-release, then
+# every benchmark one after the other on the same machine.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+BUILD_DIR=build-release BUILD_TYPE=Release bash scripts/build.sh >/dev/null
+b=build-release/bench
+echo "== receive path (framing + decoding, one character per read)"
+"$b/bench_receive" --benchmark_repetitions=3 --benchmark_report_aggregates_only=true 2>/dev/null |
+    grep -E '_mean|_median|^Benchmark' || "$b/bench_receive"
+echo
+echo "== pseudo-terminal end to end (ostra12-sim --baud 0 -> ostra12-decode --com)"
+"$b/bench_endtoend" 40000 2>/dev/null
+echo
+echo "== report view append cost"
+"$b/bench_view" 100000 2>/dev/null
+echo
+echo "== start-up, offscreen"
+for i in 1 2 3; do "$b/bench_startup" 2>/dev/null; done
+echo
+echo "== line rates for scale: 38400 baud = 3.84 KB/s, 921600 baud = 92.16 KB/s (10 bits a byte)"
