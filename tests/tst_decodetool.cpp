@@ -1,5 +1,6 @@
 // ostra12-decode run as a user runs it: capture in, report bytes out.
 
+#include "TestFiles.h"
 #include "SerialTestSupport.h"
 
 #include <QDir>
@@ -11,6 +12,9 @@
 
 #include <csignal>
 #include <memory>
+
+using ostra::test::readAll;
+using ostra::test::writeFile;
 
 namespace {
 
@@ -35,11 +39,6 @@ Run runDecode(const QStringList &arguments, const QByteArray &input = {})
             process.readAllStandardOutput(), process.readAllStandardError()};
 }
 
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 QProcess *startSimulator(const QStringList &arguments)
 {
@@ -63,7 +62,7 @@ class TestDecodeTool : public QObject
 private slots:
     void sampleCaptureGivesGoldenReport()
     {
-        const QByteArray golden = readFile(kSamples + "/sample-report.txt");
+        const QByteArray golden = readAll(kSamples + "/sample-report.txt");
         QVERIFY(!golden.isEmpty());
         const Run run = runDecode({kSamples + "/sample-capture.bin"});
         QCOMPARE(run.exitCode, 0);
@@ -86,9 +85,9 @@ private slots:
     void standardInputAndDash()
     {
         QFETCH(QStringList, arguments);
-        const Run run = runDecode(arguments, readFile(kSamples + "/sample-capture.bin"));
+        const Run run = runDecode(arguments, readAll(kSamples + "/sample-capture.bin"));
         QCOMPARE(run.exitCode, 0);
-        QCOMPARE(run.out, readFile(kSamples + "/sample-report.txt"));
+        QCOMPARE(run.out, readAll(kSamples + "/sample-report.txt"));
     }
 
     void utf8ForTerminals()
@@ -128,7 +127,7 @@ private slots:
             {"--link", "6", "--capture", kSamples + "/sample-capture.bin", "--baud", "0"}));
         const Run run = runDecode({"--com", "6", "--transfers", "2"});
         QCOMPARE(run.exitCode, 0);
-        QCOMPARE(run.out, readFile(kSamples + "/sample-report.txt"));
+        QCOMPARE(run.out, readAll(kSamples + "/sample-report.txt"));
         QVERIFY(sim->waitForFinished(10000));
         QCOMPARE(sim->exitCode(), 0);
     }
@@ -212,7 +211,7 @@ private slots:
         QProcess decode;
         decode.start(QStringLiteral(OSTRA12_DECODE_TOOL), {"--com", "6"});
         QVERIFY(line->waitForListener(std::chrono::seconds(10)));
-        line->write(readFile(kSamples + "/sample-capture.bin").left(60).toStdString());
+        line->write(readAll(kSamples + "/sample-capture.bin").left(60).toStdString());
         QTest::qWait(100);
         ::kill(pid_t(decode.processId()), signal);
         QVERIFY(decode.waitForFinished(10000));

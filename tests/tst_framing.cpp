@@ -31,6 +31,14 @@ Blocks feedByteByByte(ReceiveFraming &framing, const std::string &stream)
     return blocks;
 }
 
+// A report log that only counts its lines.
+struct CountingLog : ReportLineSink
+{
+    std::int64_t lines = 0;
+    std::int64_t lineCount() const override { return lines; }
+    void appendLine(std::string_view) override { ++lines; }
+};
+
 std::string payload(size_t length, char first = 'a')
 {
     std::string s;
@@ -132,12 +140,7 @@ private slots:
         QCOMPARE(blocks.lengths, std::vector<std::int64_t>{100000});
 
         ReceivePath path;
-        struct NullLog : ReportLineSink
-        {
-            std::int64_t lines = 0;
-            std::int64_t lineCount() const override { return lines; }
-            void appendLine(std::string_view) override { ++lines; }
-        } log;
+        CountingLog log;
         // 256 + 16 bytes: a header counting records, all slots well formed, still too long.
         std::string block(16, '\0');
         block[4] = 14;
@@ -155,12 +158,7 @@ private slots:
     void countersTellWhatHappened()
     {
         ReceivePath path;
-        struct Log : ReportLineSink
-        {
-            std::int64_t lines = 0;
-            std::int64_t lineCount() const override { return lines; }
-            void appendLine(std::string_view) override { ++lines; }
-        } log;
+        CountingLog log;
         std::string header(16, '\0');
         header[4] = 1; // two records
         const std::string stream = "START" + header + payload(32) + "END" + // decoded, 2 lines

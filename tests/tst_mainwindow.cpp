@@ -1,6 +1,7 @@
 // The real window, offscreen: start-up with stored settings, Set Port, receiving, the error box,
 // the status line, saving, clearing and closing.
 
+#include "TestFiles.h"
 #include "CommControl.h"
 #include "ErrorBox.h"
 #include "MainU.h"
@@ -24,25 +25,16 @@
 using namespace ostra;
 using namespace ostra::test;
 
+using ostra::test::readAll;
+using ostra::test::writeFile;
+
 namespace {
 
 const QByteArray kRegHeader = "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\Velmo\\Ostra12]\r\n";
 
 QByteArray storeWith(const QByteArray &values) { return kRegHeader + values; }
 
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
 
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
 
 // The worked example: one header, one record.
 const QByteArray kTransfer = QByteArray("START") +

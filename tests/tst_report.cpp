@@ -1,5 +1,6 @@
 // The report log over a text document, Windows-1256, and saving.
 
+#include "TestFiles.h"
 #include "ReportFile.h"
 #include "ReportLog.h"
 #include "Windows1256.h"
@@ -16,20 +17,12 @@
 
 using namespace ostra;
 
+using ostra::test::readAll;
+using ostra::test::writeFile;
+
 namespace {
 
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
 
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
 
 QString saveError(const QString &text, const QString &path)
 {

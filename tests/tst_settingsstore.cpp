@@ -1,5 +1,6 @@
 // The registry-export store: its format, and what it keeps of the user's file.
 
+#include "TestFiles.h"
 #include "PortSettingsStore.h"
 #include "RegistryExport.h"
 
@@ -10,20 +11,12 @@
 
 using namespace ostra;
 
+using ostra::test::readAll;
+using ostra::test::writeFile;
+
 namespace {
 
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
 
 bool parse(const QByteArray &bytes, QSettings::SettingsMap &map)
 {
