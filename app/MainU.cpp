@@ -205,16 +205,6 @@ void TForm1::FormCreate(QObject *)
     m_reportLog.clear();
 }
 
-void TForm1::LoadPortSettings()
-{
-    trackingPortProblems([this] { ostra::loadPortSettings(*Com, m_settingsStore); });
-}
-
-void TForm1::StoreSettingsAndOpenPort()
-{
-    trackingPortProblems([this] { ostra::storeSettingsAndOpenPort(*Com, m_settingsStore); });
-}
-
 template <typename Action>
 void TForm1::trackingPortProblems(Action &&action)
 {
@@ -227,6 +217,16 @@ void TForm1::trackingPortProblems(Action &&action)
         throw;
     }
     showPortStatus();
+}
+
+void TForm1::LoadPortSettings()
+{
+    trackingPortProblems([this] { ostra::loadPortSettings(*Com, m_settingsStore); });
+}
+
+void TForm1::StoreSettingsAndOpenPort()
+{
+    trackingPortProblems([this] { ostra::storeSettingsAndOpenPort(*Com, m_settingsStore); });
 }
 
 void TForm1::btnSetPortClick(QObject *)

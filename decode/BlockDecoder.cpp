@@ -202,7 +202,7 @@ BlockVerdict checkBlockLength(std::int64_t length)
 
 std::string describeVerdict(BlockVerdict verdict, std::int64_t length)
 {
-    const std::string bytes = std::to_string(length) + (length == 1 ? " byte" : " bytes");
+    std::string bytes = std::to_string(length) + (length == 1 ? " byte" : " bytes");
     switch (verdict) {
     case BlockVerdict::Decoded:
         return bytes + " decoded";
