@@ -48,12 +48,15 @@ QPushButton *makeButton(QWidget *parent, const QString &caption, int left, int t
     return button;
 }
 
-QComboBox *makeList(QWidget *parent, const QStringList &items, int left, int top)
+// An editable drop-down list whose items carry their number: "Com3" carries 3, "9600" 9600.
+QComboBox *makeList(QWidget *parent, const QList<QPair<QString, int>> &items, int left, int top)
 {
     auto *list = new QComboBox(parent);
     list->setEditable(true);
     list->setInsertPolicy(QComboBox::NoInsert); // typed text is a choice, not a new entry
-    list->addItems(items);
+    for (const auto &[text, value] : items) {
+        list->addItem(text, value);
+    }
     list->setCurrentIndex(-1);
     list->setGeometry(left, top, 89, 21);
     return list;
@@ -113,20 +116,18 @@ void TForm1::buildWindow()
     Memo1->document()->setModified(false);
 
     btnSave = makeButton(client, QStringLiteral("Save"), 583, 208);
-    cboCom = makeList(client,
-                      {QStringLiteral("Com1"), QStringLiteral("Com2"), QStringLiteral("Com3"),
-                       QStringLiteral("Com4"), QStringLiteral("Com5"), QStringLiteral("Com6"),
-                       QStringLiteral("Com7"), QStringLiteral("Com8")},
-                      576, 24);
-    cboBaud = makeList(client,
-                       {QStringLiteral("1200"), QStringLiteral("2400"), QStringLiteral("4800"),
-                        QStringLiteral("9600"), QStringLiteral("19200"), QStringLiteral("38400")},
-                       576, 56);
+    QList<QPair<QString, int>> ports;
+    for (int port = 1; port <= 8; ++port) {
+        ports.append({ostra::portLabel(port), port});
+    }
+    QList<QPair<QString, int>> rates;
+    for (const int rate : {1200, 2400, 4800, 9600, 19200, 38400}) {
+        rates.append({QString::number(rate), rate});
+    }
+    cboCom = makeList(client, ports, 576, 24);
+    cboBaud = makeList(client, rates, 576, 56);
     btnSetPort = makeButton(client, QStringLiteral("Set Port"), 583, 88);
     Button1 = makeButton(client, QStringLiteral("Clear"), 584, 266);
-    for (int i = 0; i < cboCom->count(); ++i) {
-        cboCom->setItemData(i, ostra::portDevice(i + 1), Qt::ToolTipRole);
-    }
 
     setTabOrder(Memo1, btnSave);
     setTabOrder(btnSave, cboCom);
@@ -295,6 +296,10 @@ void TForm1::onDeviceLost(const QString &)
 
 void TForm1::showPortStatus()
 {
+    // Each port's device, as the links in the settings folder say now.
+    for (int i = 0; i < cboCom->count(); ++i) {
+        cboCom->setItemData(i, ostra::portDevice(cboCom->itemData(i).toInt()), Qt::ToolTipRole);
+    }
     const QString port = ostra::portLabel(Com->CommPort());
     const QString device = shownDevice(Com->devicePath());
     if (Com->PortOpen()) {
