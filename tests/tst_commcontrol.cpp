@@ -98,7 +98,7 @@ private slots:
         Receiver receiver(com);
         BackgroundWriter writer(*line, bytes.toStdString());
         QTRY_COMPARE_WITH_TIMEOUT(receiver.reads.size(), bytes.size(), 10000);
-        QVERIFY(writer.finished());
+        QTRY_VERIFY(writer.finished()); // the flag is set just after its last write returns
         QCOMPARE(receiver.reads, bytes);
         QCOMPARE(receiver.oddReads, 0);
         QCOMPARE(receiver.events.count(kCommEventReceive), bytes.size());
