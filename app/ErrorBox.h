@@ -3,6 +3,8 @@
 
 #include <QString>
 
+#include <exception>
+
 class QWidget;
 
 namespace ostra {

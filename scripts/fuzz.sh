@@ -4,16 +4,7 @@
 # New inputs go to a scratch folder, so the repository is left as it was.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/install-deps.sh
-# clang with its sanitizer and libFuzzer runtimes
-for p in clang libclang-rt-dev; do
-    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
-        sudo=""; [ "$(id -u)" -eq 0 ] || sudo=sudo
-        $sudo apt-get update -qq
-        DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq clang libclang-rt-dev >/dev/null
-        break
-    fi
-done
+bash scripts/install-deps.sh clang libclang-rt-dev # clang with its sanitizer and libFuzzer runtimes
 build="${FUZZ_BUILD_DIR:-build-fuzz}"
 cmake -S . -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
       -DOSTRA12_BUILD_FUZZERS=ON -DOSTRA12_BUILD_TESTS=OFF -DOSTRA12_BUILD_BENCHMARKS=OFF >/dev/null

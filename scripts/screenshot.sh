@@ -3,9 +3,8 @@
 # Uses a private settings folder, so the user's own settings and Com links are left alone.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+bash scripts/install-deps.sh imagemagick
 bash scripts/build.sh
-command -v import >/dev/null || { sudo=""; [ "$(id -u)" -eq 0 ] || sudo=sudo;
-    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq imagemagick >/dev/null; }
 build="${BUILD_DIR:-build}"
 export XDG_CONFIG_HOME="$(mktemp -d)"
 trap 'rm -rf "$XDG_CONFIG_HOME"' EXIT

@@ -59,16 +59,18 @@ void CommControl::setSettings(const QString &settings)
 {
     const LineSettings line = parseLineSettings(settings);
     if (PortOpen()) {
-        const bool applied = m_port->setBaudRate(line.baudRate) &&
-                             m_port->setParity(line.parity) &&
-                             m_port->setDataBits(line.dataBits) &&
-                             m_port->setStopBits(line.stopBits);
-        if (!applied) {
+        if (!applyToPort(line)) {
             fail(m_port->portName(), QStringLiteral("cannot apply \"%1\": %2")
                                          .arg(settings, m_port->errorString()));
         }
     }
     m_settings = settings;
+}
+
+bool CommControl::applyToPort(const LineSettings &line)
+{
+    return m_port->setBaudRate(line.baudRate) && m_port->setParity(line.parity) &&
+           m_port->setDataBits(line.dataBits) && m_port->setStopBits(line.stopBits);
 }
 
 bool CommControl::PortOpen() const { return m_port->isOpen(); }
@@ -128,10 +130,7 @@ void CommControl::setPortOpen(bool open)
     if (!m_port->open(QIODevice::ReadOnly)) {
         fail(device, describeOpenFailure(target));
     }
-    const bool applied = m_port->setBaudRate(line.baudRate) && m_port->setParity(line.parity) &&
-                         m_port->setDataBits(line.dataBits) && m_port->setStopBits(line.stopBits) &&
-                         m_port->setFlowControl(QSerialPort::NoFlowControl);
-    if (!applied) {
+    if (!applyToPort(line) || !m_port->setFlowControl(QSerialPort::NoFlowControl)) {
         const QString reason = m_port->errorString();
         m_port->close();
         fail(device, QStringLiteral("cannot apply \"%1\": %2").arg(m_settings, reason));

@@ -74,6 +74,7 @@ signals:
 private:
     void onReadyRead();
     void onErrorOccurred(QSerialPort::SerialPortError error);
+    bool applyToPort(const LineSettings &line);
     void raise(qint16 event);
     void deliverPendingBytes();
     void discardReceived();

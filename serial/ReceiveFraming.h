@@ -56,18 +56,32 @@ private:
         }
     }
 
-    // Feeds one character of the received text to the marker window. Returns true on "END".
-    bool scan(std::uint8_t byte)
+    // Shifts one character of the received text into the marker window.
+    void shiftIn(std::uint8_t byte)
     {
         m_recent = (m_recent << 8) | byte;
         if (m_recentLength < 5) {
             ++m_recentLength;
         }
-        if (m_recentLength >= 5 && (m_recent & 0xFFFFFFFFFFu) == kStart) {
+    }
+    bool windowEndsWithStart() const
+    {
+        return m_recentLength >= 5 && (m_recent & 0xFFFFFFFFFFu) == kStart;
+    }
+    bool windowEndsWithEnd() const
+    {
+        return m_recentLength >= 3 && (m_recent & 0xFFFFFFu) == kEnd;
+    }
+
+    // One character of received text. Returns true on "END".
+    bool scan(std::uint8_t byte)
+    {
+        shiftIn(byte);
+        if (windowEndsWithStart()) {
             reset();
             return false;
         }
-        if (m_recentLength >= 3 && (m_recent & 0xFFFFFFu) == kEnd) {
+        if (windowEndsWithEnd()) {
             endBlock();
             return true;
         }
@@ -80,12 +94,9 @@ private:
         bool sawStart = false;
         bool sawEnd = false;
         for (const char c : read) {
-            m_recent = (m_recent << 8) | static_cast<std::uint8_t>(c);
-            if (m_recentLength < 5) {
-                ++m_recentLength;
-            }
-            sawStart = sawStart || (m_recentLength >= 5 && (m_recent & 0xFFFFFFFFFFu) == kStart);
-            sawEnd = sawEnd || (m_recentLength >= 3 && (m_recent & 0xFFFFFFu) == kEnd);
+            shiftIn(static_cast<std::uint8_t>(c));
+            sawStart = sawStart || windowEndsWithStart();
+            sawEnd = sawEnd || windowEndsWithEnd();
         }
         if (sawStart) {
             reset();

@@ -6,6 +6,7 @@
 #include "PseudoTerminal.h"
 
 #include <QByteArray>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QtGlobal>
 
@@ -42,6 +43,18 @@ private:
     QByteArray m_old;
     QTemporaryDir m_dir;
 };
+
+// Starts ostra12-sim and waits until it prints its serial end: the pseudo-terminal and any link
+// it was asked for are then in place.
+inline QProcess *startSimulator(const QStringList &arguments)
+{
+    auto *sim = new QProcess;
+    sim->start(QStringLiteral(OSTRA12_SIM_TOOL), arguments);
+    if (!sim->waitForReadyRead(10000)) {
+        qWarning("the simulator did not start: %s", sim->readAllStandardError().constData());
+    }
+    return sim;
+}
 
 // A pseudo-terminal made Com `port`.
 inline std::unique_ptr<PseudoTerminal> linkedPseudoTerminal(int port)

@@ -40,17 +40,6 @@ Run runDecode(const QStringList &arguments, const QByteArray &input = {})
 }
 
 
-QProcess *startSimulator(const QStringList &arguments)
-{
-    auto *sim = new QProcess;
-    sim->start(QStringLiteral(OSTRA12_SIM_TOOL), arguments);
-    // The simulator prints its serial end once the pseudo-terminal and the link are there.
-    if (!sim->waitForReadyRead(10000)) {
-        qWarning("the simulator did not start: %s", sim->readAllStandardError().constData());
-    }
-    return sim;
-}
-
 const QString kSamples = QStringLiteral(OSTRA12_SAMPLES_DIR);
 
 } // namespace
@@ -123,7 +112,7 @@ private slots:
     void listeningGivesTheSameReportAsTheCapture()
     {
         ostra::test::PrivateSettingsFolder settings;
-        std::unique_ptr<QProcess> sim(startSimulator(
+        std::unique_ptr<QProcess> sim(ostra::test::startSimulator(
             {"--link", "6", "--capture", kSamples + "/sample-capture.bin", "--baud", "0"}));
         const Run run = runDecode({"--com", "6", "--transfers", "2"});
         QCOMPARE(run.exitCode, 0);
@@ -135,7 +124,7 @@ private slots:
     void listeningToGeneratedTransfers()
     {
         ostra::test::PrivateSettingsFolder settings;
-        std::unique_ptr<QProcess> sim(startSimulator(
+        std::unique_ptr<QProcess> sim(ostra::test::startSimulator(
             {"--link", "6", "--transfers", "40", "--records", "15", "--seed", "9", "--baud",
              "0"}));
         const Run run = runDecode({"--com", "6", "--transfers", "40"});
@@ -177,7 +166,7 @@ private slots:
         QDir().mkpath(ostra::settingsFolder());
         // An old link is replaced, and the simulator says so.
         QVERIFY(QFile::link("/dev/null", ostra::portLinkPath(5)));
-        std::unique_ptr<QProcess> sim(startSimulator({"--link", "5", "--transfers", "0"}));
+        std::unique_ptr<QProcess> sim(ostra::test::startSimulator({"--link", "5", "--transfers", "0"}));
         const QString serialEnd = QString::fromUtf8(sim->readLine().trimmed());
         QVERIFY(sim->waitForFinished(10000));
         QCOMPARE(sim->exitCode(), 0);

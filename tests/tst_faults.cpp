@@ -71,14 +71,6 @@ QStringList expectedLines(unsigned seed, int transfers, int records)
     return collect.lines;
 }
 
-QProcess *startSimulator(const QStringList &arguments)
-{
-    auto *sim = new QProcess;
-    sim->start(QStringLiteral(OSTRA12_SIM_TOOL), arguments);
-    sim->waitForReadyRead(10000); // the serial end and its link are there
-    return sim;
-}
-
 } // namespace
 
 class TestFaults : public QObject
@@ -91,7 +83,7 @@ private slots:
         constexpr int kTransfers = 10000;
         constexpr int kRecords = 5;
         PrivateSettingsFolder folder;
-        std::unique_ptr<QProcess> sim(startSimulator(
+        std::unique_ptr<QProcess> sim(ostra::test::startSimulator(
             {"--link", "1", "--transfers", QString::number(kTransfers), "--records",
              QString::number(kRecords), "--seed", "21", "--noise", "40", "--baud", "0",
              "--linger", "300"}));
@@ -140,7 +132,7 @@ private slots:
     void setPortWhileBytesArrive()
     {
         PrivateSettingsFolder folder;
-        std::unique_ptr<QProcess> sim(startSimulator(
+        std::unique_ptr<QProcess> sim(ostra::test::startSimulator(
             {"--link", "1", "--transfers", "400", "--records", "15", "--seed", "5", "--baud",
              "0", "--interval", "0.002", "--linger", "60"}));
         ModalAnswerer answerer;
