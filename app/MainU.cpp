@@ -5,6 +5,7 @@
 #include "PortNames.h"
 #include "PortSetup.h"
 #include "ReportFile.h"
+#include "ReportView.h"
 #include "Windows1256.h"
 
 #include <QCloseEvent>
@@ -73,7 +74,7 @@ QString shownDevice(const QString &device)
 
 TForm1::TForm1(ostra::PortSettingsStore store, QWidget *parent)
     : QMainWindow(parent),
-      Memo1(new QPlainTextEdit),
+      Memo1(new ReportView),
       m_settingsStore(std::move(store)),
       m_reportLog(Memo1->document())
 {
@@ -198,12 +199,23 @@ bool TForm1::eventFilter(QObject *watched, QEvent *event)
 
 void TForm1::FormCreate(QObject *)
 {
-    LoadPortSettings();
+    // A port that does not open is the usual first run (no device yet, or no right to it). The
+    // error box tells it, but the window still comes up whole: the lists show the choice in
+    // force and the report starts empty, so that its first line is 00001.
+    std::exception_ptr portFailure;
+    try {
+        LoadPortSettings();
+    } catch (...) {
+        portFailure = std::current_exception();
+    }
     cboCom->setCurrentIndex(Com->CommPort() >= 1 && Com->CommPort() <= cboCom->count()
                                 ? Com->CommPort() - 1
                                 : -1);
     cboBaud->setCurrentIndex(ostra::rateListIndex(Com->Settings(), cboBaud->count()));
     m_reportLog.clear();
+    if (portFailure) {
+        std::rethrow_exception(portFailure);
+    }
 }
 
 template <typename Action>
@@ -222,12 +234,14 @@ void TForm1::trackingPortProblems(Action &&action)
 
 void TForm1::LoadPortSettings()
 {
-    trackingPortProblems([this] { ostra::loadPortSettings(*Com, m_settingsStore); });
+    trackingPortProblems(
+        [this] { m_settingsProblem = ostra::loadPortSettings(*Com, m_settingsStore); });
 }
 
 void TForm1::StoreSettingsAndOpenPort()
 {
-    trackingPortProblems([this] { ostra::storeSettingsAndOpenPort(*Com, m_settingsStore); });
+    trackingPortProblems(
+        [this] { m_settingsProblem = ostra::storeSettingsAndOpenPort(*Com, m_settingsStore); });
 }
 
 void TForm1::btnSetPortClick(QObject *)
@@ -311,6 +325,10 @@ void TForm1::showPortStatus()
         m_portStatus->setText(
             QStringLiteral("%1 → %2, %3, closed").arg(port, device, Com->Settings()));
     }
+    if (!m_settingsProblem.isEmpty()) {
+        m_portStatus->setText(m_portStatus->text() +
+                              tr("; this choice will not be remembered: %1").arg(m_settingsProblem));
+    }
     m_portStatus->setToolTip(m_portStatus->text());
 }
 
@@ -337,10 +355,15 @@ bool TForm1::saveReport()
                     QMessageBox::Ok, this);
     bool saved = false;
     try {
-        ostra::saveReportFile(m_reportLog.text(), path);
+        ostra::saveReportFile(m_reportLog.toWindows1256(), path);
         Memo1->document()->setModified(false);
         box.setText(QStringLiteral("File Saved Successfully."));
         saved = true;
+    } catch (const ostra::UnrepresentableCharacterError &e) {
+        // The operator can mend this one: say where it is.
+        box.setText(QStringLiteral("File Save Failed."));
+        box.setInformativeText(e.sentence());
+        box.setDetailedText(QString::fromStdString(e.what()));
     } catch (const std::exception &e) {
         box.setText(QStringLiteral("File Save Failed."));
         box.setDetailedText(QString::fromStdString(e.what()));

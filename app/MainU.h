@@ -90,5 +90,6 @@ private:
     ostra::PortSettingsStore m_settingsStore;
     ostra::ReceivePath m_receivePath;
     ostra::ReportLog m_reportLog;
-    QString m_portProblem; // why the port is not open, when it is not
+    QString m_portProblem;     // why the port is not open, when it is not
+    QString m_settingsProblem; // why the choice in force could not be stored, when it could not
 };

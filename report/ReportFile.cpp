@@ -1,36 +1,273 @@
 #include "ReportFile.h"
 
-#include "Windows1256.h"
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
 
-#include <QSaveFile>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#ifdef Q_OS_WIN
+#include <io.h>
+#include <windows.h>
+#else
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace ostra {
 namespace {
+
 [[noreturn]] void fail(const QString &path, const QString &reason)
 {
     throw ReportSaveError(QStringLiteral("Cannot save %1: %2").arg(path, reason).toStdString());
 }
+
+// Pushes what the file holds to the disk: a full disk or a failing device shows here at the
+// latest, before the file takes the old one's place.
+bool syncToDisk(QFile &file)
+{
+    if (!file.flush()) {
+        return false;
+    }
+#ifdef Q_OS_WIN
+    return ::_commit(file.handle()) == 0;
+#else
+    return ::fsync(file.handle()) == 0;
+#endif
+}
+
+QString lastSystemError()
+{
+    return QString::fromLocal8Bit(std::strerror(errno));
+}
+
+// Why a write or a flush to disk failed: the file's own error, or else the system's.
+QString whyFailed(const QFile &file)
+{
+    return file.error() != QFileDevice::NoError ? file.errorString() : lastSystemError();
+}
+
+// Writes all of `bytes` from the file's current position; an unbuffered QFile reports a failing
+// write at once instead of at some later flush.
+bool writeAll(QFile &file, const QByteArray &bytes)
+{
+    qint64 done = 0;
+    while (done < bytes.size()) {
+        const qint64 written = file.write(bytes.constData() + done, bytes.size() - done);
+        if (written <= 0) {
+            return false;
+        }
+        done += written;
+    }
+    return true;
+}
+
+QString temporaryName(const QString &target)
+{
+    return QStringLiteral("%1.%2.tmp")
+        .arg(target)
+        .arg(QRandomGenerator::global()->bounded(1000000), 6, 10, QLatin1Char('0'));
+}
+
+bool replaceFile(const QString &from, const QString &to)
+{
+#ifdef Q_OS_WIN
+    return ::MoveFileExW(reinterpret_cast<const wchar_t *>(QDir::toNativeSeparators(from).utf16()),
+                         reinterpret_cast<const wchar_t *>(QDir::toNativeSeparators(to).utf16()),
+                         MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+#else
+    return ::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+#endif
+}
+
+void syncFolder(const QString &folder)
+{
+#ifndef Q_OS_WIN
+    // The rename itself is only lasting once the folder is on disk.
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+#else
+    Q_UNUSED(folder);
+#endif
+}
+
+// A new file beside `target`, opened for writing; null, with the reason, when the folder takes
+// no new file. Where the system can, the file has no name until it is complete, so that even a
+// process killed part-way leaves nothing behind.
+std::unique_ptr<QFile> openTemporaryBeside(const QString &target, QString &whyNot)
+{
+#ifdef O_TMPFILE
+    const int fd = ::open(QFile::encodeName(QFileInfo(target).absolutePath()).constData(),
+                          O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    if (fd >= 0) {
+        auto file = std::make_unique<QFile>();
+        if (file->open(fd, QIODevice::WriteOnly | QIODevice::Unbuffered,
+                       QFileDevice::AutoCloseHandle)) {
+            return file;
+        }
+        ::close(fd);
+    } else if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
+        whyNot = lastSystemError(); // the folder refuses; a named file would fare no better
+        return nullptr;
+    }
+#endif
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        auto file = std::make_unique<QFile>(temporaryName(target));
+        if (file->open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered)) {
+            return file;
+        }
+        whyNot = file->errorString();
+        if (!file->exists()) {
+            return nullptr; // not a clash of names: the folder refuses
+        }
+    }
+    return nullptr;
+}
+
+// Gives a complete temporary file the target's name, replacing what was there at once.
+bool putInPlace(QFile &temporary, const QString &target)
+{
+    if (!temporary.fileName().isEmpty()) {
+        temporary.close(); // Windows moves no open file
+        if (temporary.error() != QFileDevice::NoError) {
+            errno = EIO;
+            return false;
+        }
+        return replaceFile(temporary.fileName(), target);
+    }
+#ifdef O_TMPFILE
+    // An unnamed file gets a name first (linkat cannot replace), then takes the target's.
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const QString name = temporaryName(target);
+        const QByteArray self = "/proc/self/fd/" + QByteArray::number(temporary.handle());
+        if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, QFile::encodeName(name).constData(),
+                     AT_SYMLINK_FOLLOW) == 0) {
+            if (replaceFile(name, target)) {
+                return true;
+            }
+            const int renameErrno = errno;
+            QFile::remove(name);
+            errno = renameErrno;
+            return false;
+        }
+        if (errno != EEXIST) {
+            return false;
+        }
+    }
+#endif
+    return false;
+}
+
+QString hex(char32_t codePoint)
+{
+    return QStringLiteral("%1").arg(quint32(codePoint), 4, 16, QLatin1Char('0')).toUpper();
+}
+
+// The new file gets the old one's permissions, as a file that was edited keeps them.
+bool copyPermissions(QFile &temporary, const QString &target)
+{
+    if (!QFileInfo::exists(target)) {
+        return true;
+    }
+#ifdef Q_OS_WIN
+    return temporary.setPermissions(QFileInfo(target).permissions());
+#else
+    struct stat old{};
+    return ::stat(QFile::encodeName(target).constData(), &old) == 0 &&
+           ::fchmod(temporary.handle(), old.st_mode & 07777) == 0;
+#endif
+}
+
+void saveThroughTemporary(QFile &temporary, const QByteArray &bytes, const QString &target)
+{
+    const bool named = !temporary.fileName().isEmpty();
+    QString reason;
+    if (!writeAll(temporary, bytes) || !syncToDisk(temporary)) {
+        reason = whyFailed(temporary);
+    } else if (!copyPermissions(temporary, target)) {
+        reason = lastSystemError();
+    } else if (!putInPlace(temporary, target)) {
+        reason = lastSystemError();
+    }
+    temporary.close();
+    if (!reason.isEmpty()) {
+        if (named) {
+            temporary.remove();
+        }
+        fail(target, reason);
+    }
+    syncFolder(QFileInfo(target).absolutePath());
+}
+
+// The folder takes no new file, but the old file may be written: overwrite it in place. Nothing
+// is cut off until the new bytes are all on disk, and a failure puts the old bytes back.
+void saveInPlace(const QByteArray &bytes, const QString &target, const QString &whyNotBeside)
+{
+    QFile file(target);
+    if (!file.open(QIODevice::ReadWrite | QIODevice::Unbuffered)) {
+        fail(target, whyNotBeside);
+    }
+    const QByteArray old = file.readAll();
+    if (file.error() != QFileDevice::NoError || file.size() != old.size()) {
+        fail(target, file.errorString());
+    }
+    if (file.seek(0) && writeAll(file, bytes) && file.resize(bytes.size()) && syncToDisk(file)) {
+        return;
+    }
+    const QString reason = whyFailed(file);
+    file.unsetError();
+    const bool restored =
+        file.seek(0) && writeAll(file, old) && file.resize(old.size()) && syncToDisk(file);
+    fail(target, restored ? reason
+                          : QStringLiteral("%1; putting the old content back failed too").arg(reason));
+}
+
 } // namespace
 
-void saveReportFile(const QString &text, const QString &path)
+void saveReportFile(const QByteArray &bytes, const QString &path)
 {
-    const std::optional<QByteArray> bytes = toWindows1256(text);
-    if (!bytes) {
-        fail(path, QStringLiteral("the report holds characters that Windows-1256 cannot "
-                                  "represent"));
+    // A link is followed, so that the file it points to gets the report, as an editor does.
+    const QFileInfo info(path);
+    const QString target = info.isSymLink() ? info.symLinkTarget() : info.absoluteFilePath();
+    if (QFileInfo(target).isDir()) {
+        fail(path, QStringLiteral("it is a folder"));
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        fail(path, file.errorString());
+    QString whyNotBeside;
+    if (std::unique_ptr<QFile> temporary = openTemporaryBeside(target, whyNotBeside)) {
+        saveThroughTemporary(*temporary, bytes, target);
+        return;
     }
-    if (file.write(*bytes) != bytes->size()) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
-        fail(path, reason);
+    if (!QFileInfo::exists(target)) {
+        fail(path, whyNotBeside);
     }
-    if (!file.commit()) {
-        fail(path, file.errorString());
-    }
+    saveInPlace(bytes, target, whyNotBeside);
+}
+
+UnrepresentableCharacterError::UnrepresentableCharacterError(qint64 line, char32_t codePoint)
+    : ReportSaveError(QStringLiteral("line %1 holds a character that Windows-1256 cannot "
+                                     "represent (U+%2)")
+                          .arg(line)
+                          .arg(hex(codePoint))
+                          .toStdString()),
+      m_line(line), m_codePoint(codePoint)
+{
+}
+
+QString UnrepresentableCharacterError::sentence() const
+{
+    return QStringLiteral("Line %1 holds \u201C%2\u201D (U+%3), which Windows-1256 cannot "
+                          "represent.")
+        .arg(m_line)
+        .arg(QString::fromUcs4(&m_codePoint, 1))
+        .arg(hex(m_codePoint));
 }
 
 } // namespace ostra

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <stdexcept>
 
@@ -11,9 +12,26 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// Writes the report text to `path` in Windows-1256, exactly as given. The file is replaced only
-// once the whole new content is safely written: after any failure an existing file is untouched
-// and nothing partial is left behind. Throws ReportSaveError with the reason.
-void saveReportFile(const QString &text, const QString &path);
+// The report holds a character that Windows-1256 has no byte for, not even a best fit.
+class UnrepresentableCharacterError : public ReportSaveError
+{
+public:
+    UnrepresentableCharacterError(qint64 line, char32_t codePoint);
+    qint64 line() const { return m_line; }
+    char32_t codePoint() const { return m_codePoint; }
+    // "Line 3 holds “中” (U+4E2D), which Windows-1256 cannot represent."
+    QString sentence() const;
+
+private:
+    qint64 m_line;
+    char32_t m_codePoint;
+};
+
+// Writes `bytes` to `path`. Every write, the flush to disk and the final rename are checked, and
+// after any failure the file that was there is left exactly as it was, with nothing new beside
+// it. The new content goes to a temporary file next to the old one that then takes its place;
+// in a folder where no file can be made but the old file may be written, it is written in place
+// and the old bytes are put back if that fails. Throws ReportSaveError with the reason.
+void saveReportFile(const QByteArray &bytes, const QString &path);
 
 } // namespace ostra

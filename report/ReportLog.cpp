@@ -1,5 +1,6 @@
 #include "ReportLog.h"
 
+#include "ReportFile.h"
 #include "Windows1256.h"
 
 #include <QTextBlock>
@@ -54,6 +55,36 @@ QString ReportLog::text() const
         text += block.text().replace(QChar::LineSeparator, QStringLiteral("\r\n"));
     }
     return text;
+}
+
+QByteArray ReportLog::toWindows1256() const
+{
+    QByteArray bytes;
+    bytes.reserve(m_document->characterCount() + m_document->blockCount());
+    qint64 line = 1;
+    for (QTextBlock block = m_document->begin(); block.isValid(); block = block.next()) {
+        if (block != m_document->begin()) {
+            bytes.append("\r\n", 2);
+            ++line;
+        }
+        const QString text = block.text();
+        QStringView rest(text);
+        while (true) {
+            // A soft line break typed in the view is a line break in the file too.
+            const qsizetype lineEnd = rest.indexOf(QChar::LineSeparator);
+            const QStringView piece = lineEnd < 0 ? rest : rest.left(lineEnd);
+            if (const std::optional<qsizetype> bad = appendWindows1256(piece, bytes)) {
+                throw UnrepresentableCharacterError(line, codePointAt(piece, *bad));
+            }
+            if (lineEnd < 0) {
+                break;
+            }
+            bytes.append("\r\n", 2);
+            ++line;
+            rest = rest.mid(lineEnd + 1);
+        }
+    }
+    return bytes;
 }
 
 } // namespace ostra

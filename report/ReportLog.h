@@ -26,6 +26,9 @@ public:
 
     // The whole report as a saved file holds it, lines separated by CR LF.
     QString text() const;
+    // The same in Windows-1256, converted line by line. Throws UnrepresentableCharacterError
+    // naming the first character that has no byte.
+    QByteArray toWindows1256() const;
 
 private:
     QTextDocument *m_document = nullptr;

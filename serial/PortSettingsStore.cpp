@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QSettings>
 
+#include <algorithm>
 #include <memory>
 
 namespace ostra {
@@ -22,12 +23,43 @@ std::unique_ptr<QSettings> openSettings(const QString &filePath)
     return std::make_unique<QSettings>(filePath, registryExportFormat());
 }
 
+// The settings key of a value as the store spells it now: names are not case-sensitive in the
+// registry, so "port" in a user's file is the "Port" value. Empty when the value is absent.
+QString existingKeyOf(const QSettings &settings, const QString &wanted)
+{
+    const QStringList keys = settings.allKeys();
+    for (const QString &key : keys) {
+        if (key.compare(wanted, Qt::CaseInsensitive) == 0) {
+            return key;
+        }
+    }
+    return QString();
+}
+
 QString keyOf(const QString &filePath, const char *valueName)
 {
     if (filePath.isEmpty()) {
         return QString::fromLatin1(valueName); // the native settings are opened at the key
     }
     return registrySettingsKey(QString::fromLatin1(kRegistryKey), QString::fromLatin1(valueName));
+}
+
+QVariant readValue(const QSettings &settings, const QString &filePath, const char *valueName)
+{
+    const QString key = existingKeyOf(settings, keyOf(filePath, valueName));
+    return key.isEmpty() ? QVariant() : settings.value(key);
+}
+
+// Writes one value under the name the program gives it, leaving no other spelling of it behind.
+void writeValue(QSettings &settings, const QString &filePath, const char *valueName,
+                const QVariant &value)
+{
+    const QString key = keyOf(filePath, valueName);
+    for (QString existing = existingKeyOf(settings, key); !existing.isEmpty() && existing != key;
+         existing = existingKeyOf(settings, key)) {
+        settings.remove(existing);
+    }
+    settings.setValue(key, value);
 }
 
 } // namespace
@@ -56,13 +88,15 @@ PortSettingsStore::Values PortSettingsStore::read() const
     if (m_filePath.isEmpty()) {
         values.keyExists = !settings->allKeys().isEmpty() || !settings->childGroups().isEmpty();
     } else {
-        settings->beginGroup(registrySettingsKey(QString::fromLatin1(kRegistryKey), QString())
-                                 .chopped(1));
-        values.keyExists = !settings->allKeys().isEmpty();
-        settings->endGroup();
+        const QString keyPath =
+            registrySettingsKey(QString::fromLatin1(kRegistryKey), QString()); // ends with "/"
+        const QStringList keys = settings->allKeys();
+        values.keyExists = std::any_of(keys.cbegin(), keys.cend(), [&](const QString &key) {
+            return key.startsWith(keyPath, Qt::CaseInsensitive);
+        });
     }
-    values.port = settings->value(keyOf(m_filePath, kPortValue));
-    values.baud = settings->value(keyOf(m_filePath, kBaudValue));
+    values.port = readValue(*settings, m_filePath, kPortValue);
+    values.baud = readValue(*settings, m_filePath, kBaudValue);
     return values;
 }
 
@@ -72,9 +106,11 @@ void PortSettingsStore::write(qint16 port, const QString &baud)
         QDir().mkpath(QFileInfo(m_filePath).absolutePath());
         // A store that cannot be parsed would be replaced by only our two values: keep the old
         // file beside it for the user.
-        if (QFile::exists(m_filePath)) {
-            QSettings probe(m_filePath, registryExportFormat());
-            if (probe.status() == QSettings::FormatError) {
+        // (Parsed here, not through QSettings, whose cache may not read the file again.)
+        QFile current(m_filePath);
+        QSettings::SettingsMap ignored;
+        if (current.open(QIODevice::ReadOnly)) {
+            if (!readRegistryExport(current, ignored)) {
                 const QString kept = m_filePath + QStringLiteral(".unreadable");
                 QFile::remove(kept);
                 QFile::copy(m_filePath, kept);
@@ -82,9 +118,12 @@ void PortSettingsStore::write(qint16 port, const QString &baud)
         }
     }
     const auto settings = openSettings(m_filePath);
-    settings->setValue(keyOf(m_filePath, kPortValue), QVariant::fromValue<quint32>(
-                                                          static_cast<quint32>(qint32(port))));
-    settings->setValue(keyOf(m_filePath, kBaudValue), baud);
+    // A settings file that may be written inside a folder that takes no new file is updated in
+    // place rather than not at all.
+    settings->setAtomicSyncRequired(false);
+    writeValue(*settings, m_filePath, kPortValue,
+               QVariant::fromValue<quint32>(static_cast<quint32>(qint32(port))));
+    writeValue(*settings, m_filePath, kBaudValue, baud);
     settings->sync();
     // QSettings keeps the first problem it met, so a store that was unreadable before hides a
     // failed write: read the values back to be sure they are there.

@@ -24,7 +24,7 @@ bool isInteger(const QVariant &value)
 
 } // namespace
 
-void loadPortSettings(CommControl &com, PortSettingsStore &store)
+QString loadPortSettings(CommControl &com, PortSettingsStore &store)
 {
     const PortSettingsStore::Values stored = store.read();
     if (stored.keyExists) {
@@ -46,13 +46,21 @@ void loadPortSettings(CommControl &com, PortSettingsStore &store)
             com.setSettings(kFallbackSettings);
         }
     }
-    storeSettingsAndOpenPort(com, store);
+    return storeSettingsAndOpenPort(com, store);
 }
 
-void storeSettingsAndOpenPort(CommControl &com, PortSettingsStore &store)
+QString storeSettingsAndOpenPort(CommControl &com, PortSettingsStore &store)
 {
-    store.write(com.CommPort(), ratePart(com.Settings()));
+    // The registry practically never refuses this write, but a settings file can; the operator
+    // still needs the port.
+    QString notStored;
+    try {
+        store.write(com.CommPort(), ratePart(com.Settings()));
+    } catch (const SettingsStoreError &e) {
+        notStored = QString::fromStdString(e.what());
+    }
     com.setPortOpen(true);
+    return notStored;
 }
 
 void applyPortChoice(CommControl &com, int portIndex, const QString &rateText)

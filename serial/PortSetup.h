@@ -9,12 +9,13 @@ namespace ostra {
 
 // The stored port and rate go to the control; unreadable or rejected values fall back silently to
 // port 1 and "9600,n,8,1"; a store without the key leaves the control as it is. Then
-// storeSettingsAndOpenPort().
-void loadPortSettings(CommControl &com, PortSettingsStore &store);
+// storeSettingsAndOpenPort(), whose result it returns.
+QString loadPortSettings(CommControl &com, PortSettingsStore &store);
 
-// Stores the control's port and rate, then opens the port. A failure to store passes on before
-// the port is opened; a failure to open passes on too.
-void storeSettingsAndOpenPort(CommControl &com, PortSettingsStore &store);
+// Stores the control's port and rate, then opens the port; a failure to open passes on. A store
+// that cannot be written does not keep the port closed: the port opens all the same, and the
+// reason the choice will not be remembered is returned (empty when it was stored).
+QString storeSettingsAndOpenPort(CommControl &com, PortSettingsStore &store);
 
 // The operator's choice on "Set Port", before storing and opening: closes the port and applies
 // the chosen port (list index + 1; no selection is -1) and rate text. A value the control rejects

@@ -1,5 +1,6 @@
 #include "RegistryExport.h"
 
+#include <QHash>
 #include <QRegularExpression>
 #include <QStringList>
 #include <QTextStream>
@@ -127,9 +128,41 @@ bool parseValue(const QString &data, QVariant &value)
     if (!hexBytes.match(bytes).hasMatch()) {
         return false;
     }
+    // hex(4) is a dword spelled as its four bytes, least significant first: the registry reads
+    // it as a number, and so does the program.
+    const QStringList parts = bytes.trimmed().split(QLatin1Char(','));
+    if (kind.captured(1).compare(QLatin1String("(4)"), Qt::CaseInsensitive) == 0 &&
+        parts.size() == 4) {
+        quint32 number = 0;
+        for (qsizetype i = 3; i >= 0; --i) {
+            number = (number << 8) | parts[i].toUInt(nullptr, 16);
+        }
+        value = QVariant::fromValue<quint32>(number);
+        return true;
+    }
     value = data.toUtf8();
     return true;
 }
+
+// The registry's names are not case-sensitive: a key or value met again in another spelling is
+// the same one, and keeps the spelling it was first met in.
+class CaseInsensitiveNames
+{
+public:
+    QString spelling(const QString &name)
+    {
+        const QString folded = name.toCaseFolded();
+        const auto it = m_first.constFind(folded);
+        if (it != m_first.cend()) {
+            return *it;
+        }
+        m_first.insert(folded, name);
+        return name;
+    }
+
+private:
+    QHash<QString, QString> m_first;
+};
 
 } // namespace
 
@@ -140,7 +173,15 @@ QString registrySettingsKey(const QString &registryKeyPath, const QString &value
 
 bool readRegistryExport(QIODevice &device, QSettings::SettingsMap &map)
 {
-    const QByteArray bytes = device.readAll();
+    // The program's own file holds a few lines. One far larger is not the program's, and
+    // reading it would only cost time and memory: it is treated as damaged.
+    if (device.size() > kMaxRegistryExportSize) {
+        return false;
+    }
+    const QByteArray bytes = device.read(kMaxRegistryExportSize + 1);
+    if (bytes.size() > kMaxRegistryExportSize) {
+        return false;
+    }
     QString text;
     if (bytes.startsWith("\xFF\xFE")) { // the registry editor's own exports are UTF-16
         text = QString::fromUtf16(reinterpret_cast<const char16_t *>(bytes.constData() + 2),
@@ -169,6 +210,7 @@ bool readRegistryExport(QIODevice &device, QSettings::SettingsMap &map)
     }
 
     QSettings::SettingsMap parsed;
+    CaseInsensitiveNames names;
     QString section;
     for (; i < lines.size(); ++i) {
         const QString line = lines[i];
@@ -185,7 +227,7 @@ bool readRegistryExport(QIODevice &device, QSettings::SettingsMap &map)
             if (key.split(QLatin1Char('\\')).contains(QString())) {
                 return false; // a key name is never empty
             }
-            section = settingsPathOfKey(key);
+            section = names.spelling(settingsPathOfKey(key));
             parsed.insert(section + QLatin1Char('/') + kKeyMarker, QVariant());
             continue;
         }
@@ -217,7 +259,7 @@ bool readRegistryExport(QIODevice &device, QSettings::SettingsMap &map)
         if (!parseValue(data, value)) {
             return false;
         }
-        parsed.insert(section + QLatin1Char('/') + name, value);
+        parsed.insert(names.spelling(section + QLatin1Char('/') + name), value);
     }
     map = parsed;
     return true;

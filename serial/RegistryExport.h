@@ -21,6 +21,12 @@
 
 namespace ostra {
 
+// A larger file is not read; it counts as damaged.
+inline constexpr qint64 kMaxRegistryExportSize = 1 << 20;
+
+// Key and value names are matched regardless of case, as in the registry: of two spellings of
+// one name the first is kept, and the later value wins, as an import would leave it. A hex(4)
+// value, a dword written as bytes, reads as a number.
 bool readRegistryExport(QIODevice &device, QSettings::SettingsMap &map);
 bool writeRegistryExport(QIODevice &device, const QSettings::SettingsMap &map);
 

@@ -21,6 +21,7 @@ struct SeenBox
     QString text;
     QString detailedText;
     QMessageBox::StandardButtons buttons;
+    QString informativeText;
 };
 
 class ModalAnswerer : public QObject
@@ -63,7 +64,7 @@ private:
         }
         if (auto *box = qobject_cast<QMessageBox *>(modal)) {
             boxes.append({box->icon(), box->windowTitle(), box->text(), box->detailedText(),
-                          box->standardButtons()});
+                          box->standardButtons(), box->informativeText()});
             QAbstractButton *button = m_answers.isEmpty()
                                           ? box->escapeButton()
                                           : box->button(m_answers.takeFirst());

@@ -2,6 +2,7 @@
 // usage: save_helper PATH MEGABYTES
 
 #include "ReportFile.h"
+#include "Windows1256.h"
 
 #include <QCoreApplication>
 #include <cstdio>
@@ -22,8 +23,9 @@ int main(int argc, char **argv)
         text += line;
         text += QStringLiteral("\r\n");
     }
+    const QByteArray bytes = ostra::toWindows1256(text).value();
     std::printf("saving\n");
     std::fflush(stdout);
-    ostra::saveReportFile(text, QString::fromLocal8Bit(argv[1]));
+    ostra::saveReportFile(bytes, QString::fromLocal8Bit(argv[1]));
     return 0;
 }

@@ -4,6 +4,8 @@
 #include "CommControl.h"
 #include "MainU.h"
 #include "ModalAnswerer.h"
+#include "RealConditions.h"
+#include "TestFiles.h"
 #include "ReceivePath.h"
 #include "SerialTestSupport.h"
 #include "TransferMaker.h"
@@ -158,38 +160,48 @@ private slots:
         QVERIFY(number > 0);
     }
 
-    void saveRunningOutOfRoom()
+    // A save onto a really full file system: refused, the earlier report untouched, nothing new
+    // beside it, and the lines still count as unsaved.
+    void saveOntoAFullDisk()
     {
-        // A file-size limit stands in for a full disk: the write fails part-way.
         PrivateSettingsFolder folder;
         auto line = linkedPseudoTerminal(1);
-        QTemporaryDir dir;
-        const QString path = dir.filePath("report.txt");
-        QFile old(path);
-        QVERIFY(old.open(QIODevice::WriteOnly));
-        old.write("precious");
-        old.close();
-        ModalAnswerer answerer({QMessageBox::Yes, QMessageBox::Ok},
+        SmallFileSystem disk(64);
+        QVERIFY2(disk.error().isEmpty(), qPrintable(disk.error()));
+        const QString path = disk.filePath("report.txt");
+        const QByteArray earlier = QByteArray("00001 an earlier report\r\n").repeated(100);
+        {
+            QFile old(path);
+            QVERIFY(old.open(QIODevice::WriteOnly));
+            QCOMPARE(old.write(earlier), earlier.size());
+            QFile filler(disk.filePath("filler"));
+            QVERIFY(filler.open(QIODevice::WriteOnly));
+            filler.write(QByteArray(52 * 1024, 'f')); // a few KiB stay free
+        }
+        ModalAnswerer answerer({QMessageBox::Yes, QMessageBox::Ok, QMessageBox::Cancel},
                                {ModalAnswerer::saveAs(path)});
         TForm1 form;
-        form.Memo1->setPlainText(QString(200000, QLatin1Char('x')));
+        TransferMaker maker(7);
+        std::string transfers;
+        for (int i = 0; i < 60; ++i) {
+            transfers += maker.transfer(3);
+        }
+        line->write(transfers);
+        QTRY_COMPARE_WITH_TIMEOUT(form.reportLog().lineCount(), 180, 20000);
 
-        rlimit limit{};
-        QCOMPARE(::getrlimit(RLIMIT_FSIZE, &limit), 0);
-        const rlimit unlimited = limit;
-        const auto previous = std::signal(SIGXFSZ, SIG_IGN);
-        limit.rlim_cur = 65536;
-        QCOMPARE(::setrlimit(RLIMIT_FSIZE, &limit), 0);
         form.btnSave->click();
-        ::setrlimit(RLIMIT_FSIZE, &unlimited);
-        std::signal(SIGXFSZ, previous);
-
-        QCOMPARE(answerer.boxes.constLast().text, QStringLiteral("File Save Failed."));
-        QCOMPARE(answerer.boxes.constLast().icon, QMessageBox::Information);
-        QFile after(path);
-        QVERIFY(after.open(QIODevice::ReadOnly));
-        QCOMPARE(after.readAll(), QByteArray("precious"));
-        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"report.txt"});
+        QCOMPARE(answerer.boxes.size(), 2); // replace the file?, then the outcome
+        QVERIFY(answerer.boxes[0].text.contains("already exists"));
+        QCOMPARE(answerer.boxes[1].text, QStringLiteral("File Save Failed."));
+        QCOMPARE(answerer.boxes[1].icon, QMessageBox::Information);
+        QVERIFY2(answerer.boxes[1].detailedText.contains("No space left"),
+                 qPrintable(answerer.boxes[1].detailedText));
+        QCOMPARE(ostra::test::readAll(path), earlier);
+        QCOMPARE(QDir(disk.path()).entryList(QDir::Files), (QStringList{"filler", "report.txt"}));
+        QVERIFY(form.Memo1->document()->isModified());
+        form.show();
+        QVERIFY(!form.close()); // closing still asks; Cancel keeps the window
+        QCOMPARE(answerer.boxes.size(), 3);
     }
 
     void saveKilledPartWayKeepsTheOldFile()

@@ -6,12 +6,14 @@
 #include "ErrorBox.h"
 #include "MainU.h"
 #include "ModalAnswerer.h"
+#include "RealConditions.h"
 #include "SerialTestSupport.h"
 
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QClipboard>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -210,31 +212,64 @@ private slots:
     void portMissingAtStart()
     {
         Rig rig;
+        rig.store(storeWith("\"Port\"=dword:00000002\r\n\"Baud\"=\"19200\"\r\n"));
         QDir().mkpath(settingsFolder());
-        QVERIFY(QFile::link("/dev/ostra12-no-such-device", portLinkPath(1)));
+        QVERIFY(QFile::link("/dev/ostra12-no-such-device", portLinkPath(2)));
         ModalAnswerer answerer;
         TForm1 form;
         QCOMPARE(answerer.boxes.size(), 1);
         const SeenBox box = answerer.boxes.at(0);
         QCOMPARE(box.icon, QMessageBox::Critical);
         QCOMPARE(box.title, QStringLiteral("Ostra12"));
-        QCOMPARE(box.text, QStringLiteral("Com1 (%1): no such device; the link points nowhere.")
-                               .arg(portLinkPath(1)));
+        QCOMPARE(box.text, QStringLiteral("Com2 (%1): no such device; the link points nowhere.")
+                               .arg(portLinkPath(2)));
         QCOMPARE(box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
-        QCOMPARE(form.cboCom->currentIndex(), -1);
-        QCOMPARE(form.cboBaud->currentIndex(), -1);
-        QCOMPARE(form.Memo1->toPlainText(), QStringLiteral("Memo1"));
+        // The window still comes up whole: the lists show the choice, the report is empty.
+        QCOMPARE(form.cboCom->currentIndex(), 1);
+        QCOMPARE(form.cboBaud->currentIndex(), 4);
+        QCOMPARE(form.Memo1->toPlainText(), QString());
         QVERIFY(form.portStatus()->text().contains("no such device"));
-        QVERIFY(rig.stored().contains("\"Port\"=dword:00000001")); // stored before opening
+        QVERIFY(rig.stored().contains("\"Port\"=dword:00000002")); // stored before opening
 
-        // The device arrives; Set Port with nothing chosen reopens the port in force.
-        QVERIFY(QFile::remove(portLinkPath(1)));
-        rig.link(1);
+        // The device arrives; Set Port opens the port in force and the first line is 00001.
+        QVERIFY(QFile::remove(portLinkPath(2)));
+        rig.link(2);
         form.btnSetPort->click();
         QCOMPARE(answerer.boxes.size(), 1);
         QVERIFY(form.Com->PortOpen());
+        rig.send(2, kTransfer);
+        QTRY_COMPARE(form.Memo1->toPlainText(), "00001 " + kExampleLine + "\n");
+    }
+
+    // The operator may not write the settings folder: the port opens all the same, and the
+    // status line says that the choice will not be remembered.
+    void settingsFolderNotWritable()
+    {
+        Rig rig;
+        rig.link(1);
+        rig.store(storeWith("\"Port\"=dword:00000001\r\n\"Baud\"=\"9600\"\r\n"));
+        const QByteArray before = rig.stored();
+        for (const QString &path : {rig.folder.path(), rig.folder.path() + "/Velmo",
+                                    settingsFolder(), rig.storePath(),
+                                    QString::fromStdString(rig.lines.at(1)->serialPath())}) {
+            QVERIFY2(giveToTestUser(path), qPrintable(path));
+        }
+        QVERIFY(QFile::setPermissions(rig.storePath(), QFile::ReadOwner | QFile::ReadOther));
+        QVERIFY(QFile::setPermissions(settingsFolder(), QFile::ReadOwner | QFile::ExeOwner |
+                                                            QFile::ReadOther | QFile::ExeOther));
+        FileAccessAsNobody operatorAccess;
+        QVERIFY(operatorAccess.binding());
+        ModalAnswerer answerer;
+        TForm1 form;
+        QVERIFY2(answerer.boxes.isEmpty(), qPrintable(answerer.boxes.value(0).text));
+        QVERIFY(form.Com->PortOpen());
+        QVERIFY2(form.portStatus()->text().contains(
+                     QStringLiteral("this choice will not be remembered: Cannot save the port "
+                                    "settings in %1").arg(rig.storePath())),
+                 qPrintable(form.portStatus()->text()));
+        QCOMPARE(rig.stored(), before);
         rig.send(1, kTransfer);
-        QTRY_COMPARE(form.Memo1->toPlainText(), "Memo1\n00002 " + kExampleLine);
+        QTRY_COMPARE(form.Memo1->toPlainText(), "00001 " + kExampleLine + "\n");
     }
 
     void setPortChoices_data()
@@ -336,6 +371,28 @@ private slots:
             "rejected: 40 bytes is not a whole number of 16-byte slots"));
         QCOMPARE(form.Memo1->document()->blockCount(), 3);
         QVERIFY(answerer.boxes.isEmpty());
+    }
+
+    // The report is plain lines: a soft line break typed or pasted is an ordinary one, so the
+    // numbering counts every line the operator sees.
+    void softLineBreaksAreLines()
+    {
+        Rig rig;
+        rig.link(1);
+        ModalAnswerer answerer;
+        TForm1 form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        form.Memo1->setFocus();
+        QTest::keyClicks(form.Memo1, "a");
+        QTest::keyClick(form.Memo1, Qt::Key_Return, Qt::ShiftModifier);
+        QTest::keyClicks(form.Memo1, "b");
+        QTest::keyClick(form.Memo1, Qt::Key_Return);
+        QApplication::clipboard()->setText(QStringLiteral("c\u2028d\u2029e\n"));
+        form.Memo1->paste();
+        QVERIFY(!form.Memo1->toPlainText().contains(QChar::LineSeparator));
+        rig.send(1, kTransfer);
+        QTRY_COMPARE(form.Memo1->toPlainText(), "a\nb\nc\nd\ne\n00006 " + kExampleLine + "\n");
     }
 
     void deviceVanishes()
@@ -482,6 +539,27 @@ private slots:
         QCOMPARE(readAll(dir.filePath("old.txt")), QByteArray("precious"));
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"old.txt"});
         QVERIFY(form.Memo1->document()->isModified()); // still unsaved
+    }
+
+    // A character with no byte in Windows-1256 is named where the operator reads it.
+    void unrepresentableCharacterIsNamedInTheBox()
+    {
+        Rig rig;
+        rig.link(1);
+        QTemporaryDir dir;
+        ModalAnswerer answerer({QMessageBox::Ok}, {ModalAnswerer::saveAs(dir.filePath("r.txt"))});
+        TForm1 form;
+        rig.send(1, kTransfer);
+        QTRY_COMPARE(form.reportLog().lineCount(), 1);
+        form.Memo1->moveCursor(QTextCursor::End);
+        form.Memo1->insertPlainText(QStringLiteral("\u06A9\u06CC\u0644\u0648 \u06F1\u06F2 \u4E2D"));
+        form.btnSave->click();
+        QCOMPARE(answerer.boxes.size(), 1);
+        QCOMPARE(answerer.boxes[0].text, QStringLiteral("File Save Failed."));
+        QCOMPARE(answerer.boxes[0].informativeText,
+                 QStringLiteral("Line 2 holds \u201C\u4E2D\u201D (U+4E2D), which Windows-1256 "
+                                "cannot represent."));
+        QVERIFY(!QFileInfo::exists(dir.filePath("r.txt")));
     }
 
     void clear_data()

@@ -1,5 +1,6 @@
 // The report log over a text document, Windows-1256, and saving.
 
+#include "RealConditions.h"
 #include "TestFiles.h"
 #include "ReportFile.h"
 #include "ReportLog.h"
@@ -8,30 +9,78 @@
 #include <QDir>
 #include <QFile>
 #include <QPlainTextEdit>
+#include <QStringDecoder>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextDocument>
 
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/statvfs.h>
 
 using namespace ostra;
+using namespace ostra::test;
 
 using ostra::test::readAll;
 using ostra::test::writeFile;
 
 namespace {
 
-
-
 QString saveError(const QString &text, const QString &path)
 {
     try {
-        saveReportFile(text, path);
+        QTextDocument document;
+        document.setPlainText(text);
+        saveReportFile(ReportLog(&document).toWindows1256(), path);
     } catch (const ReportSaveError &e) {
         return QString::fromUtf8(e.what());
     }
     return QString();
+}
+
+// Windows' best-fit table as the project keeps it: code unit -> byte.
+QMap<char16_t, uchar> bestFitTable()
+{
+    QMap<char16_t, uchar> table;
+    QFile file(QStringLiteral(OSTRA12_SOURCE_DIR "/report/data/bestfit1256.txt"));
+    if (!file.open(QIODevice::ReadOnly)) {
+        return table;
+    }
+    while (!file.atEnd()) {
+        const QByteArray line = file.readLine().trimmed();
+        if (line.isEmpty() || line.startsWith(';')) {
+            continue;
+        }
+        const QList<QByteArray> fields = line.split('\t');
+        table.insert(char16_t(fields.value(0).toUShort(nullptr, 16)),
+                     uchar(fields.value(1).toUShort(nullptr, 16)));
+    }
+    return table;
+}
+
+// Fills the file system that holds `folder` until only `kibibytes` remain free.
+bool leaveFree(const QString &folder, qint64 kibibytes)
+{
+    struct statvfs fs{};
+    if (::statvfs(QFile::encodeName(folder).constData(), &fs) != 0) {
+        return false;
+    }
+    const qint64 free = qint64(fs.f_bavail) * qint64(fs.f_frsize);
+    QFile filler(folder + QStringLiteral("/filler"));
+    return filler.open(QIODevice::WriteOnly) &&
+           filler.write(QByteArray(free - kibibytes * 1024, 'f')) == free - kibibytes * 1024 &&
+           filler.flush();
+}
+
+// "a" repeated to make a report of `lines` lines of 62 bytes each, as decoded lines are.
+QString reportOfLines(int lines)
+{
+    QString text;
+    for (int i = 1; i <= lines; ++i) {
+        text += QStringLiteral("%1 1391/05/12 12340 08:15 04500 09:40 07840 007 012 12\u0628345\n")
+                    .arg(i, 5, 10, QLatin1Char('0'));
+    }
+    return text;
 }
 
 } // namespace
@@ -107,8 +156,86 @@ private slots:
         QCOMPARE(question, QStringLiteral("اطلاعات پاک شود؟"));
         QCOMPARE(toWindows1256(question).value_or("none"),
                  QByteArray("\xC7\xD8\xE1\xC7\xDA\xC7\xCA\x20\x81\xC7\x98\x20\xD4\xE6\xCF\xBF"));
-        QVERIFY(!toWindows1256(QStringLiteral("\u4E2D")).has_value());   // a Chinese character
-        QVERIFY(!toWindows1256(QStringLiteral("a\U0001F600")).has_value()); // an emoji
+    }
+
+    // The tables built into the program are exactly the code page and Windows' best fits.
+    void tablesMatchTheCodePageAndTheData()
+    {
+        const QMap<char16_t, uchar> bestFit = bestFitTable();
+        QCOMPARE(bestFit.size(), 544);
+        QStringDecoder reference("windows-1256");
+        QVERIFY(reference.isValid());
+        for (int byte = 0; byte < 256; ++byte) {
+            const char c = char(byte);
+            const QString decoded = fromWindows1256(std::string_view(&c, 1));
+            QCOMPARE(decoded, reference.decode(QByteArrayView(&c, 1)));
+            QCOMPARE(bestFit.value(decoded[0].unicode(), 0), uchar(byte)); // and back
+        }
+        for (char16_t unit = 1; unit < 0xFFFF; ++unit) {
+            const QChar c(unit);
+            const std::optional<QByteArray> encoded = toWindows1256(QStringView(&c, 1));
+            const bool persianDigit = unit >= 0x06F0 && unit <= 0x06F9;
+            if (persianDigit) {
+                QCOMPARE(encoded.value_or("none"), QByteArray(1, char('0' + unit - 0x06F0)));
+            } else if (bestFit.contains(unit)) {
+                QCOMPARE(encoded.value_or("none"), QByteArray(1, char(bestFit.value(unit))));
+            } else {
+                QVERIFY2(!encoded, qPrintable(QString::number(unit, 16)));
+            }
+        }
+    }
+
+    void bestFitOnSave_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QByteArray>("saved");
+        QTest::newRow("Farsi Yeh") << QStringLiteral("\u06CC") << QByteArray("\xED");
+        QTest::newRow("Persian digits")
+            << QStringLiteral("\u06F0\u06F1\u06F2\u06F3\u06F4\u06F5\u06F6\u06F7\u06F8\u06F9")
+            << QByteArray("0123456789");
+        QTest::newRow("Arabic-Indic digits") << QStringLiteral("\u0661\u0669") << QByteArray("19");
+        QTest::newRow("presentation form of Beh") << QStringLiteral("\uFE91") << QByteArray("\xC8");
+        QTest::newRow("fullwidth letters") << QStringLiteral("\uFF21\uFF42") << QByteArray("Ab");
+        QTest::newRow("accented capital") << QStringLiteral("\u00C0") << QByteArray("A");
+        QTest::newRow("a Persian note")
+            << QStringLiteral("\u06A9\u06CC\u0644\u0648 \u06F1\u06F2")
+            << QByteArray("\x98\xED\xE1\xE6 12");
+    }
+    void bestFitOnSave()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QByteArray, saved);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("r.txt");
+        QCOMPARE(saveError(typed, path), QString());
+        QCOMPARE(readAll(path), saved);
+    }
+
+    void unrepresentableCharacterIsNamed_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("line");
+        QTest::addColumn<QString>("sentence");
+        QTest::newRow("Chinese on line 3") << "a\nb\nx\u4E2Dy\n" << 3
+                                            << "Line 3 holds \u201C\u4E2D\u201D (U+4E2D)";
+        QTest::newRow("emoji, a surrogate pair") << "\U0001F600" << 1
+                                                 << "Line 1 holds \u201C\U0001F600\u201D (U+1F600)";
+    }
+    void unrepresentableCharacterIsNamed()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, line);
+        QFETCH(QString, sentence);
+        QTextDocument document;
+        document.setPlainText(text);
+        try {
+            ReportLog(&document).toWindows1256();
+            QFAIL("no error");
+        } catch (const UnrepresentableCharacterError &e) {
+            QCOMPARE(e.line(), line);
+            QVERIFY2(e.sentence().startsWith(sentence), qPrintable(e.sentence()));
+            QVERIFY(e.sentence().endsWith("which Windows-1256 cannot represent."));
+        }
     }
 
     void savesExactBytes()
@@ -177,6 +304,75 @@ private slots:
         QVERIFY2(error.startsWith("Cannot save"), qPrintable(error));
         QCOMPARE(readAll(path), QByteArray("precious"));
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"report.txt"});
+    }
+
+    // A really full file system: the writes fail with "no space", at once or only when the last
+    // bytes are pushed to the disk.
+    void fullFileSystemLeavesTheOldFile_data()
+    {
+        QTest::addColumn<int>("freeKiB");
+        QTest::addColumn<int>("lines");
+        QTest::newRow("150 lines, 8 KiB free") << 8 << 150;
+        QTest::newRow("60 lines, nothing free") << 0 << 60;
+        QTest::newRow("far more than the file system holds") << 8 << 5000;
+    }
+    void fullFileSystemLeavesTheOldFile()
+    {
+        QFETCH(int, freeKiB);
+        QFETCH(int, lines);
+        SmallFileSystem disk(64);
+        QVERIFY2(disk.error().isEmpty(), qPrintable(disk.error()));
+        const QString path = disk.filePath("report.txt");
+        writeFile(path, "an earlier report\r\n");
+        QVERIFY(leaveFree(disk.path(), freeKiB));
+        const QString error = saveError(reportOfLines(lines), path);
+        QVERIFY2(error.contains("No space left"), qPrintable(error));
+        QCOMPARE(readAll(path), QByteArray("an earlier report\r\n"));
+        QCOMPARE(QDir(disk.path()).entryList(QDir::Files), (QStringList{"filler", "report.txt"}));
+    }
+
+    // A report inside a folder the operator may not add files to, but which they may write: it is
+    // overwritten in place, and when that fails the old bytes go back.
+    void readOnlyFolderWritesInPlace_data()
+    {
+        QTest::addColumn<int>("lines");
+        QTest::addColumn<bool>("fits");
+        QTest::newRow("fits") << 20 << true;
+        QTest::newRow("runs out of room part-way") << 300 << false;
+    }
+    void readOnlyFolderWritesInPlace()
+    {
+        QFETCH(int, lines);
+        QFETCH(bool, fits);
+        SmallFileSystem disk(64);
+        QVERIFY2(disk.error().isEmpty(), qPrintable(disk.error()));
+        const QString folder = disk.filePath("reports");
+        const QString path = folder + QStringLiteral("/report.txt");
+        const QByteArray old = QByteArray("an earlier report\r\n").repeated(10);
+        writeFile(path, old);
+        QVERIFY(giveToTestUser(folder) && giveToTestUser(path));
+        QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner |
+                                                  QFile::ReadOther | QFile::ExeOther));
+        QVERIFY(leaveFree(disk.path(), 8));
+
+        const QString text = reportOfLines(lines);
+        QString error;
+        {
+            FileAccessAsNobody operatorAccess;
+            QVERIFY(operatorAccess.binding());
+            QVERIFY(!QFile(folder + QStringLiteral("/probe")).open(QIODevice::WriteOnly));
+            error = saveError(text, path);
+        }
+        QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList{"report.txt"});
+        if (fits) {
+            QCOMPARE(error, QString());
+            QTextDocument document;
+            document.setPlainText(text);
+            QCOMPARE(readAll(path), ReportLog(&document).toWindows1256());
+        } else {
+            QVERIFY2(error.contains("No space left"), qPrintable(error));
+            QCOMPARE(readAll(path), old);
+        }
     }
 };
 

@@ -1,5 +1,6 @@
 // The registry-export store: its format, and what it keeps of the user's file.
 
+#include "RealConditions.h"
 #include "TestFiles.h"
 #include "PortSettingsStore.h"
 #include "RegistryExport.h"
@@ -10,6 +11,7 @@
 #include <QTest>
 
 using namespace ostra;
+using namespace ostra::test;
 
 using ostra::test::readAll;
 using ostra::test::writeFile;
@@ -168,6 +170,80 @@ private slots:
         PortSettingsStore(path).write(2, QStringLiteral("4800"));
         QCOMPARE(readAll(path + ".unreadable"), QByteArray("this is not a registry file"));
         QCOMPARE(PortSettingsStore(path).read().port.toUInt(), 2u);
+    }
+
+    // Value and key names are matched regardless of case, as in the registry, and a dword may be
+    // spelled as its bytes.
+    void readsAsTheRegistryDoes_data()
+    {
+        QTest::addColumn<QByteArray>("values");
+        QTest::addColumn<uint>("port");
+        QTest::addColumn<QString>("baud");
+        QTest::newRow("lower-case names") << QByteArray("\"port\"=dword:00000002\r\n\"BAUD\"=\"4800\"\r\n")
+                                          << 2u << "4800";
+        QTest::newRow("hex(4) dword") << QByteArray("\"Port\"=hex(4):05,00,00,00\r\n\"Baud\"=\"9600\"\r\n")
+                                      << 5u << "9600";
+        QTest::newRow("a later spelling wins, as an import leaves it")
+            << QByteArray("\"Port\"=dword:00000001\r\n\"PORT\"=dword:00000004\r\n") << 4u << "";
+    }
+    void readsAsTheRegistryDoes()
+    {
+        QFETCH(QByteArray, values);
+        QFETCH(uint, port);
+        QFETCH(QString, baud);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("settings.reg");
+        writeFile(path, "REGEDIT4\r\n\r\n[hkey_current_user\\software\\velmo\\OSTRA12]\r\n" +
+                            values);
+        PortSettingsStore store(path);
+        const PortSettingsStore::Values read = store.read();
+        QVERIFY(read.keyExists);
+        QCOMPARE(read.port.toUInt(), port);
+        QCOMPARE(read.baud.toString(), baud);
+
+        // Written back under one name each.
+        store.write(3, QStringLiteral("19200"));
+        const QByteArray after = readAll(path).toLower();
+        QCOMPARE(after.count("\"port\"="), 1);
+        QCOMPARE(after.count("\"baud\"="), 1);
+        QCOMPARE(store.read().port.toUInt(), 3u);
+        QCOMPARE(store.read().baud.toString(), QStringLiteral("19200"));
+    }
+
+    // A file far larger than the program ever writes is not read: it counts as damaged at once.
+    void oversizedFileIsKeptAside()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("settings.reg");
+        QByteArray big = "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\Velmo\\Ostra12]\r\n"
+                         "\"Port\"=dword:00000002\r\n";
+        big += QByteArray("; filler\r\n").repeated(kMaxRegistryExportSize / 10);
+        writeFile(path, big);
+        PortSettingsStore store(path);
+        QVERIFY(!store.read().keyExists);
+        store.write(1, QStringLiteral("9600"));
+        QCOMPARE(readAll(path + ".unreadable"), big);
+        QCOMPARE(store.read().port.toUInt(), 1u);
+    }
+
+    // A settings file the operator may write, in a folder they may not add files to.
+    void writableFileInReadOnlyFolderIsUpdatedInPlace()
+    {
+        QTemporaryDir dir;
+        const QString folder = dir.filePath("settings");
+        const QString path = folder + "/settings.reg";
+        writeFile(path, "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\Velmo\\Ostra12]\r\n"
+                        "\"Port\"=dword:00000002\r\n");
+        QVERIFY(giveToTestUser(dir.path()) && giveToTestUser(folder) && giveToTestUser(path));
+        QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
+        {
+            FileAccessAsNobody operatorAccess;
+            QVERIFY(operatorAccess.binding());
+            PortSettingsStore(path).write(5, QStringLiteral("38400"));
+        }
+        QCOMPARE(PortSettingsStore(path).read().port.toUInt(), 5u);
+        QCOMPARE(PortSettingsStore(path).read().baud.toString(), QStringLiteral("38400"));
+        QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList{"settings.reg"});
     }
 
     void writeFailureIsAnError()
