@@ -38,6 +38,17 @@ public:
     // Decodes the block that just ended into `log` and counts the outcome.
     BlockVerdict decodeBlock(ReportLineSink &log);
 
+    // A stretch of the line as it came, one read per byte: every block that ends in it is
+    // decoded into `log`.
+    void feed(std::string_view bytes, ReportLineSink &log)
+    {
+        for (const char &byte : bytes) {
+            if (receive(std::string_view(&byte, 1))) {
+                decodeBlock(log);
+            }
+        }
+    }
+
     std::int64_t lastBlockLength() const { return m_framing.blockLength(); }
     const ReceiveCounters &counters() const { return m_counters; }
 

@@ -1,5 +1,6 @@
 // ostra12-decode run as a user runs it: capture in, report bytes out.
 
+#include "RealConditions.h"
 #include "TestFiles.h"
 #include "SerialTestSupport.h"
 
@@ -14,6 +15,7 @@
 #include <memory>
 
 using ostra::test::readAll;
+using ostra::test::SmallFileSystem;
 using ostra::test::writeFile;
 
 namespace {
@@ -97,7 +99,13 @@ private slots:
         QTest::newRow("missing file") << QStringList{"/nonexistent/capture.bin"}
                                       << "cannot read /nonexistent/capture.bin: No such file";
         QTest::newRow("a folder") << QStringList{kSamples} << "cannot read " + kSamples;
-        QTest::newRow("unknown option") << QStringList{"--frobnicate"} << "usage:";
+        QTest::newRow("unknown option") << QStringList{"--frobnicate"} << "Unknown option";
+        QTest::newRow("--baud without --com") << QStringList{"--baud", "9600"}
+                                              << "--baud goes with --com";
+        QTest::newRow("--transfers without --com") << QStringList{"--transfers", "2", "-"}
+                                                   << "--transfers goes with --com";
+        QTest::newRow("port out of range") << QStringList{"--com", "256"}
+                                           << "--com takes a whole number from 1 to 255";
     }
     void failures()
     {
@@ -107,6 +115,71 @@ private slots:
         QCOMPARE(run.exitCode, 2);
         QVERIFY(run.out.isEmpty());
         QVERIFY2(run.err.contains(errorPart.toUtf8()), run.err.constData());
+    }
+
+    void helpAndVersion_data()
+    {
+        QTest::addColumn<QString>("option");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("help") << "--help" << "--com <N>";
+        QTest::newRow("version") << "--version" << "ostra12-decode 1.0.0";
+    }
+    void helpAndVersion()
+    {
+        QFETCH(QString, option);
+        QFETCH(QString, shown);
+        const Run run = runDecode({option});
+        QCOMPARE(run.exitCode, 0);
+        QVERIFY2(run.out.contains(shown.toUtf8()), run.out.constData());
+    }
+
+    // A report that cannot be written is an error, never a quiet success.
+    void writeErrors_data()
+    {
+        QTest::addColumn<bool>("fullFileSystem");
+        QTest::newRow("/dev/full") << false;
+        QTest::newRow("a full file system") << true;
+    }
+    void writeErrors()
+    {
+        QFETCH(bool, fullFileSystem);
+        SmallFileSystem disk(16);
+        QString output = QStringLiteral("/dev/full");
+        if (fullFileSystem) {
+            QVERIFY2(disk.error().isEmpty(), qPrintable(disk.error()));
+            output = disk.filePath("report.txt");
+        }
+        // Large enough to fill the buffer more than once.
+        const QByteArray capture = readAll(kSamples + "/sample-capture.bin").repeated(20000);
+        QProcess decode;
+        decode.setStandardOutputFile(output);
+        decode.start(QStringLiteral(OSTRA12_DECODE_TOOL), {"-"});
+        decode.write(capture);
+        decode.closeWriteChannel();
+        QVERIFY(decode.waitForFinished(30000));
+        QCOMPARE(decode.exitCode(), 1);
+        QVERIFY2(decode.readAllStandardError().contains(
+                     "cannot write the report: No space left on device"),
+                 "no message");
+    }
+
+    // Each transfer's lines are out as soon as its END is read, while the input goes on.
+    void streamsAsTheInputArrives()
+    {
+        const QByteArray capture = readAll(kSamples + "/sample-capture.bin");
+        const QByteArray golden = readAll(kSamples + "/sample-report.txt");
+        const QByteArray firstLine = golden.left(golden.indexOf("\r\n") + 2);
+        QProcess decode;
+        decode.start(QStringLiteral(OSTRA12_DECODE_TOOL));
+        QVERIFY(decode.waitForStarted());
+        // The first transfer, then nothing more for now: the input stays open.
+        decode.write(capture.left(capture.indexOf("END") + 3));
+        QTRY_COMPARE_WITH_TIMEOUT(decode.bytesAvailable(), qint64(firstLine.size()), 10000);
+        QVERIFY(decode.readAllStandardOutput().startsWith(firstLine));
+        QCOMPARE(decode.state(), QProcess::Running);
+        decode.closeWriteChannel();
+        QVERIFY(decode.waitForFinished(10000));
+        QCOMPARE(decode.exitCode(), 0);
     }
 
     void listeningGivesTheSameReportAsTheCapture()

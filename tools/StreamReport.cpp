@@ -2,19 +2,54 @@
 
 #include "Windows1256.h"
 
+#include <cerrno>
+#include <cstring>
+#ifdef _WIN32
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
+
 namespace ostra {
+
+StreamReport::StreamReport(int fd, bool utf8) : m_fd(fd), m_utf8(utf8)
+{
+    m_buffer.reserve(kBufferSize + 1024);
+}
 
 void StreamReport::appendLine(std::string_view line)
 {
     if (m_utf8) {
         const QByteArray utf8 = fromWindows1256(line).toUtf8();
-        std::fwrite(utf8.constData(), 1, static_cast<size_t>(utf8.size()), m_out);
-        std::fputc('\n', m_out);
+        m_buffer.append(utf8.constData(), static_cast<size_t>(utf8.size()));
+        m_buffer += '\n';
     } else {
-        std::fwrite(line.data(), 1, line.size(), m_out);
-        std::fputs("\r\n", m_out);
+        m_buffer.append(line);
+        m_buffer.append("\r\n", 2);
     }
     ++m_lines;
+    if (m_buffer.size() >= kBufferSize) {
+        flush();
+    }
+}
+
+void StreamReport::flush()
+{
+    size_t done = 0;
+    while (done < m_buffer.size()) {
+        const auto written = ::write(m_fd, m_buffer.data() + done,
+                                     static_cast<unsigned>(m_buffer.size() - done));
+        if (written < 0 && errno == EINTR) {
+            continue;
+        }
+        if (written <= 0) {
+            m_buffer.clear();
+            throw ReportWriteError(std::string("cannot write the report: ") +
+                                   std::strerror(written < 0 ? errno : EIO));
+        }
+        done += static_cast<size_t>(written);
+    }
+    m_buffer.clear();
 }
 
 std::string describeCounters(const ReceiveCounters &counters)

@@ -1,27 +1,41 @@
 #pragma once
-// A report log that goes to a stream instead of a view: the command-line tools' report.
+// A report log that goes to a file descriptor instead of a view: the command-line tools' report.
+// Lines gather in one large buffer that goes out in few, big writes; every write is checked.
 
 #include "BlockDecoder.h"
 #include "ReceivePath.h"
 
-#include <cstdio>
+#include <stdexcept>
 #include <string>
 
 namespace ostra {
 
+// The report could not be written (a full disk, a closed pipe, /dev/full).
+class ReportWriteError : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
 class StreamReport : public ReportLineSink
 {
 public:
+    static constexpr std::size_t kBufferSize = 1 << 20;
+
     // utf8: UTF-8 with LF line ends for a terminal; otherwise the bytes of a saved report.
-    StreamReport(std::FILE *out, bool utf8) : m_out(out), m_utf8(utf8) {}
+    StreamReport(int fd, bool utf8);
 
     std::int64_t lineCount() const override { return m_lines; }
+    // Throws ReportWriteError when a full buffer cannot be written out.
     void appendLine(std::string_view line) override;
+    // Writes out what is buffered. Throws ReportWriteError.
+    void flush();
 
 private:
-    std::FILE *m_out = nullptr;
+    int m_fd = -1;
     bool m_utf8 = false;
     std::int64_t m_lines = 0;
+    std::string m_buffer;
 };
 
 // "1234 bytes read, 3 transfers decoded, 45 lines, 1 block rejected (1 not a whole number of

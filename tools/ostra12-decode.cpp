@@ -7,12 +7,19 @@
 #include "CommControl.h"
 #include "CommError.h"
 
+#include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QFile>
 #include <QSocketNotifier>
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
+#ifdef _WIN32
+#include <io.h>
+#else
 #include <unistd.h>
+#define O_BINARY 0
+#endif
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -20,25 +27,18 @@
 
 namespace {
 
-constexpr const char *kUsage =
-    "usage: ostra12-decode [--utf8] [FILE]\n"
-    "       ostra12-decode [--utf8] --com N [--baud RATE] [--transfers K]\n"
-    "\n"
+constexpr const char *kDescription =
     "Decodes a raw capture of the serial line (FILE, or standard input when FILE is absent or\n"
     "\"-\"), or listens on serial port Com N, and writes the report as a saved report file holds\n"
-    "it: Windows-1256, CR LF line ends. A summary goes to standard error.\n"
+    "it: Windows-1256, CR LF line ends. A summary goes to standard error. Each transfer's lines\n"
+    "are written as soon as its END has been read.\n"
     "\n"
-    "  --utf8           write UTF-8 with LF line ends, for reading in a terminal\n"
-    "  --com N          listen on Com N; each transfer's lines are written as it ends\n"
-    "  --baud RATE      the line's rate with --com (default 9600)\n"
-    "  --transfers K    with --com, stop after K decoded transfers (default: until interrupted)\n"
-    "  --help           show this text\n";
+    "Exit status: 0 done; 1 a port error or the report could not be written; 2 a bad option or\n"
+    "an input that could not be read (the summary then says where it was cut short).";
 
-[[noreturn]] void usageError(const std::string &message)
-{
-    std::fprintf(stderr, "ostra12-decode: %s\n%s", message.c_str(), kUsage);
-    std::exit(2);
-}
+// Bytes read from the input at a time: large reads keep the cost per byte low, and a pipe
+// returns what it has at once, so a live line still shows each transfer as it ends.
+constexpr std::size_t kReadChunk = 1 << 20;
 
 struct Options
 {
@@ -49,78 +49,92 @@ struct Options
     unsigned long long transfers = 0;
 };
 
-long long numberArgument(int &i, int argc, char **argv, long long min, long long max)
+[[noreturn]] void usageError(const QCommandLineParser &parser, const QString &message)
 {
-    const std::string option = argv[i];
-    if (++i >= argc) {
-        usageError(option + " needs a value");
-    }
-    char *end = nullptr;
-    errno = 0;
-    const long long value = std::strtoll(argv[i], &end, 10);
-    if (end == argv[i] || *end != '\0' || errno != 0 || value < min || value > max) {
-        usageError(option + " takes a whole number from " + std::to_string(min) + " to " +
-                   std::to_string(max) + ", not '" + argv[i] + "'");
+    std::fprintf(stderr, "ostra12-decode: %s\n\n%s", qPrintable(message),
+                 qPrintable(parser.helpText()));
+    std::exit(2);
+}
+
+long long numberOption(const QCommandLineParser &parser, const QString &name, long long min,
+                       long long max)
+{
+    const QString text = parser.value(name);
+    bool ok = false;
+    const long long value = text.toLongLong(&ok);
+    if (!ok || value < min || value > max) {
+        usageError(parser, QStringLiteral("--%1 takes a whole number from %2 to %3, not '%4'")
+                               .arg(name)
+                               .arg(min)
+                               .arg(max)
+                               .arg(text));
     }
     return value;
 }
 
-Options parseOptions(int argc, char **argv)
+Options parseOptions(const QCoreApplication &app)
 {
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QString::fromLatin1(kDescription));
+    const QCommandLineOption help({"h", "help"}, QStringLiteral("Show this text."));
+    const QCommandLineOption version(QStringLiteral("version"),
+                                     QStringLiteral("Show the version."));
+    parser.addOption(help);
+    parser.addOption(version);
+    parser.addOptions({
+        {QStringLiteral("utf8"), QStringLiteral("Write UTF-8 with LF line ends, for a terminal.")},
+        {QStringLiteral("com"), QStringLiteral("Listen on Com N instead of reading a capture."),
+         QStringLiteral("N")},
+        {QStringLiteral("baud"), QStringLiteral("The line's rate with --com (default 9600)."),
+         QStringLiteral("RATE")},
+        {QStringLiteral("transfers"),
+         QStringLiteral("With --com, stop after K decoded transfers (default: until interrupted)."),
+         QStringLiteral("K")},
+    });
+    parser.addPositionalArgument(QStringLiteral("FILE"),
+                                 QStringLiteral("The capture; standard input when absent or -."),
+                                 QStringLiteral("[FILE]"));
+    if (!parser.parse(app.arguments())) {
+        usageError(parser, parser.errorText());
+    }
+    if (parser.isSet(help)) {
+        std::fputs(qPrintable(parser.helpText()), stdout);
+        std::exit(0);
+    }
+    if (parser.isSet(version)) {
+        std::printf("ostra12-decode %s\n", OSTRA12_VERSION);
+        std::exit(0);
+    }
+
     Options options;
-    bool haveFile = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg == "--utf8") {
-            options.utf8 = true;
-        } else if (arg == "--com") {
-            options.com = static_cast<int>(numberArgument(i, argc, argv, 1, 255));
-        } else if (arg == "--baud") {
-            options.baud = static_cast<long>(numberArgument(i, argc, argv, 50, 4000000));
-        } else if (arg == "--transfers") {
-            options.transfers =
-                static_cast<unsigned long long>(numberArgument(i, argc, argv, 1, 1LL << 62));
-        } else if (arg == "--help" || arg == "-h") {
-            std::fputs(kUsage, stdout);
-            std::exit(0);
-        } else if (arg.size() > 1 && arg[0] == '-') {
-            usageError("unknown option '" + arg + "'");
-        } else if (haveFile) {
-            usageError("more than one FILE given");
-        } else {
-            options.file = arg;
-            haveFile = true;
+    options.utf8 = parser.isSet(QStringLiteral("utf8"));
+    if (parser.isSet(QStringLiteral("com"))) {
+        options.com = static_cast<int>(numberOption(parser, QStringLiteral("com"), 1, 255));
+    }
+    for (const char *listeningOnly : {"baud", "transfers"}) {
+        if (parser.isSet(QString::fromLatin1(listeningOnly)) && options.com == 0) {
+            usageError(parser, QStringLiteral("--%1 goes with --com").arg(listeningOnly));
         }
     }
-    if (options.com != 0 && haveFile) {
-        usageError("give either FILE or --com, not both");
+    if (parser.isSet(QStringLiteral("baud"))) {
+        options.baud = static_cast<long>(
+            numberOption(parser, QStringLiteral("baud"), ostra::kMinBaudRate, ostra::kMaxBaudRate));
+    }
+    if (parser.isSet(QStringLiteral("transfers"))) {
+        options.transfers = static_cast<unsigned long long>(
+            numberOption(parser, QStringLiteral("transfers"), 1, 1LL << 62));
+    }
+    const QStringList files = parser.positionalArguments();
+    if (files.size() > 1) {
+        usageError(parser, QStringLiteral("more than one FILE given"));
+    }
+    if (!files.isEmpty()) {
+        if (options.com != 0) {
+            usageError(parser, QStringLiteral("give either FILE or --com, not both"));
+        }
+        options.file = QFile::encodeName(files.constFirst()).toStdString();
     }
     return options;
-}
-
-// Reads the whole capture first, so that a read error leaves standard output untouched.
-bool readCapture(const std::string &file, std::vector<char> &capture, std::string &error)
-{
-    std::FILE *in = file == "-" ? stdin : std::fopen(file.c_str(), "rb");
-    if (in == nullptr) {
-        error = std::strerror(errno);
-        return false;
-    }
-    char chunk[65536];
-    size_t got = 0;
-    while ((got = std::fread(chunk, 1, sizeof chunk, in)) > 0) {
-        capture.insert(capture.end(), chunk, chunk + got);
-    }
-    const bool failed = std::ferror(in) != 0;
-    const int readErrno = errno;
-    if (in != stdin) {
-        std::fclose(in);
-    }
-    if (failed) {
-        error = std::strerror(readErrno);
-        return false;
-    }
-    return true;
 }
 
 int signalPipe[2] = {-1, -1};
@@ -133,7 +147,6 @@ void onSignal(int)
 
 void printSummary(const ostra::ReceivePath &receivePath)
 {
-    std::fflush(stdout);
     std::fprintf(stderr, "ostra12-decode: %s\n",
                  ostra::describeCounters(receivePath.counters()).c_str());
 }
@@ -142,7 +155,7 @@ void printSummary(const ostra::ReceivePath &receivePath)
 int listen(QCoreApplication &app, const Options &options)
 {
     ostra::ReceivePath receivePath;
-    ostra::StreamReport report(stdout, options.utf8);
+    ostra::StreamReport report(1, options.utf8);
     ostra::CommControl com;
     int status = 0;
 
@@ -165,7 +178,15 @@ int listen(QCoreApplication &app, const Options &options)
             return;
         }
         if (receivePath.decodeBlock(report) == ostra::BlockVerdict::Decoded) {
-            std::fflush(stdout);
+            try {
+                report.flush();
+            } catch (const ostra::ReportWriteError &e) {
+                std::fprintf(stderr, "ostra12-decode: %s\n", e.what());
+                status = 1;
+                com.setPortOpen(false);
+                app.quit();
+                return;
+            }
             if (options.transfers != 0 &&
                 receivePath.counters().transfersDecoded >= options.transfers) {
                 com.setPortOpen(false);
@@ -192,32 +213,69 @@ int listen(QCoreApplication &app, const Options &options)
     return status;
 }
 
+
+
+// Decodes the capture as it is read, in large chunks, so that memory stays bounded however long
+// the input is, and each chunk's lines are out before the next read.
+int decodeCapture(const Options &options)
+{
+    const bool standardInput = options.file == "-";
+    const std::string name = standardInput ? "standard input" : options.file;
+    const int fd = standardInput ? 0 : ::open(options.file.c_str(), O_RDONLY | O_BINARY);
+    if (fd < 0) {
+        std::fprintf(stderr, "ostra12-decode: cannot read %s: %s\n", name.c_str(),
+                     std::strerror(errno));
+        return 2;
+    }
+    ostra::ReceivePath receivePath;
+    ostra::StreamReport report(1, options.utf8);
+    std::vector<char> chunk(kReadChunk);
+    int readErrno = 0;
+    try {
+        while (true) {
+            const auto got = ::read(fd, chunk.data(), static_cast<unsigned>(chunk.size()));
+            if (got < 0 && errno == EINTR) {
+                continue;
+            }
+            if (got <= 0) {
+                readErrno = got < 0 ? errno : 0;
+                break;
+            }
+            receivePath.feed(std::string_view(chunk.data(), static_cast<size_t>(got)), report);
+            report.flush();
+        }
+    } catch (const ostra::ReportWriteError &e) {
+        std::fprintf(stderr, "ostra12-decode: %s\n", e.what());
+        printSummary(receivePath);
+        return 1;
+    }
+    if (!standardInput) {
+        ::close(fd);
+    }
+    if (readErrno != 0) {
+        std::fprintf(stderr, "ostra12-decode: cannot read %s: %s\n", name.c_str(),
+                     std::strerror(readErrno));
+        std::fprintf(stderr, "ostra12-decode: the input was cut short after %llu bytes\n",
+                     static_cast<unsigned long long>(receivePath.counters().bytesReceived));
+        printSummary(receivePath);
+        return 2;
+    }
+    printSummary(receivePath);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    const Options options = parseOptions(argc, argv);
+#ifdef _WIN32
+    _setmode(_fileno(stdout), _O_BINARY); // the report's CR LF go out as they are
+    _setmode(_fileno(stdin), _O_BINARY);
+#endif
+    const Options options = parseOptions(app);
     if (options.com != 0) {
         return listen(app, options);
     }
-
-    std::vector<char> capture;
-    std::string error;
-    if (!readCapture(options.file, capture, error)) {
-        const std::string name = options.file == "-" ? "standard input" : options.file;
-        std::fprintf(stderr, "ostra12-decode: cannot read %s: %s\n", name.c_str(),
-                     error.c_str());
-        return 2;
-    }
-
-    ostra::ReceivePath receivePath;
-    ostra::StreamReport report(stdout, options.utf8);
-    for (const char byte : capture) {
-        if (receivePath.receive(std::string_view(&byte, 1))) {
-            receivePath.decodeBlock(report);
-        }
-    }
-    printSummary(receivePath);
-    return 0;
+    return decodeCapture(options);
 }
