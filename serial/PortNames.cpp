@@ -5,15 +5,6 @@
 
 namespace ostra {
 
-QString settingsFolder()
-{
-    QString base = qEnvironmentVariable("XDG_CONFIG_HOME");
-    if (base.isEmpty()) {
-        base = QDir::homePath() + QStringLiteral("/.config");
-    }
-    return base + QStringLiteral("/Velmo/Ostra12");
-}
-
 QString portLabel(int port) { return QStringLiteral("Com%1").arg(port); }
 
 QString portLinkPath(int port) { return settingsFolder() + QStringLiteral("/com%1").arg(port); }

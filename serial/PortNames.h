@@ -1,16 +1,15 @@
 #pragma once
-// Where "Com N" is on this machine, and where the program keeps its files.
+// Where "Com N" is on this machine.
 //
 // Windows: COMN. Linux: the link "comN" in the settings folder when there is one (users point it
 // at /dev/serial/by-id/... or /dev/ttyUSB0; the simulated device makes one for its
 // pseudo-terminal), otherwise /dev/ttyS{N-1}.
 
+#include "SettingsFolder.h"
+
 #include <QString>
 
 namespace ostra {
-
-// $XDG_CONFIG_HOME/Velmo/Ostra12, or ~/.config/Velmo/Ostra12 when XDG_CONFIG_HOME is unset.
-QString settingsFolder();
 
 // "Com3"
 QString portLabel(int port);

@@ -1,6 +1,6 @@
 #include "PortSettingsStore.h"
 
-#include "PortNames.h"
+#include "SettingsFolder.h"
 #include "RegistryExport.h"
 
 #include <QDir>
