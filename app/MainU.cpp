@@ -1,6 +1,7 @@
 #include "MainU.h"
 
 #include "CommControl.h"
+#include "CommReceiver.h"
 #include "ErrorBox.h"
 #include "PortNames.h"
 #include "PortSetup.h"
@@ -252,28 +253,11 @@ void TForm1::btnSetPortClick(QObject *)
 
 void TForm1::ComComm(QObject *)
 {
-    const qint16 event = Com->CommEvent();
-    if (event != ostra::kCommEventReceive) {
-        switch (event) {
-        case ostra::kCommEventBreak:
-            m_transferStatus->setText(tr("line: break received"));
-            break;
-        case ostra::kCommEventFraming:
-            m_transferStatus->setText(tr("line: framing error"));
-            break;
-        case ostra::kCommEventOverrun:
-            m_transferStatus->setText(tr("line: overrun, bytes were lost"));
-            break;
-        case ostra::kCommEventParity:
-            m_transferStatus->setText(tr("line: parity error"));
-            break;
-        default:
-            break; // a lost device is told by deviceLost
-        }
-        return;
+    const ostra::CommEventResult result = ostra::receiveCommEvent(*Com, m_receivePath);
+    if (!result.lineError.isEmpty()) {
+        m_transferStatus->setText(result.lineError);
     }
-    const QByteArray read = Com->Input();
-    if (m_receivePath.receive(std::string_view(read.constData(), size_t(read.size())))) {
+    if (result.blockEnded) {
         DecodeBlock();
     }
     if (!m_counterRefresh->isActive()) {
@@ -287,7 +271,7 @@ void TForm1::DecodeBlock()
     QScrollBar *scroll = Memo1->verticalScrollBar();
     const bool atEnd = scroll->value() == scroll->maximum();
 
-    const ostra::BlockVerdict verdict = m_receivePath.decodeBlock(m_reportLog);
+    const ostra::BlockVerdict verdict = m_receivePath.decodeEndedBlock(m_reportLog);
     const qint64 length = m_receivePath.lastBlockLength();
     if (verdict == ostra::BlockVerdict::Decoded) {
         m_transferStatus->setText(tr("   last transfer: %1 bytes decoded").arg(length));
@@ -334,15 +318,9 @@ void TForm1::showPortStatus()
 
 void TForm1::showCounters()
 {
-    const ostra::ReceiveCounters &c = m_receivePath.counters();
-    m_counterStatus->setText(tr("%1 bytes, %2 transfers").arg(c.bytesReceived).arg(c.transfersDecoded));
-    m_counterStatus->setToolTip(tr("%1 lines; %2 blocks rejected (%3 too short, %4 too long, %5 "
-                                   "not whole 16-byte slots)")
-                                    .arg(c.linesProduced)
-                                    .arg(c.rejected())
-                                    .arg(c.rejectedTooShort)
-                                    .arg(c.rejectedTooLong)
-                                    .arg(c.rejectedNotWholeSlots));
+    m_counterStatus->setText(
+        QString::fromStdString(ostra::describeCounters(m_receivePath.counters())));
+    m_counterStatus->setToolTip(m_counterStatus->text());
 }
 
 bool TForm1::saveReport()

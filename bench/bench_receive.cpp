@@ -64,11 +64,7 @@ void feed(benchmark::State &state, const std::string &stream)
     ostra::ReceivePath path;
     DiscardingLog log;
     for (auto _ : state) {
-        for (const char &c : stream) {
-            if (path.receive(std::string_view(&c, 1))) {
-                path.decodeBlock(log);
-            }
-        }
+        path.feed(stream, log);
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * stream.size()));
     state.counters["lines"] = static_cast<double>(path.counters().linesProduced);

@@ -39,11 +39,7 @@ int main(int argc, char **argv)
     qint64 lastNs = 0;
     for (int i = 0; i < lines; ++i) {
         clock.start();
-        for (const char &c : transfer) {
-            if (path.receive(std::string_view(&c, 1))) {
-                path.decodeBlock(log);
-            }
-        }
+        path.feed(transfer, log);
         const qint64 ns = clock.nsecsElapsed();
         if (i < kWindow) {
             firstNs += ns;

@@ -200,6 +200,21 @@ BlockVerdict checkBlockLength(std::int64_t length)
     return BlockVerdict::Decoded;
 }
 
+const char *rejectionReason(BlockVerdict verdict)
+{
+    switch (verdict) {
+    case BlockVerdict::Decoded:
+        return "";
+    case BlockVerdict::NotWholeSlots:
+        return "not a whole number of 16-byte slots";
+    case BlockVerdict::TooLong:
+        return "too long";
+    case BlockVerdict::TooShort:
+        return "too short";
+    }
+    return "";
+}
+
 std::string describeVerdict(BlockVerdict verdict, std::int64_t length)
 {
     std::string bytes = std::to_string(length) + (length == 1 ? " byte" : " bytes");

@@ -18,8 +18,13 @@ inline constexpr std::int64_t kSlotSize = 16;
 inline constexpr std::int64_t kMinBlockLength = 2 * kSlotSize;  // a header and one record
 inline constexpr std::int64_t kMaxBlockLength = 16 * kSlotSize; // a header and fifteen records
 
-// Whether a block of a given length is decoded, and if not, why.
+// Whether a block of a given length is decoded, and if not, why. A new reason is a new value
+// here and its words in rejectionReason() and describeVerdict(); the counters follow.
 enum class BlockVerdict { Decoded, NotWholeSlots, TooLong, TooShort };
+inline constexpr std::size_t kBlockVerdictCount = 4;
+
+// The reason in a few words, e.g. "too short"; empty for a decoded block.
+const char *rejectionReason(BlockVerdict verdict);
 
 BlockVerdict checkBlockLength(std::int64_t length);
 

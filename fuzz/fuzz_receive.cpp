@@ -70,7 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         }
         model.receive(read);
         if (path.receive(read)) {
-            path.decodeBlock(log);
+            path.decodeEndedBlock(log);
         }
     }
     if (log.lines != model.lines) {

@@ -23,27 +23,46 @@ private:
 
 } // namespace
 
-BlockVerdict ReceivePath::decodeBlock(ReportLineSink &log)
+BlockVerdict ReceivePath::decodeEndedBlock(ReportLineSink &log)
 {
     CountingSink counting(log);
     const BlockVerdict verdict =
-        ostra::decodeBlock(m_framing.blockData(), m_framing.blockLength(), counting);
+        decodeBlock(m_framing.blockData(), m_framing.blockLength(), counting);
     m_counters.linesProduced += counting.appended();
-    switch (verdict) {
-    case BlockVerdict::Decoded:
-        ++m_counters.transfersDecoded;
-        break;
-    case BlockVerdict::NotWholeSlots:
-        ++m_counters.rejectedNotWholeSlots;
-        break;
-    case BlockVerdict::TooLong:
-        ++m_counters.rejectedTooLong;
-        break;
-    case BlockVerdict::TooShort:
-        ++m_counters.rejectedTooShort;
-        break;
-    }
+    ++m_counters.blocks[std::size_t(verdict)];
     return verdict;
+}
+
+std::uint64_t ReceiveCounters::rejected() const
+{
+    std::uint64_t all = 0;
+    for (const std::uint64_t n : blocks) {
+        all += n;
+    }
+    return all - transfersDecoded();
+}
+
+std::string describeCounters(const ReceiveCounters &counters)
+{
+    auto count = [](std::uint64_t n, const char *one, const char *many) {
+        return std::to_string(n) + ' ' + (n == 1 ? one : many);
+    };
+    std::string text = count(counters.bytesReceived, "byte", "bytes") + " read, " +
+                       count(counters.transfersDecoded(), "transfer", "transfers") +
+                       " decoded, " + count(counters.linesProduced, "line", "lines") + ", " +
+                       count(counters.rejected(), "block", "blocks") + " rejected";
+    std::string reasons;
+    for (std::size_t v = 0; v < kBlockVerdictCount; ++v) {
+        const auto verdict = BlockVerdict(v);
+        if (verdict != BlockVerdict::Decoded && counters.of(verdict) != 0) {
+            reasons += (reasons.empty() ? "" : ", ") + std::to_string(counters.of(verdict)) +
+                       ' ' + rejectionReason(verdict);
+        }
+    }
+    if (!reasons.empty()) {
+        text += " (" + reasons + ")";
+    }
+    return text;
 }
 
 } // namespace ostra

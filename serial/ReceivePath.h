@@ -5,7 +5,9 @@
 #include "BlockDecoder.h"
 #include "ReceiveFraming.h"
 
+#include <array>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace ostra {
@@ -13,17 +15,18 @@ namespace ostra {
 struct ReceiveCounters
 {
     std::uint64_t bytesReceived = 0;
-    std::uint64_t transfersDecoded = 0;
     std::uint64_t linesProduced = 0;
-    std::uint64_t rejectedNotWholeSlots = 0;
-    std::uint64_t rejectedTooLong = 0;
-    std::uint64_t rejectedTooShort = 0;
+    // Ended blocks by what became of them.
+    std::array<std::uint64_t, kBlockVerdictCount> blocks{};
 
-    std::uint64_t rejected() const
-    {
-        return rejectedNotWholeSlots + rejectedTooLong + rejectedTooShort;
-    }
+    std::uint64_t of(BlockVerdict verdict) const { return blocks[std::size_t(verdict)]; }
+    std::uint64_t transfersDecoded() const { return of(BlockVerdict::Decoded); }
+    std::uint64_t rejected() const;
 };
+
+// "1234 bytes read, 3 transfers decoded, 45 lines, 1 block rejected (1 not a whole number of
+// 16-byte slots)": the operator's account of the line, in the window and from the tools alike.
+std::string describeCounters(const ReceiveCounters &counters);
 
 class ReceivePath
 {
@@ -36,7 +39,7 @@ public:
     }
 
     // Decodes the block that just ended into `log` and counts the outcome.
-    BlockVerdict decodeBlock(ReportLineSink &log);
+    BlockVerdict decodeEndedBlock(ReportLineSink &log);
 
     // A stretch of the line as it came, one read per byte: every block that ends in it is
     // decoded into `log`.
@@ -44,7 +47,7 @@ public:
     {
         for (const char &byte : bytes) {
             if (receive(std::string_view(&byte, 1))) {
-                decodeBlock(log);
+                decodeEndedBlock(log);
             }
         }
     }

@@ -64,11 +64,7 @@ QStringList expectedLines(unsigned seed, int transfers, int records)
     TransferMaker maker(seed);
     ReceivePath path;
     for (int i = 0; i < transfers; ++i) {
-        for (const char c : maker.transfer(records)) {
-            if (path.receive(std::string_view(&c, 1))) {
-                path.decodeBlock(collect);
-            }
-        }
+        path.feed(maker.transfer(records), collect);
     }
     return collect.lines;
 }
@@ -109,7 +105,7 @@ private slots:
         const long late = residentKiB();
         QCOMPARE(form.reportLog().lineCount(), kTransfers * kRecords);
         QVERIFY(answerer.boxes.isEmpty());
-        QCOMPARE(form.counters().transfersDecoded, std::uint64_t(kTransfers));
+        QCOMPARE(form.counters().transfersDecoded(), std::uint64_t(kTransfers));
         QCOMPARE(form.counters().rejected(), std::uint64_t(0));
 
         // Every line, in order, exactly as decoding the transfers alone gives them.

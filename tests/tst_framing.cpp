@@ -145,13 +145,9 @@ private slots:
         std::string block(16, '\0');
         block[4] = 14;
         block += std::string(256, '\x12');
-        for (const char c : "START" + block + "END") {
-            if (path.receive(std::string_view(&c, 1))) {
-                QCOMPARE(int(path.decodeBlock(log)), int(BlockVerdict::TooLong));
-            }
-        }
+        path.feed("START" + block + "END", log);
         QCOMPARE(log.lines, 0);
-        QCOMPARE(path.counters().rejectedTooLong, std::uint64_t{1});
+        QCOMPARE(path.counters().of(BlockVerdict::TooLong), std::uint64_t{1});
         QCOMPARE(path.lastBlockLength(), 272);
     }
 
@@ -165,18 +161,18 @@ private slots:
                                    "START" + payload(40) + "END" +          // not whole slots
                                    "START" + payload(16) + "END" +          // too short
                                    "START" + payload(304) + "END";          // too long
-        for (const char c : stream) {
-            if (path.receive(std::string_view(&c, 1))) {
-                path.decodeBlock(log);
-            }
-        }
+        path.feed(stream, log);
         const ReceiveCounters &c = path.counters();
         QCOMPARE(c.bytesReceived, stream.size());
-        QCOMPARE(c.transfersDecoded, std::uint64_t{1});
+        QCOMPARE(c.transfersDecoded(), std::uint64_t{1});
         QCOMPARE(c.linesProduced, std::uint64_t{2});
-        QCOMPARE(c.rejectedNotWholeSlots, std::uint64_t{1});
-        QCOMPARE(c.rejectedTooShort, std::uint64_t{1});
-        QCOMPARE(c.rejectedTooLong, std::uint64_t{1});
+        QCOMPARE(c.of(BlockVerdict::NotWholeSlots), std::uint64_t{1});
+        QCOMPARE(c.of(BlockVerdict::TooShort), std::uint64_t{1});
+        QCOMPARE(c.of(BlockVerdict::TooLong), std::uint64_t{1});
+        QCOMPARE(describeCounters(c),
+                 std::to_string(stream.size()) +
+                     " bytes read, 1 transfer decoded, 2 lines, 3 blocks rejected (1 not a whole "
+                     "number of 16-byte slots, 1 too long, 1 too short)");
         QCOMPARE(log.lines, 2);
     }
 };

@@ -350,9 +350,10 @@ private slots:
         QTest::keyClicks(form.Memo1, "second");
         rig.send(1, "noise" + kTransfer);
         QTRY_COMPARE(form.Memo1->toPlainText(), "first\nsecond\n00003 " + kExampleLine);
-        QCOMPARE(form.counters().transfersDecoded, 1u);
-        QTRY_COMPARE(form.counterStatus()->text(), QStringLiteral("%1 bytes, 1 transfers")
-                                                       .arg(5 + kTransfer.size()));
+        QCOMPARE(form.counters().transfersDecoded(), 1u);
+        QTRY_COMPARE(form.counterStatus()->text(),
+                     QStringLiteral("%1 bytes read, 1 transfer decoded, 1 line, 0 blocks rejected")
+                         .arg(5 + kTransfer.size()));
         QVERIFY(form.transferStatus()->text().contains("decoded"));
 
         // The line reads left to right: its first character is at the left edge, although the
@@ -369,6 +370,8 @@ private slots:
         rig.send(1, "START" + QByteArray(40, 'x') + "END");
         QTRY_VERIFY(form.transferStatus()->text().contains(
             "rejected: 40 bytes is not a whole number of 16-byte slots"));
+        QTRY_VERIFY(form.counterStatus()->text().endsWith(
+            "1 block rejected (1 not a whole number of 16-byte slots)"));
         QCOMPARE(form.Memo1->document()->blockCount(), 3);
         QVERIFY(answerer.boxes.isEmpty());
     }

@@ -38,8 +38,4 @@ private:
     std::string m_buffer;
 };
 
-// "1234 bytes read, 3 transfers decoded, 45 lines, 1 block rejected (1 not a whole number of
-// 16-byte slots)"
-std::string describeCounters(const ReceiveCounters &counters);
-
 } // namespace ostra

@@ -5,6 +5,7 @@
 #include "StreamReport.h"
 
 #include "CommControl.h"
+#include "CommReceiver.h"
 #include "CommError.h"
 
 #include <QCommandLineParser>
@@ -170,28 +171,27 @@ int listen(QCoreApplication &app, const Options &options)
     std::signal(SIGTERM, onSignal);
 
     QObject::connect(&com, &ostra::CommControl::OnComm, &app, [&] {
-        if (com.CommEvent() != ostra::kCommEventReceive) {
+        const ostra::CommEventResult result = ostra::receiveCommEvent(com, receivePath);
+        if (!result.lineError.isEmpty()) {
+            std::fprintf(stderr, "ostra12-decode: %s\n", qPrintable(result.lineError));
+        }
+        if (!result.blockEnded ||
+            receivePath.decodeEndedBlock(report) != ostra::BlockVerdict::Decoded) {
             return;
         }
-        const QByteArray read = com.Input();
-        if (!receivePath.receive(std::string_view(read.constData(), size_t(read.size())))) {
+        try {
+            report.flush();
+        } catch (const ostra::ReportWriteError &e) {
+            std::fprintf(stderr, "ostra12-decode: %s\n", e.what());
+            status = 1;
+            com.setPortOpen(false);
+            app.quit();
             return;
         }
-        if (receivePath.decodeBlock(report) == ostra::BlockVerdict::Decoded) {
-            try {
-                report.flush();
-            } catch (const ostra::ReportWriteError &e) {
-                std::fprintf(stderr, "ostra12-decode: %s\n", e.what());
-                status = 1;
-                com.setPortOpen(false);
-                app.quit();
-                return;
-            }
-            if (options.transfers != 0 &&
-                receivePath.counters().transfersDecoded >= options.transfers) {
-                com.setPortOpen(false);
-                app.quit();
-            }
+        if (options.transfers != 0 &&
+            receivePath.counters().transfersDecoded() >= options.transfers) {
+            com.setPortOpen(false);
+            app.quit();
         }
     });
     QObject::connect(&com, &ostra::CommControl::deviceLost, &app,

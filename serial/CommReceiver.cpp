@@ -1,0 +1,34 @@
+#include "CommReceiver.h"
+
+namespace ostra {
+namespace {
+
+QString describeLineError(qint16 event)
+{
+    switch (event) {
+    case kCommEventBreak:
+        return QStringLiteral("line: break received");
+    case kCommEventFraming:
+        return QStringLiteral("line: framing error");
+    case kCommEventOverrun:
+        return QStringLiteral("line: overrun, bytes were lost");
+    case kCommEventParity:
+        return QStringLiteral("line: parity error");
+    default:
+        return QString(); // a lost device is told by CommControl::deviceLost
+    }
+}
+
+} // namespace
+
+CommEventResult receiveCommEvent(CommControl &com, ReceivePath &path)
+{
+    const qint16 event = com.CommEvent();
+    if (event != kCommEventReceive) {
+        return {false, describeLineError(event)};
+    }
+    const QByteArray read = com.Input();
+    return {path.receive(std::string_view(read.constData(), size_t(read.size()))), QString()};
+}
+
+} // namespace ostra
