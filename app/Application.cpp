@@ -8,7 +8,8 @@ Application::Application(int &argc, char **argv) : QApplication(argc, argv)
 {
     setApplicationName(QStringLiteral("Ostra12"));
     setOrganizationName(QStringLiteral("Velmo"));
-    setApplicationDisplayName(applicationTitle());
+    // No display name: Qt would add it to every window title, and the title is exactly
+    // "Ostra12 Database".
 }
 
 bool Application::notify(QObject *receiver, QEvent *event)

@@ -19,6 +19,9 @@ QString errorBoxText(const QString &message);
 void showErrorBox(QWidget *parent, const QString &message);
 
 // Runs a handler; an exception it lets through goes to the error box, and the program goes on.
+// This is the layer that is expected to catch: the window runs every handler in it.
+// Application::notify is only the last resort, for an exception from some code outside a
+// handler, so that it never unwinds through Qt's event loop.
 template <typename Handler>
 void runGuarded(QWidget *parent, Handler &&handler)
 {

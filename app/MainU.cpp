@@ -7,6 +7,7 @@
 #include "PortSetup.h"
 #include "ReportFile.h"
 #include "ReportView.h"
+#include "StatusLabel.h"
 #include "Windows1256.h"
 
 #include <QCloseEvent>
@@ -15,9 +16,7 @@
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QGridLayout>
-#include <QLabel>
 #include <QMessageBox>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStatusBar>
@@ -26,9 +25,13 @@
 
 namespace {
 
+// The designed client area: the report view at the left, the controls in a column at its right.
 constexpr int kMemoWidth = 553;
 constexpr int kClientWidth = 688;  // a 696-pixel window less its frame
 constexpr int kClientHeight = 446; // the report view's height at the designed size
+// Small enough for a small screen, large enough that Save, Set Port and Clear stay in sight.
+constexpr int kMinClientWidth = 400;
+constexpr int kMinClientHeight = 300;
 
 // "اطلاعات پاک شود؟": should the information be cleared?
 constexpr char kClearQuestion[] = "\xC7\xD8\xE1\xC7\xDA\xC7\xCA\x20\x81\xC7\x98\x20\xD4\xE6\xCF\xBF";
@@ -64,6 +67,17 @@ QComboBox *makeList(QWidget *parent, const QList<QPair<QString, int>> &items, in
     return list;
 }
 
+// The item that carries `value` is selected; a value no item carries is shown as text, so that
+// the list always shows what is in force.
+void showInList(QComboBox *list, int value, const QString &text)
+{
+    const int index = list->findData(value);
+    list->setCurrentIndex(index);
+    if (index < 0) {
+        list->setEditText(text);
+    }
+}
+
 // Where the port's device really is: the target of a comN link, or the device itself.
 QString shownDevice(const QString &device)
 {
@@ -93,15 +107,29 @@ void TForm1::buildWindow()
     windowFont.setPixelSize(11);
     setFont(windowFont);
 
+    QWidget *client = buildClientArea();
+    Com = new ostra::CommControl(this);
+    buildReportView(client);
+    buildControls(client);
+    buildStatusLine();
+
+    move(192, 114);
+    resize(kClientWidth, kClientHeight + statusBar()->sizeHint().height());
+}
+
+QWidget *TForm1::buildClientArea()
+{
     auto *client = new QWidget(this);
     client->setBackgroundRole(QPalette::Button);
     client->setAutoFillBackground(true);
-    client->setMinimumSize(kClientWidth, 120);
-    client->installEventFilter(this); // the report view follows the client height
+    client->setMinimumSize(kMinClientWidth, kMinClientHeight);
+    client->installEventFilter(this); // the view and the controls follow its size
     setCentralWidget(client);
+    return client;
+}
 
-    Com = new ostra::CommControl(this);
-
+void TForm1::buildReportView(QWidget *client)
+{
     Memo1->setParent(client);
     Memo1->setGeometry(0, 0, kMemoWidth, kClientHeight);
     Memo1->setFont(reportFont());
@@ -116,7 +144,10 @@ void TForm1::buildWindow()
     Memo1->document()->setDefaultTextOption(option);
     Memo1->setPlainText(QStringLiteral("Memo1"));
     Memo1->document()->setModified(false);
+}
 
+void TForm1::buildControls(QWidget *client)
+{
     btnSave = makeButton(client, QStringLiteral("Save"), 583, 208);
     QList<QPair<QString, int>> ports;
     for (int port = 1; port <= 8; ++port) {
@@ -136,27 +167,22 @@ void TForm1::buildWindow()
     setTabOrder(cboCom, cboBaud);
     setTabOrder(cboBaud, btnSetPort);
     setTabOrder(btnSetPort, Button1);
+}
 
-    SaveDialog = new QFileDialog(this);
-    SaveDialog->setAcceptMode(QFileDialog::AcceptSave);
-    SaveDialog->setFileMode(QFileDialog::AnyFile);
-    SaveDialog->setDefaultSuffix(QStringLiteral("txt"));
-    SaveDialog->setNameFilter(QStringLiteral("Text file(*.txt)"));
-    SaveDialog->setOption(QFileDialog::DontConfirmOverwrite, false);
-    SaveDialog->setOption(QFileDialog::DontUseNativeDialog, true);
-    SaveDialog->setSizeGripEnabled(true);
-
+void TForm1::buildStatusLine()
+{
     // Two rows: the port in force; then the counters and what became of the last transfer.
     auto *status = new QWidget(this);
     auto *rows = new QGridLayout(status);
     rows->setContentsMargins(2, 0, 2, 0);
     rows->setVerticalSpacing(0);
-    m_portStatus = new QLabel(status);
-    m_counterStatus = new QLabel(status);
-    m_transferStatus = new QLabel(status);
+    m_portStatus = new StatusLabel(status);
+    m_counterStatus = new StatusLabel(status);
+    m_transferStatus = new StatusLabel(status);
     rows->addWidget(m_portStatus, 0, 0, 1, 2);
     rows->addWidget(m_counterStatus, 1, 0);
     rows->addWidget(m_transferStatus, 1, 1);
+    rows->setColumnStretch(0, 1);
     rows->setColumnStretch(1, 1);
     statusBar()->addWidget(status, 1);
     statusBar()->setSizeGripEnabled(true);
@@ -165,10 +191,24 @@ void TForm1::buildWindow()
     m_counterRefresh = new QTimer(this);
     m_counterRefresh->setSingleShot(true);
     m_counterRefresh->setInterval(100);
-
-    move(192, 114);
-    resize(kClientWidth, kClientHeight + statusBar()->sizeHint().height());
+    m_reopen = new QTimer(this);
+    m_reopen->setInterval(500);
     showCounters();
+}
+
+QFileDialog *TForm1::saveDialog()
+{
+    if (SaveDialog == nullptr) {
+        SaveDialog = new QFileDialog(this);
+        SaveDialog->setAcceptMode(QFileDialog::AcceptSave);
+        SaveDialog->setFileMode(QFileDialog::AnyFile);
+        SaveDialog->setDefaultSuffix(QStringLiteral("txt"));
+        SaveDialog->setNameFilter(QStringLiteral("Text file(*.txt)"));
+        SaveDialog->setOption(QFileDialog::DontConfirmOverwrite, false);
+        SaveDialog->setOption(QFileDialog::DontUseNativeDialog, true);
+        SaveDialog->setSizeGripEnabled(true);
+    }
+    return SaveDialog;
 }
 
 template <typename Handler>
@@ -188,14 +228,29 @@ void TForm1::wireEvents()
     connect(Button1, &QPushButton::clicked, this,
             [this] { guarded([this] { Button1Click(Button1); }); });
     connect(m_counterRefresh, &QTimer::timeout, this, &TForm1::showCounters);
+    connect(m_reopen, &QTimer::timeout, this, &TForm1::tryReopening);
 }
 
 bool TForm1::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == centralWidget() && event->type() == QEvent::Resize) {
-        Memo1->resize(kMemoWidth, centralWidget()->height());
+        followClientSize();
     }
     return QMainWindow::eventFilter(watched, event);
+}
+
+void TForm1::followClientSize()
+{
+    // The report view takes the room the window gives; the controls keep their places as seen
+    // from its right edge (at the designed size, exactly where they were designed).
+    const QSize client = centralWidget()->size();
+    const int shift = client.width() - kClientWidth;
+    Memo1->resize(kMemoWidth + shift, client.height());
+    btnSave->move(583 + shift, 208);
+    cboCom->move(576 + shift, 24);
+    cboBaud->move(576 + shift, 56);
+    btnSetPort->move(583 + shift, 88);
+    Button1->move(584 + shift, 266);
 }
 
 void TForm1::FormCreate(QObject *)
@@ -209,19 +264,25 @@ void TForm1::FormCreate(QObject *)
     } catch (...) {
         portFailure = std::current_exception();
     }
-    cboCom->setCurrentIndex(Com->CommPort() >= 1 && Com->CommPort() <= cboCom->count()
-                                ? Com->CommPort() - 1
-                                : -1);
-    cboBaud->setCurrentIndex(ostra::rateListIndex(Com->Settings(), cboBaud->count()));
+    showChoiceInForce();
     m_reportLog.clear();
     if (portFailure) {
         std::rethrow_exception(portFailure);
     }
 }
 
+void TForm1::showChoiceInForce()
+{
+    showInList(cboCom, Com->CommPort(), ostra::portLabel(Com->CommPort()));
+    const qint32 rate = Com->lineSettings().baudRate;
+    showInList(cboBaud, rate, QString::number(rate));
+}
+
 template <typename Action>
 void TForm1::trackingPortProblems(Action &&action)
 {
+    m_reopen->stop(); // the operator's action takes over from waiting for the device
+    m_portNews.clear();
     try {
         action();
         m_portProblem.clear();
@@ -245,9 +306,34 @@ void TForm1::StoreSettingsAndOpenPort()
         [this] { m_settingsProblem = ostra::storeSettingsAndOpenPort(*Com, m_settingsStore); });
 }
 
+int TForm1::chosenPort() const
+{
+    // A picked item carries its port; typed text ("COM12") names one, or none.
+    const int index = cboCom->currentIndex();
+    if (index >= 0 && cboCom->itemText(index) == cboCom->currentText()) {
+        return cboCom->currentData().toInt();
+    }
+    return ostra::portOfLabel(cboCom->currentText().trimmed());
+}
+
 void TForm1::btnSetPortClick(QObject *)
 {
-    ostra::applyPortChoice(*Com, cboCom->currentIndex(), cboBaud->currentText());
+    const QString typedPort = cboCom->currentText();
+    const QString typedRate = cboBaud->currentText();
+    const ostra::PortChoiceRefusal refusal =
+        ostra::applyPortChoice(*Com, chosenPort(), typedRate);
+    if (!refusal.port.isEmpty()) {
+        const QString why = typedPort.trimmed().isEmpty()
+                                ? refusal.port
+                                : tr("not a port name such as Com3");
+        m_choiceProblem = tr("the port \"%1\" was not taken (%2)").arg(typedPort, why);
+    } else if (!refusal.rate.isEmpty()) {
+        m_choiceProblem = tr("the rate \"%1\" was not taken (%2)").arg(typedRate, refusal.rate);
+    } else {
+        m_choiceProblem.clear();
+    }
+    // Whatever was typed, the lists now show the choice in force, as the status line does.
+    showChoiceInForce();
     StoreSettingsAndOpenPort();
 }
 
@@ -255,7 +341,7 @@ void TForm1::ComComm(QObject *)
 {
     const ostra::CommEventResult result = ostra::receiveCommEvent(*Com, m_receivePath);
     if (!result.lineError.isEmpty()) {
-        m_transferStatus->setText(result.lineError);
+        m_transferStatus->showText(result.lineError);
     }
     if (result.blockEnded) {
         DecodeBlock();
@@ -274,10 +360,10 @@ void TForm1::DecodeBlock()
     const ostra::BlockVerdict verdict = m_receivePath.decodeEndedBlock(m_reportLog);
     const qint64 length = m_receivePath.lastBlockLength();
     if (verdict == ostra::BlockVerdict::Decoded) {
-        m_transferStatus->setText(tr("   last transfer: %1 bytes decoded").arg(length));
+        m_transferStatus->showText(tr("last transfer: %1 bytes decoded").arg(length));
     } else {
-        m_transferStatus->setText(
-            tr("   last transfer rejected: %1")
+        m_transferStatus->showText(
+            tr("last transfer rejected: %1")
                 .arg(QString::fromStdString(ostra::describeVerdict(verdict, length))));
     }
     if (atEnd) {
@@ -287,48 +373,81 @@ void TForm1::DecodeBlock()
 
 void TForm1::onDeviceLost(const QString &)
 {
-    m_portProblem = tr("%1 → %2: the device went away; Set Port opens it again")
+    m_portProblem = tr("%1 → %2: the device went away; it is opened again when it comes back, "
+                       "or by Set Port")
                         .arg(ostra::portLabel(Com->CommPort()), shownDevice(Com->devicePath()));
+    m_portNews.clear();
+    showPortStatus();
+    m_reopen->start();
+}
+
+void TForm1::tryReopening()
+{
+    // Only when the device is there again: a missing one is looked for quietly.
+    if (Com->PortOpen()) {
+        m_reopen->stop();
+        return;
+    }
+#ifndef Q_OS_WIN
+    if (QFileInfo(Com->devicePath()).canonicalFilePath().isEmpty()) {
+        return;
+    }
+#endif
+    try {
+        Com->setPortOpen(true);
+    } catch (const std::exception &) {
+        return; // not ready yet; the next look may find it
+    }
+    m_reopen->stop();
+    // A new session of the line: what was cut off by the unplug is not joined to what follows.
+    m_receivePath.startNewTransfer();
+    m_portProblem.clear();
+    m_portNews = tr("the device came back and was opened again");
     showPortStatus();
 }
 
 void TForm1::showPortStatus()
 {
-    // Each port's device, as the links in the settings folder say now.
     for (int i = 0; i < cboCom->count(); ++i) {
-        cboCom->setItemData(i, ostra::portDevice(cboCom->itemData(i).toInt()), Qt::ToolTipRole);
+        cboCom->setItemData(i, ostra::describePortDevice(cboCom->itemData(i).toInt()),
+                            Qt::ToolTipRole);
     }
     const QString port = ostra::portLabel(Com->CommPort());
     const QString device = shownDevice(Com->devicePath());
+    QString text;
     if (Com->PortOpen()) {
-        m_portStatus->setText(
-            QStringLiteral("%1 → %2, %3, open").arg(port, device, Com->Settings()));
+        text = QStringLiteral("%1 → %2, %3, open").arg(port, device, Com->Settings());
     } else if (!m_portProblem.isEmpty()) {
-        m_portStatus->setText(m_portProblem);
+        text = m_portProblem;
     } else {
-        m_portStatus->setText(
-            QStringLiteral("%1 → %2, %3, closed").arg(port, device, Com->Settings()));
+        text = QStringLiteral("%1 → %2, %3, closed").arg(port, device, Com->Settings());
+    }
+    for (const QString &more : {m_portNews, m_choiceProblem}) {
+        if (!more.isEmpty()) {
+            text += QStringLiteral("; ") + more;
+        }
     }
     if (!m_settingsProblem.isEmpty()) {
-        m_portStatus->setText(m_portStatus->text() +
-                              tr("; this choice will not be remembered: %1").arg(m_settingsProblem));
+        text += tr("; this choice will not be remembered: %1").arg(m_settingsProblem);
     }
-    m_portStatus->setToolTip(m_portStatus->text());
+    m_portStatus->showText(text);
+    m_portStatus->setToolTip(text + QStringLiteral("\n") +
+                             ostra::describePortDevice(Com->CommPort()));
 }
 
 void TForm1::showCounters()
 {
-    m_counterStatus->setText(
+    m_counterStatus->showText(
         QString::fromStdString(ostra::describeCounters(m_receivePath.counters())));
-    m_counterStatus->setToolTip(m_counterStatus->text());
 }
 
 bool TForm1::saveReport()
 {
-    if (SaveDialog->exec() != QDialog::Accepted || SaveDialog->selectedFiles().isEmpty()) {
+    QFileDialog *dialog = saveDialog();
+    if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty()) {
         return false;
     }
-    const QString path = SaveDialog->selectedFiles().constFirst();
+    const QString path = dialog->selectedFiles().constFirst();
     QMessageBox box(QMessageBox::Information, ostra::applicationTitle(), QString(),
                     QMessageBox::Ok, this);
     bool saved = false;
@@ -341,7 +460,7 @@ bool TForm1::saveReport()
         // The operator can mend this one: say where it is.
         box.setText(QStringLiteral("File Save Failed."));
         box.setInformativeText(e.sentence());
-        box.setDetailedText(QString::fromStdString(e.what()));
+        box.setDetailedText(e.message());
     } catch (const std::exception &e) {
         box.setText(QStringLiteral("File Save Failed."));
         box.setDetailedText(QString::fromStdString(e.what()));

@@ -17,10 +17,10 @@
 
 class QComboBox;
 class QFileDialog;
-class QLabel;
 class QPlainTextEdit;
 class QPushButton;
 class QTimer;
+class StatusLabel;
 
 namespace ostra {
 class CommControl;
@@ -36,7 +36,7 @@ public:
                     QWidget *parent = nullptr);
     ~TForm1() override;
 
-    // The window's components.
+    // The window's components. The save dialog is made when it is first needed.
     ostra::CommControl *Com = nullptr;
     QPlainTextEdit *Memo1 = nullptr;
     QPushButton *btnSave = nullptr;
@@ -47,9 +47,9 @@ public:
     QPushButton *Button1 = nullptr;
 
     // The status line's parts: the port in force, the counters, the last transfer.
-    QLabel *portStatus() const { return m_portStatus; }
-    QLabel *counterStatus() const { return m_counterStatus; }
-    QLabel *transferStatus() const { return m_transferStatus; }
+    StatusLabel *portStatus() const { return m_portStatus; }
+    StatusLabel *counterStatus() const { return m_counterStatus; }
+    StatusLabel *transferStatus() const { return m_transferStatus; }
 
     ostra::ReportLog &reportLog() { return m_reportLog; }
     const ostra::ReceiveCounters &counters() const { return m_receivePath.counters(); }
@@ -71,25 +71,38 @@ private:
     void StoreSettingsAndOpenPort();
 
     void buildWindow();
+    QWidget *buildClientArea();
+    void buildReportView(QWidget *client);
+    void buildControls(QWidget *client);
+    void buildStatusLine();
+    void followClientSize();
     void wireEvents();
+    QFileDialog *saveDialog();
+
     template <typename Handler>
     void guarded(Handler &&handler);
     // Runs a port action, keeping the status line's account of the port up to date.
     template <typename Action>
     void trackingPortProblems(Action &&action);
+    void showChoiceInForce();
+    int chosenPort() const;
     void showPortStatus();
     void showCounters();
     void onDeviceLost(const QString &message);
+    void tryReopening();
     bool saveReport(); // true when the report was written
 
-    QLabel *m_portStatus = nullptr;
-    QLabel *m_counterStatus = nullptr;
-    QLabel *m_transferStatus = nullptr;
+    StatusLabel *m_portStatus = nullptr;
+    StatusLabel *m_counterStatus = nullptr;
+    StatusLabel *m_transferStatus = nullptr;
     QTimer *m_counterRefresh = nullptr;
+    QTimer *m_reopen = nullptr; // looks for a device that went away to come back
 
     ostra::PortSettingsStore m_settingsStore;
     ostra::ReceivePath m_receivePath;
     ostra::ReportLog m_reportLog;
     QString m_portProblem;     // why the port is not open, when it is not
     QString m_settingsProblem; // why the choice in force could not be stored, when it could not
+    QString m_choiceProblem;   // what of the operator's last choice was not taken, and why
+    QString m_portNews;        // something the port did by itself, e.g. reopening
 };

@@ -13,12 +13,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         QString::fromUtf8(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size));
     ostra::LineSettings settings;
     try {
-        settings = ostra::parseLineSettings(text);
+        settings = ostra::LineSettings::fromText(text);
     } catch (const ostra::CommError &) {
         return 0;
     }
     if (settings.baudRate < ostra::kMinBaudRate || settings.baudRate > ostra::kMaxBaudRate ||
-        ostra::ratePart(text).toLongLong() != settings.baudRate) {
+        text.section(QLatin1Char(','), 0, 0).toLongLong() != settings.baudRate) {
+        std::abort();
+    }
+    // Written out and read again, the settings are the same.
+    const ostra::LineSettings again = ostra::LineSettings::fromText(settings.toText());
+    if (again.baudRate != settings.baudRate || again.parity != settings.parity ||
+        again.dataBits != settings.dataBits || again.stopBits != settings.stopBits) {
         std::abort();
     }
     return 0;

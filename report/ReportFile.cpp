@@ -24,7 +24,7 @@ namespace {
 
 [[noreturn]] void fail(const QString &path, const QString &reason)
 {
-    throw ReportSaveError(QStringLiteral("Cannot save %1: %2").arg(path, reason).toStdString());
+    throw ReportSaveError(QStringLiteral("Cannot save %1: %2").arg(path, reason));
 }
 
 // Pushes what the file holds to the disk: a full disk or a failing device shows here at the
@@ -255,8 +255,7 @@ UnrepresentableCharacterError::UnrepresentableCharacterError(qint64 line, char32
     : ReportSaveError(QStringLiteral("line %1 holds a character that Windows-1256 cannot "
                                      "represent (U+%2)")
                           .arg(line)
-                          .arg(hex(codePoint))
-                          .toStdString()),
+                          .arg(hex(codePoint))),
       m_line(line), m_codePoint(codePoint)
 {
 }

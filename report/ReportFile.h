@@ -9,7 +9,10 @@ namespace ostra {
 class ReportSaveError : public std::runtime_error
 {
 public:
-    using std::runtime_error::runtime_error;
+    explicit ReportSaveError(const QString &message) : std::runtime_error(message.toStdString())
+    {
+    }
+    QString message() const { return QString::fromStdString(what()); }
 };
 
 // The report holds a character that Windows-1256 has no byte for, not even a best fit.

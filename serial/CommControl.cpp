@@ -44,7 +44,7 @@ CommControl::~CommControl() = default;
 
 void CommControl::setCommPort(qint16 port)
 {
-    if (port < 1 || port > 255) {
+    if (!acceptsPort(port)) {
         throw CommError(QStringLiteral("Invalid port number %1: ports run from 1 (Com1) to 255")
                             .arg(port));
     }
@@ -55,16 +55,13 @@ void CommControl::setCommPort(qint16 port)
     m_commPort = port;
 }
 
-void CommControl::setSettings(const QString &settings)
+void CommControl::setLineSettings(const LineSettings &line)
 {
-    const LineSettings line = parseLineSettings(settings);
-    if (PortOpen()) {
-        if (!applyToPort(line)) {
-            fail(m_port->portName(), QStringLiteral("cannot apply \"%1\": %2")
-                                         .arg(settings, m_port->errorString()));
-        }
+    if (PortOpen() && !applyToPort(line)) {
+        fail(m_port->portName(), QStringLiteral("cannot apply \"%1\": %2")
+                                     .arg(line.toText(), m_port->errorString()));
     }
-    m_settings = settings;
+    m_line = line;
 }
 
 bool CommControl::applyToPort(const LineSettings &line)
@@ -112,7 +109,6 @@ void CommControl::setPortOpen(bool open)
     if (m_port->isOpen()) {
         fail(device, QStringLiteral("the port is already open"));
     }
-    const LineSettings line = parseLineSettings(m_settings);
 
 #ifdef Q_OS_WIN
     const QString target = device;
@@ -130,10 +126,10 @@ void CommControl::setPortOpen(bool open)
     if (!m_port->open(QIODevice::ReadOnly)) {
         fail(device, describeOpenFailure(target));
     }
-    if (!applyToPort(line) || !m_port->setFlowControl(QSerialPort::NoFlowControl)) {
+    if (!applyToPort(m_line) || !m_port->setFlowControl(QSerialPort::NoFlowControl)) {
         const QString reason = m_port->errorString();
         m_port->close();
-        fail(device, QStringLiteral("cannot apply \"%1\": %2").arg(m_settings, reason));
+        fail(device, QStringLiteral("cannot apply \"%1\": %2").arg(Settings(), reason));
     }
     m_lineErrorCountsAvailable = readLineErrorCounts(*m_port, m_lineErrorCounts);
 }

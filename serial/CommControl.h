@@ -45,10 +45,16 @@ public:
     qint16 CommPort() const { return m_commPort; }
     // 1 to 255, and only while the port is closed; otherwise throws CommError.
     void setCommPort(qint16 port);
+    static bool acceptsPort(int port) { return port >= 1 && port <= 255; }
 
-    QString Settings() const { return m_settings; }
+    // The settings as text, "9600,n,8,1", as the control was designed with.
+    QString Settings() const { return m_line.toText(); }
     // Throws CommError on a text it cannot take; while open, applies it at once.
-    void setSettings(const QString &settings);
+    void setSettings(const QString &settings) { setLineSettings(LineSettings::fromText(settings)); }
+
+    const LineSettings &lineSettings() const { return m_line; }
+    // While open, applies them at once; throws CommError when the port refuses them.
+    void setLineSettings(const LineSettings &line);
 
     bool PortOpen() const;
     // true opens the device of CommPort read-only with Settings and no flow control; every
@@ -84,7 +90,7 @@ private:
 
     QSerialPort *m_port = nullptr;
     qint16 m_commPort = 1;
-    QString m_settings = QStringLiteral("9600,n,8,1");
+    LineSettings m_line; // 9600,n,8,1 until told otherwise
     qint16 m_commEvent = 0;
 
     // Received bytes not yet announced or read: announced ones are read from m_readPosition on.

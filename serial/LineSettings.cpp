@@ -27,7 +27,22 @@ bool isDecimal(const QString &s)
 
 } // namespace
 
-LineSettings parseLineSettings(const QString &text)
+std::optional<qint32> parseRate(const QString &text, QString *why)
+{
+    bool ok = isDecimal(text) && text.size() <= 10;
+    const qint64 rate = ok ? text.toLongLong(&ok) : 0;
+    if (!ok || rate < kMinBaudRate || rate > kMaxBaudRate) {
+        if (why != nullptr) {
+            *why = QStringLiteral("the rate must be a whole number from %1 to %2")
+                       .arg(kMinBaudRate)
+                       .arg(kMaxBaudRate);
+        }
+        return std::nullopt;
+    }
+    return static_cast<qint32>(rate);
+}
+
+LineSettings LineSettings::fromText(const QString &text)
 {
     const QStringList parts = text.split(QLatin1Char(','));
     if (parts.size() != 4) {
@@ -35,15 +50,12 @@ LineSettings parseLineSettings(const QString &text)
     }
     LineSettings settings;
 
-    const QString &rate = parts[0];
-    bool ok = isDecimal(rate) && rate.size() <= 10;
-    const qint64 baud = ok ? rate.toLongLong(&ok) : 0;
-    if (!ok || baud < kMinBaudRate || baud > kMaxBaudRate) {
-        reject(text, QStringLiteral("the rate must be a whole number from %1 to %2")
-                         .arg(kMinBaudRate)
-                         .arg(kMaxBaudRate));
+    QString why;
+    const std::optional<qint32> rate = parseRate(parts[0], &why);
+    if (!rate) {
+        reject(text, why);
     }
-    settings.baudRate = static_cast<qint32>(baud);
+    settings.baudRate = *rate;
 
     const QString parity = parts[1].toLower();
     if (parity == QLatin1String("n")) {
@@ -79,10 +91,28 @@ LineSettings parseLineSettings(const QString &text)
     return settings;
 }
 
-QString ratePart(const QString &settingsText)
+QString LineSettings::toText() const
 {
-    const qsizetype comma = settingsText.indexOf(QLatin1Char(','));
-    return comma < 0 ? QString() : settingsText.left(comma);
+    QChar parityLetter = QLatin1Char('n');
+    switch (parity) {
+    case QSerialPort::EvenParity:
+        parityLetter = QLatin1Char('e');
+        break;
+    case QSerialPort::OddParity:
+        parityLetter = QLatin1Char('o');
+        break;
+    case QSerialPort::MarkParity:
+        parityLetter = QLatin1Char('m');
+        break;
+    case QSerialPort::SpaceParity:
+        parityLetter = QLatin1Char('s');
+        break;
+    default:
+        break;
+    }
+    const QString stop = stopBits == QSerialPort::OneAndHalfStop ? QStringLiteral("1.5")
+                                                                 : QString::number(int(stopBits));
+    return QStringLiteral("%1,%2,%3,%4").arg(baudRate).arg(parityLetter).arg(int(dataBits)).arg(stop);
 }
 
 } // namespace ostra

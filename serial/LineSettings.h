@@ -1,10 +1,16 @@
 #pragma once
-// The line settings text, "rate,parity,data bits,stop bits", e.g. "9600,n,8,1".
+// The line settings: rate, parity, data bits and stop bits. As text, "9600,n,8,1"; that text is
+// the serial control's Settings property, and the program itself always runs n,8,1.
 
 #include <QSerialPort>
 #include <QString>
 
+#include <optional>
+
 namespace ostra {
+
+inline constexpr qint32 kMinBaudRate = 50;
+inline constexpr qint32 kMaxBaudRate = 4000000;
 
 struct LineSettings
 {
@@ -12,15 +18,21 @@ struct LineSettings
     QSerialPort::Parity parity = QSerialPort::NoParity;
     QSerialPort::DataBits dataBits = QSerialPort::Data8;
     QSerialPort::StopBits stopBits = QSerialPort::OneStop;
+
+    // "9600,n,8,1"
+    QString toText() const;
+    LineSettings withRate(qint32 rate) const
+    {
+        LineSettings changed = *this;
+        changed.baudRate = rate;
+        return changed;
+    }
+    // Throws CommError naming the text and what is wrong with it.
+    static LineSettings fromText(const QString &text);
 };
 
-inline constexpr qint32 kMinBaudRate = 50;
-inline constexpr qint32 kMaxBaudRate = 4000000;
-
-// Throws CommError naming the text and what is wrong with it.
-LineSettings parseLineSettings(const QString &text);
-
-// The rate part of a settings text: what stands before the first comma ("" without a comma).
-QString ratePart(const QString &settingsText);
+// A rate as typed or stored ("9600"): a whole number from kMinBaudRate to kMaxBaudRate, or
+// nothing, with the reason in `why`.
+std::optional<qint32> parseRate(const QString &text, QString *why = nullptr);
 
 } // namespace ostra

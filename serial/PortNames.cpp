@@ -1,11 +1,22 @@
 #include "PortNames.h"
 
-#include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
+#include <QSerialPortInfo>
+#include <QStringList>
 
 namespace ostra {
 
 QString portLabel(int port) { return QStringLiteral("Com%1").arg(port); }
+
+int portOfLabel(const QString &label)
+{
+    static const QRegularExpression pattern(QStringLiteral("^com([1-9][0-9]{0,2})$"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch match = pattern.match(label);
+    const int port = match.hasMatch() ? match.captured(1).toInt() : 0;
+    return port <= 255 ? port : 0;
+}
 
 QString portLinkPath(int port) { return settingsFolder() + QStringLiteral("/com%1").arg(port); }
 
@@ -20,6 +31,46 @@ QString portDevice(int port)
     }
     return QStringLiteral("/dev/ttyS%1").arg(port - 1);
 #endif
+}
+
+QString describePortDevice(int port)
+{
+    const QString device = portDevice(port);
+#ifdef Q_OS_WIN
+    QString shown = device;
+    QSerialPortInfo info;
+    for (const QSerialPortInfo &available : QSerialPortInfo::availablePorts()) {
+        if (available.portName().compare(device, Qt::CaseInsensitive) == 0) {
+            info = available;
+        }
+    }
+    if (info.isNull()) {
+        return QStringLiteral("%1: no such device").arg(shown);
+    }
+#else
+    const QFileInfo file(device);
+    const QString real = file.canonicalFilePath();
+    QString shown = file.isSymLink() ? QStringLiteral("%1 → %2").arg(device, file.symLinkTarget())
+                                     : device;
+    if (real.isEmpty()) {
+        return QStringLiteral("%1: no such device").arg(shown);
+    }
+    if (file.isSymLink() && real != file.symLinkTarget()) {
+        shown += QStringLiteral(" → ") + real;
+    }
+    const QSerialPortInfo info(real);
+#endif
+    QStringList known;
+    if (!info.description().isEmpty()) {
+        known << info.description();
+    }
+    if (!info.manufacturer().isEmpty()) {
+        known << info.manufacturer();
+    }
+    if (!info.serialNumber().isEmpty()) {
+        known << QStringLiteral("serial number %1").arg(info.serialNumber());
+    }
+    return known.isEmpty() ? shown : QStringLiteral("%1 (%2)").arg(shown, known.join(QStringLiteral(", ")));
 }
 
 } // namespace ostra

@@ -14,10 +14,18 @@ namespace ostra {
 // "Com3"
 QString portLabel(int port);
 
+// The port a label names: "Com12", "COM12" or "com12" (1 to 255) is 12; anything else is 0.
+int portOfLabel(const QString &label);
+
 // The device that Com `port` stands for.
 QString portDevice(int port);
 
 // Where the "comN" link for Com `port` lives (Linux).
 QString portLinkPath(int port);
+
+// What is there for Com `port`, for a person: the device, where its link points, and what the
+// system knows of it (a USB adapter's description, maker and serial number), or that there is
+// no such device.
+QString describePortDevice(int port);
 
 } // namespace ostra

@@ -1,13 +1,12 @@
 #include "PortSetup.h"
 
-#include "CommError.h"
 #include "LineSettings.h"
 
 namespace ostra {
 namespace {
 
-const QString kLineFormat = QStringLiteral(",n,8,1");
-const QString kFallbackSettings = QStringLiteral("9600,n,8,1");
+constexpr qint16 kFallbackPort = 1;
+constexpr qint32 kFallbackRate = 9600;
 
 bool isInteger(const QVariant &value)
 {
@@ -22,29 +21,35 @@ bool isInteger(const QVariant &value)
     }
 }
 
+// "Port" as the control takes it: a number, cut to 16 bits, from 1 to 255.
+std::optional<qint16> storedPort(const QVariant &port)
+{
+    if (!isInteger(port)) {
+        return std::nullopt;
+    }
+    const auto number = static_cast<qint16>(port.toLongLong());
+    return CommControl::acceptsPort(number) ? std::optional<qint16>(number) : std::nullopt;
+}
+
+// "Baud" as the control takes it: a string holding a rate. A missing value reads as "", which
+// holds none.
+std::optional<qint32> storedRate(const QVariant &baud)
+{
+    if (baud.isValid() && baud.typeId() != QMetaType::QString) {
+        return std::nullopt;
+    }
+    return parseRate(baud.toString());
+}
+
 } // namespace
 
 QString loadPortSettings(CommControl &com, PortSettingsStore &store)
 {
     const PortSettingsStore::Values stored = store.read();
     if (stored.keyExists) {
-        try {
-            if (!isInteger(stored.port)) {
-                throw CommError(QStringLiteral("\"Port\" is not a number"));
-            }
-            com.setCommPort(static_cast<qint16>(stored.port.toLongLong())); // cut to 16 bits
-        } catch (const CommError &) {
-            com.setCommPort(1);
-        }
-        try {
-            // A missing "Baud" reads as "", which the control rejects as ",n,8,1".
-            if (stored.baud.isValid() && stored.baud.typeId() != QMetaType::QString) {
-                throw CommError(QStringLiteral("\"Baud\" is not a string"));
-            }
-            com.setSettings(stored.baud.toString() + kLineFormat);
-        } catch (const CommError &) {
-            com.setSettings(kFallbackSettings);
-        }
+        com.setCommPort(storedPort(stored.port).value_or(kFallbackPort));
+        com.setLineSettings(
+            com.lineSettings().withRate(storedRate(stored.baud).value_or(kFallbackRate)));
     }
     return storeSettingsAndOpenPort(com, store);
 }
@@ -55,41 +60,30 @@ QString storeSettingsAndOpenPort(CommControl &com, PortSettingsStore &store)
     // still needs the port.
     QString notStored;
     try {
-        store.write(com.CommPort(), ratePart(com.Settings()));
+        store.write(com.CommPort(), QString::number(com.lineSettings().baudRate));
     } catch (const SettingsStoreError &e) {
-        notStored = QString::fromStdString(e.what());
+        notStored = e.message();
     }
     com.setPortOpen(true);
     return notStored;
 }
 
-void applyPortChoice(CommControl &com, int portIndex, const QString &rateText)
+PortChoiceRefusal applyPortChoice(CommControl &com, int port, const QString &rateText)
 {
     if (com.PortOpen()) {
         com.setPortOpen(false);
     }
-    try {
-        com.setCommPort(static_cast<qint16>(portIndex + 1));
-        com.setSettings(rateText + kLineFormat);
-    } catch (const CommError &) {
-        // The operator's choice is ignored; the values in force are stored and reopened.
+    PortChoiceRefusal refusal;
+    if (!CommControl::acceptsPort(port)) {
+        refusal.port = port == 0 ? QStringLiteral("no port chosen")
+                                 : QStringLiteral("ports run from Com1 to Com255");
+        return refusal;
     }
-}
-
-int rateListIndex(const QString &settings, int entries)
-{
-    bool ok = false;
-    const qint64 rate = ratePart(settings).toLongLong(&ok);
-    if (!ok || rate < 1200) {
-        return -1;
+    com.setCommPort(static_cast<qint16>(port));
+    if (const std::optional<qint32> rate = parseRate(rateText, &refusal.rate)) {
+        com.setLineSettings(com.lineSettings().withRate(*rate));
     }
-    qint64 steps = rate / 1200;
-    int index = -1;
-    while (steps != 0) { // floor(log2(rate div 1200))
-        steps >>= 1;
-        ++index;
-    }
-    return index < entries ? index : -1;
+    return refusal;
 }
 
 } // namespace ostra

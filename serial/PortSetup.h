@@ -1,6 +1,7 @@
 #pragma once
 // Applying, storing and opening the port settings: what the window does at start-up and on
-// "Set Port", apart from the window.
+// "Set Port", apart from the window. It deals in port numbers and rates; the lists are the
+// window's business.
 
 #include "CommControl.h"
 #include "PortSettingsStore.h"
@@ -8,7 +9,7 @@
 namespace ostra {
 
 // The stored port and rate go to the control; unreadable or rejected values fall back silently to
-// port 1 and "9600,n,8,1"; a store without the key leaves the control as it is. Then
+// port 1 and 9600 baud; a store without the key leaves the control as it is. Then
 // storeSettingsAndOpenPort(), whose result it returns.
 QString loadPortSettings(CommControl &com, PortSettingsStore &store);
 
@@ -17,14 +18,16 @@ QString loadPortSettings(CommControl &com, PortSettingsStore &store);
 // reason the choice will not be remembered is returned (empty when it was stored).
 QString storeSettingsAndOpenPort(CommControl &com, PortSettingsStore &store);
 
-// The operator's choice on "Set Port", before storing and opening: closes the port and applies
-// the chosen port (list index + 1; no selection is -1) and rate text. A value the control rejects
-// is dropped silently with whatever the step had left: a rejected port keeps the old port and
-// settings, a rejected rate keeps the old settings.
-void applyPortChoice(CommControl &com, int portIndex, const QString &rateText);
+// What became of the operator's choice on "Set Port": why a part of it was not taken.
+struct PortChoiceRefusal
+{
+    QString port; // empty when the port was taken
+    QString rate; // empty when the rate was taken (or not tried, the port having been refused)
+};
 
-// The rate-list entry for a settings text: the largest of 1200·2^k not above the rate, or -1
-// (no entry) below 1200 or past the last of `entries`.
-int rateListIndex(const QString &settings, int entries);
+// The operator's choice on "Set Port", before storing and opening: closes the port and applies
+// the chosen port (0: none) and the rate as typed. A refused port keeps the old port and
+// settings; a refused rate keeps the old settings with the new port.
+PortChoiceRefusal applyPortChoice(CommControl &com, int port, const QString &rateText);
 
 } // namespace ostra

@@ -34,6 +34,9 @@ public:
         return scanMany(read);
     }
 
+    // Forgets what was collected, as "START" does: a new session of the line begins.
+    void startOver() { reset(); }
+
     const std::uint8_t *blockData() const { return m_rxBuffer.data(); }
     // Bytes between the reset and "END". May exceed kBufferCapacity (only the first bytes are
     // kept) or be negative when reads that carried several characters at once held the marker.

@@ -132,10 +132,8 @@ void PortSettingsStore::write(qint16 port, const QString &baud)
                          (stored.port.toLongLong() == static_cast<quint32>(qint32(port)) &&
                           stored.baud.toString() == baud);
     if (!written) {
-        throw SettingsStoreError(QStringLiteral("Cannot save the port settings in %1: access "
-                                                "denied")
-                                     .arg(location())
-                                     .toStdString());
+        throw SettingsStoreError(
+            QStringLiteral("Cannot save the port settings in %1: access denied").arg(location()));
     }
 }
 

@@ -12,7 +12,11 @@ namespace ostra {
 class SettingsStoreError : public std::runtime_error
 {
 public:
-    using std::runtime_error::runtime_error;
+    explicit SettingsStoreError(const QString &message)
+        : std::runtime_error(message.toStdString())
+    {
+    }
+    QString message() const { return QString::fromStdString(what()); }
 };
 
 inline constexpr const char *kRegistryKey = "HKEY_CURRENT_USER\\Software\\Velmo\\Ostra12";

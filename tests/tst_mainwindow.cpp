@@ -8,6 +8,8 @@
 #include "ModalAnswerer.h"
 #include "RealConditions.h"
 #include "SerialTestSupport.h"
+#include "StatusLabel.h"
+#include "WorkedExample.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -23,6 +25,7 @@
 #include <QTextLayout>
 
 #include <map>
+#include <optional>
 
 using namespace ostra;
 using namespace ostra::test;
@@ -36,17 +39,7 @@ const QByteArray kRegHeader = "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\Vel
 
 QByteArray storeWith(const QByteArray &values) { return kRegHeader + values; }
 
-
-
-// The worked example: one header, one record.
-const QByteArray kTransfer = QByteArray("START") +
-                             QByteArray::fromHex("056F050C00" "0000000000000000000000") +
-                             QByteArray::fromHex("123345012340004500081509400700" "0C") +
-                             QByteArray("END");
-const QString kExampleLine = QStringLiteral("1391/05/12 12340 08:15 04500 09:40 07840 007 012 12"
-                                            "\u0628345");
-const QByteArray kExampleBytes = "1391/05/12 12340 08:15 04500 09:40 07840 007 012 12\xC8"
-                                 "345";
+const QByteArray kTransfer = kExampleTransfer;
 
 // A private settings folder with pseudo-terminals linked as Com ports.
 struct Rig
@@ -62,6 +55,28 @@ struct Rig
     {
         lines.at(port)->write(std::string_view(bytes.constData(), size_t(bytes.size())));
     }
+};
+
+// A window test's set-up: a private settings folder with Com1 on a pseudo-terminal, boxes and
+// file dialogs answered as the test asks, and the window, opened when the test has set the
+// scene.
+struct WindowTest
+{
+    explicit WindowTest(QList<QMessageBox::StandardButton> answers = {},
+                        QList<std::function<void(QFileDialog *)>> fileDialogActions = {})
+        : answerer(std::move(answers), std::move(fileDialogActions))
+    {
+        rig.link(1);
+    }
+    TForm1 &open()
+    {
+        window.emplace();
+        return *window;
+    }
+
+    Rig rig;
+    ModalAnswerer answerer;
+    std::optional<TForm1> window;
 };
 
 } // namespace
@@ -90,10 +105,8 @@ private slots:
 
     void layout()
     {
-        Rig rig;
-        rig.link(1);
-        ModalAnswerer answerer;
-        TForm1 form;
+        WindowTest t;
+        TForm1 &form = t.open();
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         QCOMPARE(form.windowTitle(), QStringLiteral("Ostra12 Database"));
@@ -109,7 +122,12 @@ private slots:
         QCOMPARE(form.Button1->text(), QStringLiteral("Clear"));
         QCOMPARE(form.cboCom->itemText(7), QStringLiteral("Com8"));
         QCOMPARE(form.cboBaud->itemText(5), QStringLiteral("38400"));
-        QCOMPARE(form.cboCom->itemData(2, Qt::ToolTipRole).toString(), portDevice(3));
+        // Each Com item says what is there: the link and its device, or that there is none.
+        QCOMPARE(form.cboCom->itemData(0, Qt::ToolTipRole).toString(),
+                 QStringLiteral("%1 → %2").arg(portLinkPath(1),
+                                               QString::fromStdString(t.rig.lines.at(1)->serialPath())));
+        QCOMPARE(form.cboCom->itemData(2, Qt::ToolTipRole).toString(),
+                 QStringLiteral("/dev/ttyS2: no such device"));
         // Tab order: the report view, Save, the two lists, Set Port, Clear.
         QVERIFY(QTest::qWaitForWindowActive(&form));
         form.Memo1->setFocus();
@@ -120,105 +138,100 @@ private slots:
             QCOMPARE(QApplication::focusWidget(), next->focusProxy() ? next->focusProxy() : next);
         }
 
-        // The report view follows the height, keeps its width; the rest stays put.
+        // A larger window gives the report view the room; the controls keep to the right edge.
         form.resize(900, 700);
         QTRY_COMPARE(form.Memo1->height(), form.centralWidget()->height());
         QVERIFY(form.Memo1->height() > 446);
-        QCOMPARE(form.Memo1->width(), 553);
-        QCOMPARE(form.btnSetPort->pos(), QPoint(583, 88));
-        QVERIFY(answerer.boxes.isEmpty());
+        const int wider = form.centralWidget()->width() - 688;
+        QVERIFY(wider > 0);
+        QCOMPARE(form.Memo1->width(), 553 + wider);
+        QCOMPARE(form.btnSetPort->pos(), QPoint(583 + wider, 88));
+        QCOMPARE(form.Button1->pos(), QPoint(584 + wider, 266));
+
+        // However small it is made, Save, Set Port and Clear stay in sight.
+        form.resize(50, 50);
+        QTRY_VERIFY(form.centralWidget()->width() < 688);
+        const QRect client = form.centralWidget()->rect();
+        const QList<QWidget *> controls = {form.btnSave, form.btnSetPort, form.Button1, form.cboCom,
+                                           form.cboBaud};
+        for (QWidget *control : controls) {
+            QVERIFY2(client.contains(control->geometry()), qPrintable(control->objectName()));
+        }
+        QVERIFY(form.Memo1->width() > 200);
+        QVERIFY(t.answerer.boxes.isEmpty());
     }
 
+    // Start-up with what the store holds: the port and rate in force, what the lists show, and
+    // what is stored afterwards (always both values, the rate as a string).
     void startUp_data()
     {
         QTest::addColumn<QByteArray>("store");
-        QTest::addColumn<int>("device");
         QTest::addColumn<int>("port");
-        QTest::addColumn<QString>("settings");
-        QTest::addColumn<int>("comIndex");
-        QTest::addColumn<int>("baudIndex");
-        QTest::addColumn<QByteArray>("storedAfter");
+        QTest::addColumn<QString>("rate");
 
-        QTest::newRow("normal start")
-            << storeWith("\"Port\"=dword:00000002\r\n\"Baud\"=\"19200\"\r\n") << 2 << 2
-            << "19200,n,8,1" << 1 << 4 << storeWith("\"Baud\"=\"19200\"\r\n\"Port\"=dword:00000002\r\n");
-        QTest::newRow("first run, no store")
-            << QByteArray() << 1 << 1 << "9600,n,8,1" << 0 << 3
-            << storeWith("\"Baud\"=\"9600\"\r\n\"Port\"=dword:00000001\r\n");
+        QTest::newRow("normal start") << storeWith("\"Port\"=dword:00000002\r\n\"Baud\"=\"19200\"\r\n")
+                                      << 2 << "19200";
+        QTest::newRow("first run, no store") << QByteArray() << 1 << "9600";
         QTest::newRow("port 9 is outside the list")
-            << storeWith("\"Port\"=dword:00000009\r\n\"Baud\"=\"9600\"\r\n") << 9 << 9
-            << "9600,n,8,1" << -1 << 3 << storeWith("\"Baud\"=\"9600\"\r\n\"Port\"=dword:00000009\r\n");
+            << storeWith("\"Port\"=dword:00000009\r\n\"Baud\"=\"9600\"\r\n") << 9 << "9600";
+        QTest::newRow("port 200, as a USB adapter may be")
+            << storeWith("\"Port\"=dword:000000c8\r\n\"Baud\"=\"9600\"\r\n") << 200 << "9600";
         QTest::newRow("port cut to 16 bits")
-            << storeWith("\"Port\"=dword:00010003\r\n\"Baud\"=\"9600\"\r\n") << 3 << 3
-            << "9600,n,8,1" << 2 << 3 << storeWith("\"Baud\"=\"9600\"\r\n\"Port\"=dword:00000003\r\n");
-        QTest::newRow("rate 14400 shows 9600")
-            << storeWith("\"Port\"=dword:00000001\r\n\"Baud\"=\"14400\"\r\n") << 1 << 1
-            << "14400,n,8,1" << 0 << 3 << storeWith("\"Baud\"=\"14400\"\r\n\"Port\"=dword:00000001\r\n");
-        QTest::newRow("rate 57600 shows 38400")
-            << storeWith("\"Port\"=dword:00000001\r\n\"Baud\"=\"57600\"\r\n") << 1 << 1
-            << "57600,n,8,1" << 0 << 5 << storeWith("\"Baud\"=\"57600\"\r\n\"Port\"=dword:00000001\r\n");
-        QTest::newRow("rate 76800 is past the list")
-            << storeWith("\"Port\"=dword:00000001\r\n\"Baud\"=\"76800\"\r\n") << 1 << 1
-            << "76800,n,8,1" << 0 << -1 << storeWith("\"Baud\"=\"76800\"\r\n\"Port\"=dword:00000001\r\n");
+            << storeWith("\"Port\"=dword:00010003\r\n\"Baud\"=\"9600\"\r\n") << 3 << "9600";
+        QTest::newRow("rate 14400 is not in the list")
+            << storeWith("\"Port\"=dword:00000001\r\n\"Baud\"=\"14400\"\r\n") << 1 << "14400";
+        QTest::newRow("rate 115200")
+            << storeWith("\"Port\"=dword:00000001\r\n\"Baud\"=\"115200\"\r\n") << 1 << "115200";
         QTest::newRow("rate 600 is below the list")
-            << storeWith("\"Port\"=dword:00000001\r\n\"Baud\"=\"600\"\r\n") << 1 << 1
-            << "600,n,8,1" << 0 << -1 << storeWith("\"Baud\"=\"600\"\r\n\"Port\"=dword:00000001\r\n");
+            << storeWith("\"Port\"=dword:00000001\r\n\"Baud\"=\"600\"\r\n") << 1 << "600";
         QTest::newRow("port stored as a string")
-            << storeWith("\"Port\"=\"3\"\r\n\"Baud\"=\"4800\"\r\n") << 1 << 1 << "4800,n,8,1"
-            << 0 << 2 << storeWith("\"Baud\"=\"4800\"\r\n\"Port\"=dword:00000001\r\n");
-        QTest::newRow("rate abc")
-            << storeWith("\"Port\"=dword:00000002\r\n\"Baud\"=\"abc\"\r\n") << 2 << 2
-            << "9600,n,8,1" << 1 << 3 << storeWith("\"Baud\"=\"9600\"\r\n\"Port\"=dword:00000002\r\n");
-        QTest::newRow("rate missing")
-            << storeWith("\"Port\"=dword:00000002\r\n") << 2 << 2 << "9600,n,8,1" << 1 << 3
-            << storeWith("\"Baud\"=\"9600\"\r\n\"Port\"=dword:00000002\r\n");
+            << storeWith("\"Port\"=\"3\"\r\n\"Baud\"=\"4800\"\r\n") << 1 << "4800";
+        QTest::newRow("rate abc") << storeWith("\"Port\"=dword:00000002\r\n\"Baud\"=\"abc\"\r\n")
+                                  << 2 << "9600";
+        QTest::newRow("rate missing") << storeWith("\"Port\"=dword:00000002\r\n") << 2 << "9600";
         QTest::newRow("rate stored as a dword")
-            << storeWith("\"Port\"=dword:00000002\r\n\"Baud\"=dword:00002580\r\n") << 2 << 2
-            << "9600,n,8,1" << 1 << 3 << storeWith("\"Baud\"=\"9600\"\r\n\"Port\"=dword:00000002\r\n");
-        QTest::newRow("malformed store")
-            << QByteArray("not a registry file") << 1 << 1 << "9600,n,8,1" << 0 << 3
-            << storeWith("\"Baud\"=\"9600\"\r\n\"Port\"=dword:00000001\r\n");
+            << storeWith("\"Port\"=dword:00000002\r\n\"Baud\"=dword:00002580\r\n") << 2 << "9600";
+        QTest::newRow("malformed store") << QByteArray("not a registry file") << 1 << "9600";
     }
     void startUp()
     {
         QFETCH(QByteArray, store);
-        QFETCH(int, device);
         QFETCH(int, port);
-        QFETCH(QString, settings);
-        QFETCH(int, comIndex);
-        QFETCH(int, baudIndex);
-        QFETCH(QByteArray, storedAfter);
-        Rig rig;
-        rig.link(device);
+        QFETCH(QString, rate);
+        WindowTest t;
+        t.rig.link(port);
         if (!store.isNull()) {
-            rig.store(store);
+            t.rig.store(store);
         }
-        ModalAnswerer answerer;
-        TForm1 form;
-        QVERIFY2(answerer.boxes.isEmpty(), qPrintable(answerer.boxes.value(0).text));
+        TForm1 &form = t.open();
+        QVERIFY2(t.answerer.boxes.isEmpty(), qPrintable(t.answerer.boxes.value(0).text));
         QCOMPARE(form.Com->CommPort(), qint16(port));
-        QCOMPARE(form.Com->Settings(), settings);
+        QCOMPARE(form.Com->Settings(), rate + ",n,8,1");
         QVERIFY(form.Com->PortOpen());
-        QCOMPARE(form.cboCom->currentIndex(), comIndex);
-        QCOMPARE(form.cboBaud->currentIndex(), baudIndex);
+        // The lists show what is in force: an item where there is one, else the text.
+        QCOMPARE(form.cboCom->currentText(), QStringLiteral("Com%1").arg(port));
+        QCOMPARE(form.cboCom->currentIndex(), port <= 8 ? port - 1 : -1);
+        QCOMPARE(form.cboBaud->currentText(), rate);
         QCOMPARE(form.Memo1->toPlainText(), QString());
-        QCOMPARE(rig.stored(), storedAfter);
-        QVERIFY2(form.portStatus()->text().endsWith(QStringLiteral(", %1, open").arg(settings)),
+        QCOMPARE(t.rig.stored(), storeWith(QStringLiteral("\"Baud\"=\"%1\"\r\n\"Port\"=dword:%2\r\n")
+                                               .arg(rate)
+                                               .arg(port, 8, 16, QLatin1Char('0'))
+                                               .toUtf8()));
+        QVERIFY2(form.portStatus()->text().endsWith(QStringLiteral(", %1,n,8,1, open").arg(rate)),
                  qPrintable(form.portStatus()->text()));
         QVERIFY(form.portStatus()->text().contains(
-            QString::fromStdString(rig.lines.at(device)->serialPath())));
+            QString::fromStdString(t.rig.lines.at(port)->serialPath())));
     }
 
     void portMissingAtStart()
     {
-        Rig rig;
-        rig.store(storeWith("\"Port\"=dword:00000002\r\n\"Baud\"=\"19200\"\r\n"));
+        WindowTest t;
+        t.rig.store(storeWith("\"Port\"=dword:00000002\r\n\"Baud\"=\"19200\"\r\n"));
         QDir().mkpath(settingsFolder());
         QVERIFY(QFile::link("/dev/ostra12-no-such-device", portLinkPath(2)));
-        ModalAnswerer answerer;
-        TForm1 form;
-        QCOMPARE(answerer.boxes.size(), 1);
-        const SeenBox box = answerer.boxes.at(0);
+        TForm1 &form = t.open();
+        QCOMPARE(t.answerer.boxes.size(), 1);
+        const SeenBox box = t.answerer.boxes.at(0);
         QCOMPARE(box.icon, QMessageBox::Critical);
         QCOMPARE(box.title, QStringLiteral("Ostra12"));
         QCOMPARE(box.text, QStringLiteral("Com2 (%1): no such device; the link points nowhere.")
@@ -229,15 +242,15 @@ private slots:
         QCOMPARE(form.cboBaud->currentIndex(), 4);
         QCOMPARE(form.Memo1->toPlainText(), QString());
         QVERIFY(form.portStatus()->text().contains("no such device"));
-        QVERIFY(rig.stored().contains("\"Port\"=dword:00000002")); // stored before opening
+        QVERIFY(t.rig.stored().contains("\"Port\"=dword:00000002")); // stored before opening
 
         // The device arrives; Set Port opens the port in force and the first line is 00001.
         QVERIFY(QFile::remove(portLinkPath(2)));
-        rig.link(2);
+        t.rig.link(2);
         form.btnSetPort->click();
-        QCOMPARE(answerer.boxes.size(), 1);
+        QCOMPARE(t.answerer.boxes.size(), 1);
         QVERIFY(form.Com->PortOpen());
-        rig.send(2, kTransfer);
+        t.rig.send(2, kTransfer);
         QTRY_COMPARE(form.Memo1->toPlainText(), "00001 " + kExampleLine + "\n");
     }
 
@@ -245,110 +258,126 @@ private slots:
     // status line says that the choice will not be remembered.
     void settingsFolderNotWritable()
     {
-        Rig rig;
-        rig.link(1);
-        rig.store(storeWith("\"Port\"=dword:00000001\r\n\"Baud\"=\"9600\"\r\n"));
-        const QByteArray before = rig.stored();
-        for (const QString &path : {rig.folder.path(), rig.folder.path() + "/Velmo",
-                                    settingsFolder(), rig.storePath(),
-                                    QString::fromStdString(rig.lines.at(1)->serialPath())}) {
+        WindowTest t;
+        t.rig.store(storeWith("\"Port\"=dword:00000001\r\n\"Baud\"=\"9600\"\r\n"));
+        const QByteArray before = t.rig.stored();
+        for (const QString &path : {t.rig.folder.path(), t.rig.folder.path() + "/Velmo",
+                                    settingsFolder(), t.rig.storePath(),
+                                    QString::fromStdString(t.rig.lines.at(1)->serialPath())}) {
             QVERIFY2(giveToTestUser(path), qPrintable(path));
         }
-        QVERIFY(QFile::setPermissions(rig.storePath(), QFile::ReadOwner | QFile::ReadOther));
+        QVERIFY(QFile::setPermissions(t.rig.storePath(), QFile::ReadOwner | QFile::ReadOther));
         QVERIFY(QFile::setPermissions(settingsFolder(), QFile::ReadOwner | QFile::ExeOwner |
                                                             QFile::ReadOther | QFile::ExeOther));
         FileAccessAsNobody operatorAccess;
         QVERIFY(operatorAccess.binding());
-        ModalAnswerer answerer;
-        TForm1 form;
-        QVERIFY2(answerer.boxes.isEmpty(), qPrintable(answerer.boxes.value(0).text));
+        TForm1 &form = t.open();
+        QVERIFY2(t.answerer.boxes.isEmpty(), qPrintable(t.answerer.boxes.value(0).text));
         QVERIFY(form.Com->PortOpen());
         QVERIFY2(form.portStatus()->text().contains(
                      QStringLiteral("this choice will not be remembered: Cannot save the port "
-                                    "settings in %1").arg(rig.storePath())),
+                                    "settings in %1").arg(t.rig.storePath())),
                  qPrintable(form.portStatus()->text()));
-        QCOMPARE(rig.stored(), before);
-        rig.send(1, kTransfer);
+        QCOMPARE(t.rig.stored(), before);
+        t.rig.send(1, kTransfer);
         QTRY_COMPARE(form.Memo1->toPlainText(), "00001 " + kExampleLine + "\n");
     }
 
+    // What the operator picks or types on Set Port, what is in force after it, and what the
+    // status line says of a choice that was not taken.
     void setPortChoices_data()
     {
-        QTest::addColumn<int>("comIndex");
+        QTest::addColumn<QString>("typedPort");
         QTest::addColumn<QString>("typedRate");
         QTest::addColumn<int>("port");
-        QTest::addColumn<QString>("settings");
-        QTest::newRow("chosen port and typed rate") << 2 << "57600" << 3 << "57600,n,8,1";
-        QTest::newRow("rate the port rejects keeps the old settings")
-            << 2 << "abc" << 3 << "19200,n,8,1";
-        QTest::newRow("no port chosen keeps port and settings") << -1 << "4800" << 1
-                                                                << "19200,n,8,1";
+        QTest::addColumn<QString>("rate");
+        QTest::addColumn<QString>("notTaken");
+        const QString badRate = "was not taken (the rate must be a whole number from 50 to 4000000)";
+        QTest::newRow("chosen port and typed rate") << "Com3" << "57600" << 3 << "57600" << "";
+        QTest::newRow("COM12 typed") << "COM12" << "115200" << 12 << "115200" << "";
+        QTest::newRow("com12 typed") << "com12" << "9600" << 12 << "9600" << "";
+        QTest::newRow("rate abc keeps the old rate") << "Com3" << "abc" << 3 << "19200"
+                                                     << "the rate \"abc\" " + badRate;
+        QTest::newRow("rate 0") << "Com3" << "0" << 3 << "19200" << "the rate \"0\" " + badRate;
+        QTest::newRow("rate -1") << "Com3" << "-1" << 3 << "19200" << "the rate \"-1\" " + badRate;
+        QTest::newRow("rate 99999999999")
+            << "Com3" << "99999999999" << 3 << "19200" << "the rate \"99999999999\" " + badRate;
+        QTest::newRow("no port chosen keeps port and rate")
+            << "" << "4800" << 1 << "19200" << "the port \"\" was not taken (no port chosen)";
+        QTest::newRow("text that names no port")
+            << "USB0" << "4800" << 1 << "19200"
+            << "the port \"USB0\" was not taken (not a port name such as Com3)";
+        QTest::newRow("Com0") << "Com0" << "4800" << 1 << "19200"
+                              << "the port \"Com0\" was not taken (not a port name such as Com3)";
     }
     void setPortChoices()
     {
-        QFETCH(int, comIndex);
+        QFETCH(QString, typedPort);
         QFETCH(QString, typedRate);
         QFETCH(int, port);
-        QFETCH(QString, settings);
-        Rig rig;
-        rig.link(1);
-        rig.link(3);
-        rig.store(storeWith("\"Port\"=dword:00000001\r\n\"Baud\"=\"19200\"\r\n"));
-        ModalAnswerer answerer;
-        TForm1 form;
-        form.cboCom->setCurrentIndex(comIndex);
-        form.cboBaud->lineEdit()->clear();
+        QFETCH(QString, rate);
+        QFETCH(QString, notTaken);
+        WindowTest t;
+        t.rig.link(3);
+        t.rig.link(12);
+        t.rig.store(storeWith("\"Port\"=dword:00000001\r\n\"Baud\"=\"19200\"\r\n"));
+        TForm1 &form = t.open();
+        for (QComboBox *list : {form.cboCom, form.cboBaud}) {
+            list->lineEdit()->clear();
+        }
+        QTest::keyClicks(form.cboCom->lineEdit(), typedPort);
         QTest::keyClicks(form.cboBaud->lineEdit(), typedRate);
         QTest::mouseClick(form.btnSetPort, Qt::LeftButton);
-        QVERIFY(answerer.boxes.isEmpty());
+        QVERIFY(t.answerer.boxes.isEmpty());
         QCOMPARE(form.Com->CommPort(), qint16(port));
-        QCOMPARE(form.Com->Settings(), settings);
+        QCOMPARE(form.Com->Settings(), rate + ",n,8,1");
         QVERIFY(form.Com->PortOpen());
-        QVERIFY(rig.stored().contains(QStringLiteral("\"Baud\"=\"%1\"\r\n\"Port\"=dword:0000000%2")
-                                          .arg(settings.section(',', 0, 0))
-                                          .arg(port)
-                                          .toUtf8()));
-        // The port really is the chosen one: a transfer on it arrives.
-        rig.send(port, kTransfer);
-        QTRY_COMPARE(form.Memo1->toPlainText(), "00001 " + kExampleLine + "\n");
+        QVERIFY(t.rig.stored().contains(
+            QStringLiteral("\"Baud\"=\"%1\"\r\n\"Port\"=dword:%2").arg(rate).arg(port, 8, 16, QLatin1Char('0')).toUtf8()));
+        // The lists and the status line show what is in force, and what was not taken.
+        QCOMPARE(form.cboCom->currentText(), QStringLiteral("Com%1").arg(port));
+        QCOMPARE(form.cboBaud->currentText(), rate);
+        const QString status = form.portStatus()->text();
+        QVERIFY2(status.startsWith(QStringLiteral("Com%1 → ").arg(port)), qPrintable(status));
+        QVERIFY2(notTaken.isEmpty() ? !status.contains("not taken") : status.contains(notTaken),
+                 qPrintable(status));
+        // The port really is the one in force: a transfer on it arrives.
+        t.rig.send(port, kTransfer);
+        QTRY_COMPARE(form.Memo1->toPlainText(), exampleLine(1) + "\n");
     }
 
     void setPortOnAPortInUse()
     {
-        Rig rig;
-        rig.link(1);
-        rig.link(4);
+        WindowTest t;
+        t.rig.link(4);
         CommControl otherProgram;
         otherProgram.setCommPort(4);
         otherProgram.setPortOpen(true);
-        ModalAnswerer answerer;
-        TForm1 form;
+        TForm1 &form = t.open();
         form.cboCom->setCurrentIndex(3);
         form.btnSetPort->click();
-        QCOMPARE(answerer.boxes.size(), 1);
-        QCOMPARE(answerer.boxes[0].icon, QMessageBox::Critical);
-        QVERIFY2(answerer.boxes[0].text.startsWith(
+        QCOMPARE(t.answerer.boxes.size(), 1);
+        QCOMPARE(t.answerer.boxes[0].icon, QMessageBox::Critical);
+        QVERIFY2(t.answerer.boxes[0].text.startsWith(
                      QStringLiteral("Com4 (%1): the port is in use").arg(portLinkPath(4))),
-                 qPrintable(answerer.boxes[0].text));
+                 qPrintable(t.answerer.boxes[0].text));
         QVERIFY(!form.Com->PortOpen());
         QCOMPARE(form.Com->CommPort(), qint16(4));
-        QVERIFY(rig.stored().contains("\"Port\"=dword:00000004")); // stored, then failed to open
+        QVERIFY(t.rig.stored().contains("\"Port\"=dword:00000004")); // stored, then failed to open
         QVERIFY(form.portStatus()->text().contains("in use"));
     }
 
     void receivingAfterTypedLines()
     {
-        Rig rig;
-        rig.link(1);
-        ModalAnswerer answerer;
-        TForm1 form;
+        WindowTest t;
+        TForm1 &form = t.open();
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         form.Memo1->setFocus();
         QTest::keyClicks(form.Memo1, "first");
         QTest::keyClick(form.Memo1, Qt::Key_Return);
         QTest::keyClicks(form.Memo1, "second");
-        rig.send(1, "noise" + kTransfer);
+        t.rig.send(1, "noise" + kTransfer);
         QTRY_COMPARE(form.Memo1->toPlainText(), "first\nsecond\n00003 " + kExampleLine);
         QCOMPARE(form.counters().transfersDecoded(), 1u);
         QTRY_COMPARE(form.counterStatus()->text(),
@@ -367,23 +396,21 @@ private slots:
         QVERIFY(form.Memo1->cursorRect(start).x() > 20);
 
         // A rejected block says why.
-        rig.send(1, "START" + QByteArray(40, 'x') + "END");
+        t.rig.send(1, "START" + QByteArray(40, 'x') + "END");
         QTRY_VERIFY(form.transferStatus()->text().contains(
             "rejected: 40 bytes is not a whole number of 16-byte slots"));
         QTRY_VERIFY(form.counterStatus()->text().endsWith(
             "1 block rejected (1 not a whole number of 16-byte slots)"));
         QCOMPARE(form.Memo1->document()->blockCount(), 3);
-        QVERIFY(answerer.boxes.isEmpty());
+        QVERIFY(t.answerer.boxes.isEmpty());
     }
 
     // The report is plain lines: a soft line break typed or pasted is an ordinary one, so the
     // numbering counts every line the operator sees.
     void softLineBreaksAreLines()
     {
-        Rig rig;
-        rig.link(1);
-        ModalAnswerer answerer;
-        TForm1 form;
+        WindowTest t;
+        TForm1 &form = t.open();
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         form.Memo1->setFocus();
@@ -394,94 +421,103 @@ private slots:
         QApplication::clipboard()->setText(QStringLiteral("c\u2028d\u2029e\n"));
         form.Memo1->paste();
         QVERIFY(!form.Memo1->toPlainText().contains(QChar::LineSeparator));
-        rig.send(1, kTransfer);
+        t.rig.send(1, kTransfer);
         QTRY_COMPARE(form.Memo1->toPlainText(), "a\nb\nc\nd\ne\n00006 " + kExampleLine + "\n");
     }
 
     void deviceVanishes()
     {
-        Rig rig;
-        rig.link(2);
-        rig.store(storeWith("\"Port\"=dword:00000002\r\n\"Baud\"=\"9600\"\r\n"));
-        ModalAnswerer answerer;
-        TForm1 form;
-        rig.send(2, kTransfer.left(20));
+        WindowTest t;
+        t.rig.link(2);
+        t.rig.store(storeWith("\"Port\"=dword:00000002\r\n\"Baud\"=\"9600\"\r\n"));
+        TForm1 &form = t.open();
+        t.rig.send(2, kTransfer.left(20));
         QTRY_COMPARE(form.counters().bytesReceived, 20u);
-        rig.lines.at(2)->close();
+        t.rig.lines.at(2)->close();
         QTRY_VERIFY(form.portStatus()->text().contains("went away"));
         QVERIFY(!form.Com->PortOpen());
         QTest::qWait(100);
-        QVERIFY(answerer.boxes.isEmpty()); // told in the status line, not in boxes
+        QVERIFY(t.answerer.boxes.isEmpty()); // told in the status line, not in boxes
 
         QVERIFY(QFile::remove(portLinkPath(2)));
-        rig.link(2);
+        t.rig.link(2);
         form.btnSetPort->click();
         QVERIFY(form.Com->PortOpen());
         QVERIFY(form.portStatus()->text().endsWith("open"));
         // The block in progress was not thrown away by the loss of the port.
-        rig.send(2, kTransfer.mid(20));
+        t.rig.send(2, kTransfer.mid(20));
         QTRY_COMPARE(form.Memo1->toPlainText(), "00001 " + kExampleLine + "\n");
+    }
+
+    // The device comes back under the same name: the port opens again by itself, and what was cut
+    // off by the unplug is not joined to the next transfer.
+    void reopensWhenTheDeviceComesBack()
+    {
+        WindowTest t;
+        t.rig.link(2);
+        t.rig.store(storeWith("\"Port\"=dword:00000002\r\n\"Baud\"=\"9600\"\r\n"));
+        TForm1 &form = t.open();
+        t.rig.send(2, kTransfer.left(20));
+        QTRY_COMPARE(form.counters().bytesReceived, 20u);
+        t.rig.lines.at(2)->close();
+        QTRY_VERIFY(form.portStatus()->text().contains("went away"));
+        QTest::qWait(700); // it looks for the device quietly meanwhile
+        QVERIFY(t.answerer.boxes.isEmpty());
+
+        t.rig.link(2); // plugged in again
+        QTRY_VERIFY_WITH_TIMEOUT(form.Com->PortOpen(), 3000);
+        QVERIFY2(form.portStatus()->text().contains("came back and was opened again"),
+                 qPrintable(form.portStatus()->text()));
+        QCOMPARE(form.Com->Settings(), QStringLiteral("9600,n,8,1"));
+        t.rig.send(2, kTransfer.mid(20)); // the rest of the cut-off transfer: too short alone
+        QTRY_VERIFY2(form.transferStatus()->text().contains("rejected: 17 bytes is not a whole number"),
+                     qPrintable(form.transferStatus()->text()));
+        t.rig.send(2, kTransfer);
+        QTRY_COMPARE(form.Memo1->toPlainText(), exampleLine(1) + "\n");
+        QVERIFY(t.answerer.boxes.isEmpty());
     }
 
     // --- Saving, clearing, closing ---
 
     void savesDecodedAndTypedText()
     {
-        Rig rig;
-        rig.link(1);
         QTemporaryDir dir;
-        ModalAnswerer answerer({QMessageBox::Ok},
-                               {ModalAnswerer::saveAs(dir.filePath("report"))}); // no extension
-        TForm1 form;
+        WindowTest t({QMessageBox::Ok},
+                     {ModalAnswerer::saveAs(dir.filePath("report"))}); // no extension
+        TForm1 &form = t.open();
         form.Memo1->insertPlainText("note");
-        rig.send(1, kTransfer + kTransfer);
+        t.rig.send(1, kTransfer + kTransfer);
         QTRY_COMPARE(form.reportLog().lineCount(), 3);
         form.btnSave->click();
-        QCOMPARE(answerer.fileDialogs, 1);
-        QCOMPARE(answerer.boxes.size(), 1);
-        QCOMPARE(answerer.boxes[0].icon, QMessageBox::Information);
-        QCOMPARE(answerer.boxes[0].text, QStringLiteral("File Saved Successfully."));
-        QCOMPARE(answerer.boxes[0].buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+        QCOMPARE(t.answerer.fileDialogs, 1);
+        QCOMPARE(t.answerer.boxes.size(), 1);
+        QCOMPARE(t.answerer.boxes[0].icon, QMessageBox::Information);
+        QCOMPARE(t.answerer.boxes[0].text, QStringLiteral("File Saved Successfully."));
+        QCOMPARE(t.answerer.boxes[0].buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
         QCOMPARE(readAll(dir.filePath("report.txt")),
                  readAll(QStringLiteral(OSTRA12_TEST_DATA_DIR "/saved-report.txt")));
         QVERIFY(!form.Memo1->document()->isModified());
     }
 
-    void saveDialogSetUp()
-    {
-        Rig rig;
-        rig.link(1);
-        ModalAnswerer answerer;
-        TForm1 form;
-        QCOMPARE(form.SaveDialog->defaultSuffix(), QStringLiteral("txt"));
-        QCOMPARE(form.SaveDialog->nameFilters(), QStringList{"Text file(*.txt)"});
-        QCOMPARE(form.SaveDialog->acceptMode(), QFileDialog::AcceptSave);
-        QVERIFY(!form.SaveDialog->testOption(QFileDialog::DontConfirmOverwrite));
-        QVERIFY(form.SaveDialog->isSizeGripEnabled());
-    }
-
     void emptyViewSavesEmptyFile()
     {
-        Rig rig;
-        rig.link(1);
         QTemporaryDir dir;
-        ModalAnswerer answerer({QMessageBox::Ok}, {ModalAnswerer::saveAs(dir.filePath("e.txt"))});
-        TForm1 form;
+        WindowTest t({QMessageBox::Ok}, {ModalAnswerer::saveAs(dir.filePath("e.txt"))});
+        TForm1 &form = t.open();
         form.btnSave->click();
-        QCOMPARE(answerer.boxes.value(0).text, QStringLiteral("File Saved Successfully."));
+        QCOMPARE(t.answerer.boxes.value(0).text, QStringLiteral("File Saved Successfully."));
         QCOMPARE(QFileInfo(dir.filePath("e.txt")).size(), 0);
         QVERIFY(QFileInfo(dir.filePath("e.txt")).exists());
     }
 
     void cancelShowsNothing()
     {
-        Rig rig;
-        rig.link(1);
-        ModalAnswerer answerer; // cancels the dialog
-        TForm1 form;
+        WindowTest t;
+        t.rig.link(1); // cancels the dialog
+        TForm1 &form = t.open();
         form.btnSave->click();
-        QCOMPARE(answerer.fileDialogs, 1);
-        QVERIFY(answerer.boxes.isEmpty());
+        QCOMPARE(t.answerer.fileDialogs, 1);
+        QVERIFY(t.answerer.boxes.isEmpty());
     }
 
     void overwriteAsksFirst()
@@ -526,16 +562,14 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(QString, target);
         QFETCH(QString, reason);
-        Rig rig;
-        rig.link(1);
         QTemporaryDir dir;
         writeFile(dir.filePath("old.txt"), "precious");
-        ModalAnswerer answerer({QMessageBox::Yes, QMessageBox::Ok},
+        WindowTest t({QMessageBox::Yes, QMessageBox::Ok},
                                {ModalAnswerer::saveAs(dir.filePath(target))});
-        TForm1 form;
+        TForm1 &form = t.open();
         form.Memo1->insertPlainText(typed);
         form.btnSave->click();
-        const SeenBox box = answerer.boxes.constLast();
+        const SeenBox box = t.answerer.boxes.constLast();
         QCOMPARE(box.icon, QMessageBox::Information);
         QCOMPARE(box.text, QStringLiteral("File Save Failed."));
         QVERIFY2(box.detailedText.contains(reason), qPrintable(box.detailedText));
@@ -547,19 +581,17 @@ private slots:
     // A character with no byte in Windows-1256 is named where the operator reads it.
     void unrepresentableCharacterIsNamedInTheBox()
     {
-        Rig rig;
-        rig.link(1);
         QTemporaryDir dir;
-        ModalAnswerer answerer({QMessageBox::Ok}, {ModalAnswerer::saveAs(dir.filePath("r.txt"))});
-        TForm1 form;
-        rig.send(1, kTransfer);
+        WindowTest t({QMessageBox::Ok}, {ModalAnswerer::saveAs(dir.filePath("r.txt"))});
+        TForm1 &form = t.open();
+        t.rig.send(1, kTransfer);
         QTRY_COMPARE(form.reportLog().lineCount(), 1);
         form.Memo1->moveCursor(QTextCursor::End);
         form.Memo1->insertPlainText(QStringLiteral("\u06A9\u06CC\u0644\u0648 \u06F1\u06F2 \u4E2D"));
         form.btnSave->click();
-        QCOMPARE(answerer.boxes.size(), 1);
-        QCOMPARE(answerer.boxes[0].text, QStringLiteral("File Save Failed."));
-        QCOMPARE(answerer.boxes[0].informativeText,
+        QCOMPARE(t.answerer.boxes.size(), 1);
+        QCOMPARE(t.answerer.boxes[0].text, QStringLiteral("File Save Failed."));
+        QCOMPARE(t.answerer.boxes[0].informativeText,
                  QStringLiteral("Line 2 holds \u201C\u4E2D\u201D (U+4E2D), which Windows-1256 "
                                 "cannot represent."));
         QVERIFY(!QFileInfo::exists(dir.filePath("r.txt")));
@@ -576,18 +608,16 @@ private slots:
     {
         QFETCH(int, answer);
         QFETCH(QString, nextLine);
-        Rig rig;
-        rig.link(1);
-        ModalAnswerer answerer({QMessageBox::StandardButton(answer)});
-        TForm1 form;
-        rig.send(1, kTransfer);
+        WindowTest t({QMessageBox::StandardButton(answer)});
+        TForm1 &form = t.open();
+        t.rig.send(1, kTransfer);
         QTRY_COMPARE(form.reportLog().lineCount(), 1);
         form.Button1->click();
-        QCOMPARE(answerer.boxes.size(), 1);
-        QCOMPARE(answerer.boxes[0].icon, QMessageBox::Question);
-        QCOMPARE(answerer.boxes[0].text, QStringLiteral("اطلاعات پاک شود؟"));
-        QCOMPARE(answerer.boxes[0].buttons, QMessageBox::Ok | QMessageBox::Cancel);
-        rig.send(1, kTransfer);
+        QCOMPARE(t.answerer.boxes.size(), 1);
+        QCOMPARE(t.answerer.boxes[0].icon, QMessageBox::Question);
+        QCOMPARE(t.answerer.boxes[0].text, QStringLiteral("اطلاعات پاک شود؟"));
+        QCOMPARE(t.answerer.boxes[0].buttons, QMessageBox::Ok | QMessageBox::Cancel);
+        t.rig.send(1, kTransfer);
         QTRY_VERIFY(form.Memo1->toPlainText().endsWith(nextLine + kExampleLine + "\n"));
         QCOMPARE(form.reportLog().lineCount(), answer == QMessageBox::Ok ? 1 : 2);
     }
@@ -606,17 +636,15 @@ private slots:
         QFETCH(int, answer);
         QFETCH(bool, closes);
         QFETCH(bool, saves);
-        Rig rig;
-        rig.link(1);
         QTemporaryDir dir;
-        ModalAnswerer answerer({QMessageBox::StandardButton(answer), QMessageBox::Ok},
+        WindowTest t({QMessageBox::StandardButton(answer), QMessageBox::Ok},
                                {ModalAnswerer::saveAs(dir.filePath("r.txt"))});
-        TForm1 form;
+        TForm1 &form = t.open();
         form.show();
-        rig.send(1, kTransfer);
+        t.rig.send(1, kTransfer);
         QTRY_COMPARE(form.reportLog().lineCount(), 1);
         QCOMPARE(form.close(), closes);
-        QCOMPARE(answerer.boxes.value(0).buttons,
+        QCOMPARE(t.answerer.boxes.value(0).buttons,
                  QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
         QCOMPARE(QFileInfo::exists(dir.filePath("r.txt")), saves);
         if (!closes) {

@@ -202,7 +202,7 @@ int listen(QCoreApplication &app, const Options &options)
                      });
     try {
         com.setCommPort(static_cast<qint16>(options.com));
-        com.setSettings(QStringLiteral("%1,n,8,1").arg(options.baud));
+        com.setLineSettings(ostra::LineSettings().withRate(static_cast<qint32>(options.baud)));
         com.setPortOpen(true);
     } catch (const ostra::CommError &e) {
         std::fprintf(stderr, "ostra12-decode: %s\n", e.what());
