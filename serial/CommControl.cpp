@@ -55,6 +55,12 @@ void CommControl::setCommPort(qint16 port)
     m_commPort = port;
 }
 
+void CommControl::setSettings(const QString &settings)
+{
+    setLineSettings(LineSettings::fromText(settings));
+    m_settingsText = settings;
+}
+
 void CommControl::setLineSettings(const LineSettings &line)
 {
     if (PortOpen() && !applyToPort(line)) {
@@ -62,6 +68,7 @@ void CommControl::setLineSettings(const LineSettings &line)
                                      .arg(line.toText(), m_port->errorString()));
     }
     m_line = line;
+    m_settingsText = line.toText();
 }
 
 bool CommControl::applyToPort(const LineSettings &line)

@@ -47,10 +47,10 @@ public:
     void setCommPort(qint16 port);
     static bool acceptsPort(int port) { return port >= 1 && port <= 255; }
 
-    // The settings as text, "9600,n,8,1", as the control was designed with.
-    QString Settings() const { return m_line.toText(); }
+    // The settings as text, "9600,n,8,1", as the control was designed with: as last written.
+    QString Settings() const { return m_settingsText; }
     // Throws CommError on a text it cannot take; while open, applies it at once.
-    void setSettings(const QString &settings) { setLineSettings(LineSettings::fromText(settings)); }
+    void setSettings(const QString &settings);
 
     const LineSettings &lineSettings() const { return m_line; }
     // While open, applies them at once; throws CommError when the port refuses them.
@@ -91,6 +91,7 @@ private:
     QSerialPort *m_port = nullptr;
     qint16 m_commPort = 1;
     LineSettings m_line; // 9600,n,8,1 until told otherwise
+    QString m_settingsText = m_line.toText();
     qint16 m_commEvent = 0;
 
     // Received bytes not yet announced or read: announced ones are read from m_readPosition on.
