@@ -3,6 +3,7 @@
 
 #include "ReportFile.h"
 #include "Windows1256.h"
+#include "WorkedExample.h"
 
 #include <QCoreApplication>
 #include <cstdio>
@@ -16,7 +17,7 @@ int main(int argc, char **argv)
         return 2;
     }
     const int megabytes = std::atoi(argv[2]);
-    QString line = QStringLiteral("00001 1391/05/12 12340 08:15 04500 09:40 07840 007 012 12\u0628345");
+    const QString line = ostra::test::exampleLine(1);
     QString text;
     text.reserve(qsizetype(megabytes) << 20);
     while (text.size() < (qsizetype(megabytes) << 20)) {

@@ -188,50 +188,61 @@ private slots:
         QVERIFY(com.PortOpen());
     }
 
-    void openFailures_data()
+    // Every failure to open names the Com port and says why.
+    void openingAMissingDevice()
     {
-        QTest::addColumn<QString>("situation");
-        QTest::addColumn<QString>("message");
-        QTest::newRow("no device") << "missing" << "Com200 (/dev/ttyS199): no such device";
-        QTest::newRow("link to nowhere") << "dangling" << "no such device; the link points nowhere";
-        QTest::newRow("already open") << "open twice" << "the port is already open";
-        QTest::newRow("in use elsewhere") << "two controls" << "in use by another program";
-        QTest::newRow("port change while open") << "change port" << "Com7 is open";
-    }
-    void openFailures()
-    {
-        QFETCH(QString, situation);
-        QFETCH(QString, message);
-        std::unique_ptr<PseudoTerminal> line;
         CommControl com;
-        CommControl other;
+        com.setCommPort(200); // far past any serial port this machine may have
+        const QString error = errorOf([&] { com.setPortOpen(true); });
+        QVERIFY2(error.startsWith("Com200 (/dev/ttyS199): no such device"), qPrintable(error));
+    }
+
+    void openingALinkToNowhere()
+    {
+        QVERIFY(QDir().mkpath(settingsFolder()));
+        QVERIFY(QFile::link("/dev/nonexistent-tty", portLinkPath(7)));
+        CommControl com;
         com.setCommPort(7);
-        other.setCommPort(7);
-        QString error;
-        if (situation == "missing") {
-            com.setCommPort(200); // far past any serial port this machine may have
-            error = errorOf([&] { com.setPortOpen(true); });
-        } else if (situation == "dangling") {
-            QVERIFY(::symlink("/dev/nonexistent-tty", qPrintable(portLinkPath(7))) == 0 ||
-                    (QDir().mkpath(settingsFolder()) &&
-                     ::symlink("/dev/nonexistent-tty", qPrintable(portLinkPath(7))) == 0));
-            error = errorOf([&] { com.setPortOpen(true); });
-            QVERIFY2(error.contains(portLinkPath(7)), qPrintable(error));
-        } else {
-            line = linkedPseudoTerminal(7);
-            com.setPortOpen(true);
-            if (situation == "open twice") {
-                error = errorOf([&] { com.setPortOpen(true); });
-            } else if (situation == "two controls") {
-                error = errorOf([&] { other.setPortOpen(true); });
-                QVERIFY(!other.PortOpen());
-            } else {
-                error = errorOf([&] { com.setCommPort(3); });
-                QCOMPARE(com.CommPort(), qint16(7));
-            }
-        }
-        QVERIFY2(error.contains(message), qPrintable(error));
-        QVERIFY2(error.startsWith("Com"), qPrintable(error));
+        const QString error = errorOf([&] { com.setPortOpen(true); });
+        QCOMPARE(error, QStringLiteral("Com7 (%1): no such device; the link points nowhere")
+                            .arg(portLinkPath(7)));
+        QVERIFY(QFile::remove(portLinkPath(7)));
+    }
+
+    void openingTwice()
+    {
+        auto line = linkedPseudoTerminal(7);
+        CommControl com;
+        com.setCommPort(7);
+        com.setPortOpen(true);
+        const QString error = errorOf([&] { com.setPortOpen(true); });
+        QVERIFY2(error.startsWith("Com7 (") && error.endsWith("the port is already open"),
+                 qPrintable(error));
+    }
+
+    void openingAPortInUseElsewhere()
+    {
+        auto line = linkedPseudoTerminal(7);
+        CommControl com;
+        CommControl otherProgram;
+        com.setCommPort(7);
+        otherProgram.setCommPort(7);
+        com.setPortOpen(true);
+        const QString error = errorOf([&] { otherProgram.setPortOpen(true); });
+        QVERIFY2(error.startsWith("Com7 (") && error.contains("in use by another program"),
+                 qPrintable(error));
+        QVERIFY(!otherProgram.PortOpen());
+    }
+
+    void changingThePortWhileOpen()
+    {
+        auto line = linkedPseudoTerminal(7);
+        CommControl com;
+        com.setCommPort(7);
+        com.setPortOpen(true);
+        const QString error = errorOf([&] { com.setCommPort(3); });
+        QVERIFY2(error.startsWith("Com7 is open"), qPrintable(error));
+        QCOMPARE(com.CommPort(), qint16(7));
     }
 
     void deviceVanishesAndComesBack()

@@ -1,4 +1,5 @@
 #include "BlockDecoder.h"
+#include "WorkedExample.h"
 
 #include <QTest>
 
@@ -11,7 +12,8 @@ namespace {
 // Header of the worked example: 1391/05/12, one record.
 std::string header(std::uint8_t recordsMinusOne = 0)
 {
-    std::string h = {'\x05', '\x6F', '\x05', '\x0C', static_cast<char>(recordsMinusOne)};
+    std::string h = ostra::test::kExampleHeader.left(5).toStdString();
+    h[4] = static_cast<char>(recordsMinusOne);
     h.resize(16, '\xAA'); // the unread part of the header may hold anything
     return h;
 }
@@ -25,12 +27,7 @@ std::string bytes(std::initializer_list<int> values)
     return s;
 }
 
-// The record of the worked example.
-std::string exampleRecord()
-{
-    return bytes({0x12, 0x33, 0x45, 0x01, 0x23, 0x40, 0x00, 0x45, 0x00, 0x08, 0x15, 0x09, 0x40,
-                  0x07, 0x00, 0x0C});
-}
+std::string exampleRecord() { return ostra::test::kExampleRecord.toStdString(); }
 
 std::string withByte(std::string record, int offset, int value)
 {
@@ -57,8 +54,7 @@ private slots:
                                << QByteArray::fromStdString(line);
         };
         const std::string r = exampleRecord();
-        row("worked example", r, "00001 1391/05/12 12340 08:15 04500 09:40 07840 007 012 12" +
-                                     kBeh + "345");
+        row("worked example", r, ostra::test::exampleLineBytes(1).toStdString());
         row("first time missing", withByte(r, 9, 0x3F),
             "00001 1391/05/12 12340 ----- 04500 09:40 07840 007 012 12" + kBeh + "345");
         row("first reading 0xEE", withByte(r, 3, 0xEE),

@@ -2,6 +2,7 @@
 
 #include "RealConditions.h"
 #include "TestFiles.h"
+#include "WorkedExample.h"
 #include "SerialTestSupport.h"
 
 #include <QDir>
@@ -59,9 +60,7 @@ private slots:
         QCOMPARE(run.exitCode, 0);
         QCOMPARE(run.out, golden);
         // The worked example, byte for byte, as the first line.
-        QVERIFY(run.out.startsWith("00001 1391/05/12 12340 08:15 04500 09:40 07840 007 012 12"
-                                   "\xC8"
-                                   "345\r\n"));
+        QVERIFY(run.out.startsWith(ostra::test::exampleLineBytes(1) + "\r\n"));
         QCOMPARE(run.err.trimmed(),
                  QByteArray("ostra12-decode: 166 bytes read, 2 transfers decoded, 4 lines, 1 "
                             "block rejected (1 not a whole number of 16-byte slots)"));
@@ -86,8 +85,7 @@ private slots:
         const Run run = runDecode({"--utf8", kSamples + "/sample-capture.bin"});
         QCOMPARE(run.exitCode, 0);
         const QString text = QString::fromUtf8(run.out);
-        QVERIFY(text.startsWith(QStringLiteral("00001 1391/05/12 12340 08:15 04500 09:40 07840 "
-                                               "007 012 12\u0628345\n")));
+        QVERIFY(text.startsWith(ostra::test::exampleLine(1) + "\n"));
         QVERIFY(!run.out.contains('\r'));
         QCOMPARE(run.out.count('\n'), 4);
     }

@@ -2,6 +2,7 @@
 
 #include "RealConditions.h"
 #include "TestFiles.h"
+#include "WorkedExample.h"
 #include "ReportFile.h"
 #include "ReportLog.h"
 #include "Windows1256.h"
@@ -72,13 +73,12 @@ bool leaveFree(const QString &folder, qint64 kibibytes)
            filler.flush();
 }
 
-// "a" repeated to make a report of `lines` lines of 62 bytes each, as decoded lines are.
+// A report of `lines` decoded lines.
 QString reportOfLines(int lines)
 {
     QString text;
     for (int i = 1; i <= lines; ++i) {
-        text += QStringLiteral("%1 1391/05/12 12340 08:15 04500 09:40 07840 007 012 12\u0628345\n")
-                    .arg(i, 5, 10, QLatin1Char('0'));
+        text += ostra::test::exampleLine(i) + QLatin1Char('\n');
     }
     return text;
 }
