@@ -235,14 +235,16 @@ private slots:
     {
         ostra::test::PrivateSettingsFolder settings;
         QDir().mkpath(ostra::settingsFolder());
-        // An old link is replaced, and the simulator says so.
+        // An old link is replaced while the simulator runs, and put back when it ends.
         QVERIFY(QFile::link("/dev/null", ostra::portLinkPath(5)));
-        std::unique_ptr<QProcess> sim(ostra::test::startSimulator({"--link", "5", "--transfers", "0"}));
+        std::unique_ptr<QProcess> sim(
+            ostra::test::startSimulator({"--link", "5", "--transfers", "0", "--hold", "1"}));
         const QString serialEnd = QString::fromUtf8(sim->readLine().trimmed());
+        QCOMPARE(QFileInfo(ostra::portLinkPath(5)).symLinkTarget(), serialEnd);
         QVERIFY(sim->waitForFinished(10000));
         QCOMPARE(sim->exitCode(), 0);
         QVERIFY(sim->readAllStandardError().contains("replaced the old link"));
-        QCOMPARE(QFileInfo(ostra::portLinkPath(5)).symLinkTarget(), serialEnd);
+        QCOMPARE(QFileInfo(ostra::portLinkPath(5)).symLinkTarget(), QStringLiteral("/dev/null"));
 
         // Anything else in its place is left alone.
         QVERIFY(QFile::remove(ostra::portLinkPath(5)));
@@ -255,6 +257,62 @@ private slots:
         QCOMPARE(refused.exitCode(), 1);
         QVERIFY(refused.readAllStandardError().contains("is not a link"));
         QVERIFY(!QFileInfo(ostra::portLinkPath(5)).isSymLink());
+    }
+
+    // The link the simulator made goes with it, however it is stopped: a later program that
+    // gets the same pseudo-terminal number must not become Com4.
+    void simulatorRemovesItsLink_data()
+    {
+        QTest::addColumn<int>("signal");
+        QTest::newRow("Ctrl-C") << int(SIGINT);
+        QTest::newRow("SIGTERM") << int(SIGTERM);
+        QTest::newRow("ends by itself") << 0;
+    }
+    void simulatorRemovesItsLink()
+    {
+        QFETCH(int, signal);
+        ostra::test::PrivateSettingsFolder settings;
+        std::unique_ptr<QProcess> sim(ostra::test::startSimulator(
+            {"--link", "4", "--transfers", "0", "--hold", signal == 0 ? "0.2" : "600"}));
+        QVERIFY(QFileInfo(ostra::portLinkPath(4)).isSymLink());
+        if (signal != 0) {
+            ::kill(pid_t(sim->processId()), signal);
+        }
+        QVERIFY(sim->waitForFinished(10000));
+        QVERIFY(!QFileInfo(ostra::portLinkPath(4)).isSymLink());
+        QVERIFY(!QFileInfo::exists(ostra::portLinkPath(4)));
+    }
+
+    void simulatorRefusesBadFlags_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("--link 1.5") << QStringList{"--link", "1.5"}
+                                    << "--link takes a whole number from 1 to 255, not '1.5'";
+        QTest::newRow("--link 0x10") << QStringList{"--link", "0x10"}
+                                     << "--link takes a whole number from 1 to 255, not '0x10'";
+        QTest::newRow("--transfers nan")
+            << QStringList{"--transfers", "nan"}
+            << "--transfers takes a whole number from 0 to 1000000000, not 'nan'";
+        QTest::newRow("--capture of a folder") << QStringList{"--capture", kSamples}
+                                               << "it is a folder, not a capture";
+        QTest::newRow("--capture with --transfers")
+            << QStringList{"--capture", kSamples + "/sample-capture.bin", "--transfers", "2"}
+            << "--transfers is for generated transfers";
+        QTest::newRow("--hold inf") << QStringList{"--hold", "inf"}
+                                    << "--hold takes a number of seconds from 0 to 86400";
+    }
+    void simulatorRefusesBadFlags()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, message);
+        QProcess sim;
+        sim.start(QStringLiteral(OSTRA12_SIM_TOOL), arguments);
+        QVERIFY(sim.waitForFinished(10000));
+        QCOMPARE(sim.exitCode(), 2);
+        const QByteArray error = sim.readAllStandardError();
+        QVERIFY2(error.contains(message.toUtf8()), error.constData());
+        QVERIFY(sim.readAllStandardOutput().isEmpty()); // no line was made
     }
 
     void interruptEndsCleanly_data()

@@ -103,6 +103,31 @@ private slots:
         QCOMPARE(ostra::errorBoxText(message), shown);
     }
 
+    // --help and --version answer on the terminal and end, even with no display at all.
+    void commandLine_data()
+    {
+        QTest::addColumn<QString>("option");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("--help") << "--help" << "Usage: ostra12 [options]";
+        QTest::newRow("--version") << "--version" << "ostra12 1.0.0";
+    }
+    void commandLine()
+    {
+        QFETCH(QString, option);
+        QFETCH(QString, shown);
+        QProcess app;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const char *variable : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
+            environment.remove(QString::fromLatin1(variable));
+        }
+        app.setProcessEnvironment(environment);
+        app.start(QStringLiteral(OSTRA12_APP), {option});
+        QVERIFY(app.waitForFinished(10000));
+        QCOMPARE(app.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(app.exitCode(), 0);
+        QVERIFY2(app.readAllStandardOutput().contains(shown.toUtf8()), "not shown");
+    }
+
     void layout()
     {
         WindowTest t;

@@ -5,46 +5,35 @@
 #include "PseudoTerminal.h"
 #include "TransferMaker.h"
 
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+
 #include <chrono>
+#include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <iostream>
-#include <iterator>
 #include <random>
 #include <string>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
-constexpr const char *kUsage =
-    "usage: ostra12-sim [--link N] [--capture FILE | --transfers K --records R --seed S]\n"
-    "                   [--baud RATE] [--interval SECONDS] [--wait-key] [--linger SECONDS]\n"
-    "                   [--hold SECONDS] [--noise BYTES]\n"
-    "\n"
-    "Opens a pseudo-terminal, prints the path of its serial end, waits until a listener opens\n"
-    "it (or, with --wait-key, until Enter is pressed), sends, and exits once the listener has\n"
-    "read everything (or --linger seconds have passed, default 5).\n"
-    "\n"
-    "  --link N           make the serial end Com N: the link comN in the settings folder\n"
-    "  --capture FILE     send a raw capture exactly as it stands\n"
-    "  --transfers K      send K generated transfers (default 1)\n"
-    "  --records R        records in each generated transfer, 1 to 15 (default 15)\n"
-    "  --seed S           seed of the generated records (default 1)\n"
-    "  --baud RATE        pace the bytes as a line of RATE baud would, 10 bits a byte;\n"
-    "                     0 sends as fast as the listener reads (default 9600)\n"
-    "  --interval SECONDS pause between transfers (default 0)\n"
-    "  --wait-key         wait for Enter instead of for the listener\n"
-    "  --noise BYTES      send BYTES random bytes (never a marker) before each generated\n"
-    "                     transfer, as a noisy line would\n"
-    "  --hold SECONDS     keep the line open this long after sending (default 0: to the\n"
-    "                     listener, the device goes away when the simulator exits)\n";
+constexpr const char *kDescription =
+    "A simulated recording device. Opens a pseudo-terminal, prints the path of its serial end,\n"
+    "waits until a listener opens it (or, with --wait-key, until Enter is pressed), sends, and\n"
+    "exits once the listener has read everything (or --linger seconds have passed). A Com link\n"
+    "it made is removed when it exits, or the link it replaced is put back, Ctrl-C included.";
 
 struct Options
 {
     int link = 0;
-    std::string capture;
-    int transfers = 1;
+    QString capture;
+    long long transfers = 1;
     int records = 15;
     unsigned seed = 1;
     long baud = 9600;
@@ -55,66 +44,184 @@ struct Options
     int noise = 0;
 };
 
-[[noreturn]] void usageError(const std::string &message)
+class OptionReader
 {
-    std::fprintf(stderr, "ostra12-sim: %s\n%s", message.c_str(), kUsage);
-    std::exit(2);
-}
+public:
+    explicit OptionReader(QCommandLineParser &parser) : m_parser(parser) {}
 
-double number(int &i, int argc, char **argv, double min, double max)
-{
-    const std::string option = argv[i];
-    if (++i >= argc) {
-        usageError(option + " needs a value");
+    [[noreturn]] void fail(const QString &message) const
+    {
+        std::fprintf(stderr, "ostra12-sim: %s\n\n%s", qPrintable(message),
+                     qPrintable(m_parser.helpText()));
+        std::exit(2);
     }
-    char *end = nullptr;
-    const double value = std::strtod(argv[i], &end);
-    if (end == argv[i] || *end != '\0' || value < min || value > max) {
-        usageError(option + " takes a number from " + std::to_string(min) + " to " +
-                   std::to_string(max) + ", not '" + argv[i] + "'");
-    }
-    return value;
-}
 
-Options parseOptions(int argc, char **argv)
+    // A whole number written in decimal: "1.5", "0x10" and "nan" are refused.
+    long long integer(const QString &name, long long min, long long max, long long fallback) const
+    {
+        if (!m_parser.isSet(name)) {
+            return fallback;
+        }
+        bool ok = false;
+        const long long value = m_parser.value(name).toLongLong(&ok, 10);
+        if (!ok || value < min || value > max) {
+            fail(QStringLiteral("--%1 takes a whole number from %2 to %3, not '%4'")
+                     .arg(name)
+                     .arg(min)
+                     .arg(max)
+                     .arg(m_parser.value(name)));
+        }
+        return value;
+    }
+
+    double seconds(const QString &name, double fallback) const
+    {
+        if (!m_parser.isSet(name)) {
+            return fallback;
+        }
+        bool ok = false;
+        const double value = m_parser.value(name).toDouble(&ok);
+        if (!ok || !std::isfinite(value) || value < 0 || value > 86400) {
+            fail(QStringLiteral("--%1 takes a number of seconds from 0 to 86400, not '%2'")
+                     .arg(name, m_parser.value(name)));
+        }
+        return value;
+    }
+
+private:
+    QCommandLineParser &m_parser;
+};
+
+Options parseOptions(const QCoreApplication &app)
 {
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QString::fromLatin1(kDescription));
+    parser.addHelpOption();
+    parser.addOptions({
+        {"link", "Make the serial end Com N: the link comN in the settings folder.", "N"},
+        {"capture", "Send a raw capture exactly as it stands.", "FILE"},
+        {"transfers", "Send K generated transfers (default 1).", "K"},
+        {"records", "Records in each generated transfer, 1 to 15 (default 15).", "R"},
+        {"seed", "Seed of the generated records (default 1).", "S"},
+        {"noise", "Send BYTES random bytes (never a marker) before each generated transfer.",
+         "BYTES"},
+        {"baud",
+         "Pace the bytes as a line of RATE baud would, 10 bits a byte; 0 sends as fast as the "
+         "listener reads (default 9600).",
+         "RATE"},
+        {"interval", "Pause between transfers (default 0).", "SECONDS"},
+        {"wait-key", "Wait for Enter instead of for the listener."},
+        {"linger", "Wait at most this long for the listener to read everything (default 5).",
+         "SECONDS"},
+        {"hold",
+         "Keep the line open this long after sending (default 0: to the listener, the device "
+         "goes away when the simulator exits).",
+         "SECONDS"},
+    });
+    if (!parser.parse(app.arguments())) {
+        OptionReader(parser).fail(parser.errorText());
+    }
+    if (parser.isSet(QStringLiteral("help"))) {
+        std::fputs(qPrintable(parser.helpText()), stdout);
+        std::exit(0);
+    }
+    const OptionReader read(parser);
+    if (!parser.positionalArguments().isEmpty()) {
+        read.fail(QStringLiteral("unknown argument '%1'").arg(parser.positionalArguments().first()));
+    }
     Options o;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg == "--link") {
-            o.link = static_cast<int>(number(i, argc, argv, 1, 255));
-        } else if (arg == "--capture") {
-            if (++i >= argc) {
-                usageError("--capture needs a FILE");
+    o.link = static_cast<int>(read.integer("link", 1, 255, 0));
+    o.capture = parser.value("capture");
+    if (parser.isSet("capture")) {
+        for (const char *generated : {"transfers", "records", "seed", "noise"}) {
+            if (parser.isSet(QString::fromLatin1(generated))) {
+                read.fail(QStringLiteral("--capture sends the capture as it stands; --%1 is for "
+                                         "generated transfers")
+                              .arg(generated));
             }
-            o.capture = argv[i];
-        } else if (arg == "--transfers") {
-            o.transfers = static_cast<int>(number(i, argc, argv, 0, 1e9));
-        } else if (arg == "--records") {
-            o.records = static_cast<int>(number(i, argc, argv, 1, 15));
-        } else if (arg == "--seed") {
-            o.seed = static_cast<unsigned>(number(i, argc, argv, 0, 4294967295.0));
-        } else if (arg == "--baud") {
-            o.baud = static_cast<long>(number(i, argc, argv, 0, 4000000));
-        } else if (arg == "--interval") {
-            o.interval = number(i, argc, argv, 0, 86400);
-        } else if (arg == "--linger") {
-            o.linger = number(i, argc, argv, 0, 86400);
-        } else if (arg == "--noise") {
-            o.noise = static_cast<int>(number(i, argc, argv, 0, 1e6));
-        } else if (arg == "--hold") {
-            o.hold = number(i, argc, argv, 0, 86400);
-        } else if (arg == "--wait-key") {
-            o.waitKey = true;
-        } else if (arg == "--help" || arg == "-h") {
-            std::fputs(kUsage, stdout);
-            std::exit(0);
-        } else {
-            usageError("unknown argument '" + arg + "'");
         }
     }
+    o.transfers = read.integer("transfers", 0, 1000000000, 1);
+    o.records = static_cast<int>(read.integer("records", 1, 15, 15));
+    o.seed = static_cast<unsigned>(read.integer("seed", 0, 4294967295LL, 1));
+    o.noise = static_cast<int>(read.integer("noise", 0, 1000000, 0));
+    o.baud = static_cast<long>(read.integer("baud", 0, 4000000, 9600));
+    o.interval = read.seconds("interval", 0);
+    o.linger = read.seconds("linger", 5);
+    o.hold = read.seconds("hold", 0);
+    o.waitKey = parser.isSet("wait-key");
     return o;
 }
+
+// The capture's bytes; exits with a clear message when it cannot be read.
+std::string readCapture(const QString &path)
+{
+    if (QFileInfo(path).isDir()) {
+        std::fprintf(stderr, "ostra12-sim: cannot read %s: it is a folder, not a capture\n",
+                     qPrintable(path));
+        std::exit(2);
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        std::fprintf(stderr, "ostra12-sim: cannot read %s: %s\n", qPrintable(path),
+                     qPrintable(file.errorString()));
+        std::exit(2);
+    }
+    return file.readAll().toStdString();
+}
+
+// The Com link the simulator made, undone when it ends: removed, or the link it replaced put
+// back. Undone from a signal handler too, so it only uses what is safe there.
+class ComLink
+{
+public:
+    static void make(int port, const std::string &target)
+    {
+        const QString link = ostra::portLinkPath(port);
+        const QFileInfo before(link);
+        s_previous = before.isSymLink() ? QFile::encodeName(before.symLinkTarget()).toStdString()
+                                        : std::string();
+        s_link = QFile::encodeName(link).toStdString();
+        s_target = target;
+        const bool replaced = ostra::linkComPort(port, target);
+        s_made = true;
+        std::fprintf(stderr, "ostra12-sim: %s%s now points at %s\n",
+                     replaced ? "replaced the old link: " : "", s_link.c_str(), target.c_str());
+        std::signal(SIGINT, onSignal);
+        std::signal(SIGTERM, onSignal);
+        std::signal(SIGHUP, onSignal);
+    }
+
+    static void undo()
+    {
+        if (!s_made) {
+            return;
+        }
+        s_made = false;
+        // Only our own link: whatever has taken its place since is not ours to touch.
+        char now[4096];
+        const ssize_t length = ::readlink(s_link.c_str(), now, sizeof now);
+        if (length < 0 || std::string(now, size_t(length)) != s_target) {
+            return;
+        }
+        ::unlink(s_link.c_str());
+        if (!s_previous.empty()) {
+            [[maybe_unused]] const int ignored = ::symlink(s_previous.c_str(), s_link.c_str());
+        }
+    }
+
+private:
+    static void onSignal(int signal)
+    {
+        undo();
+        ::_exit(128 + signal);
+    }
+
+    static inline std::string s_link;
+    static inline std::string s_target;
+    static inline std::string s_previous;
+    static inline volatile bool s_made = false;
+};
 
 // Sends at the pace of the line: a byte takes 10 bit times.
 class PacedSender
@@ -147,71 +254,74 @@ private:
     long m_baud = 0;
 };
 
+void waitForTheListener(const ostra::PseudoTerminal &line, bool waitKey)
+{
+    if (waitKey) {
+        std::fprintf(stderr, "ostra12-sim: press Enter to send\n");
+        std::string ignored;
+        std::getline(std::cin, ignored);
+        return;
+    }
+    while (!line.waitForListener(std::chrono::hours(1))) {
+    }
+}
+
+void sendGeneratedTransfers(PacedSender &sender, const Options &options)
+{
+    ostra::TransferMaker maker(options.seed);
+    std::mt19937 noiseSource(options.seed);
+    for (long long i = 0; i < options.transfers; ++i) {
+        if (i > 0 && options.interval > 0) {
+            std::this_thread::sleep_for(std::chrono::duration<double>(options.interval));
+        }
+        std::string bytes;
+        for (int k = 0; k < options.noise; ++k) {
+            const char c = static_cast<char>(noiseSource());
+            bytes.push_back(c == 'S' || c == 'E' ? 's' : c); // no marker can form
+        }
+        sender.send(bytes + maker.transfer(options.records));
+    }
+}
+
+int simulate(const Options &options)
+{
+    const std::string capture = options.capture.isEmpty() ? std::string()
+                                                           : readCapture(options.capture);
+    ostra::PseudoTerminal line;
+    std::printf("%s\n", line.serialPath().c_str());
+    if (options.link != 0) {
+        ComLink::make(options.link, line.serialPath());
+    }
+    std::fflush(stdout);
+
+    // With nothing to send there is only the line itself, held open for --hold seconds.
+    const bool nothingToSend = options.capture.isEmpty() && options.transfers == 0;
+    if (!nothingToSend) {
+        waitForTheListener(line, options.waitKey);
+        PacedSender sender(line, options.baud);
+        if (!options.capture.isEmpty()) {
+            sender.send(capture);
+        } else {
+            sendGeneratedTransfers(sender, options);
+        }
+        line.waitUntilDrained(std::chrono::milliseconds(static_cast<long>(options.linger * 1000)));
+    }
+    std::this_thread::sleep_for(std::chrono::duration<double>(options.hold));
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
-    const Options options = parseOptions(argc, argv);
+    QCoreApplication app(argc, argv);
+    const Options options = parseOptions(app);
+    int status = 1;
     try {
-        std::string capture;
-        if (!options.capture.empty()) {
-            std::ifstream in(options.capture, std::ios::binary);
-            if (!in) {
-                std::fprintf(stderr, "ostra12-sim: cannot read %s\n", options.capture.c_str());
-                return 2;
-            }
-            capture.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        }
-
-        ostra::PseudoTerminal line;
-        std::printf("%s\n", line.serialPath().c_str());
-        if (options.link != 0) {
-            const bool replaced = ostra::linkComPort(options.link, line.serialPath());
-            std::fprintf(stderr, "ostra12-sim: %s%s now points at %s\n",
-                         replaced ? "replaced the old link: " : "",
-                         ostra::portLinkPath(options.link).toStdString().c_str(),
-                         line.serialPath().c_str());
-        }
-        std::fflush(stdout);
-
-        const bool nothingToSend = options.capture.empty() && options.transfers == 0;
-        if (nothingToSend) {
-            // Only the line itself: held open for --hold seconds.
-        } else if (options.waitKey) {
-            std::fprintf(stderr, "ostra12-sim: press Enter to send\n");
-            std::string ignored;
-            std::getline(std::cin, ignored);
-        } else {
-            while (!line.waitForListener(std::chrono::hours(1))) {
-            }
-        }
-
-        PacedSender sender(line, options.baud);
-        if (!options.capture.empty()) {
-            sender.send(capture);
-        } else {
-            ostra::TransferMaker maker(options.seed);
-            std::mt19937 noiseSource(options.seed);
-            for (int i = 0; i < options.transfers; ++i) {
-                if (i > 0 && options.interval > 0) {
-                    std::this_thread::sleep_for(std::chrono::duration<double>(options.interval));
-                }
-                std::string bytes;
-                for (int k = 0; k < options.noise; ++k) {
-                    char c = static_cast<char>(noiseSource());
-                    bytes.push_back(c == 'S' || c == 'E' ? 's' : c); // no marker can form
-                }
-                sender.send(bytes + maker.transfer(options.records));
-            }
-        }
-        if (!nothingToSend) {
-            line.waitUntilDrained(
-                std::chrono::milliseconds(static_cast<long>(options.linger * 1000)));
-        }
-        std::this_thread::sleep_for(std::chrono::duration<double>(options.hold));
+        status = simulate(options);
     } catch (const std::exception &e) {
         std::fprintf(stderr, "ostra12-sim: %s\n", e.what());
-        return 1;
     }
-    return 0;
+    ComLink::undo();
+    return status;
 }
