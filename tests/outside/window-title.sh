@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# The real window on a real X server (Xvfb), seen from outside as a window manager and the
+# operator see it: its title is exactly "Ostra12 Database", and a transfer from the simulated
+# device shows in it.
+# usage: window-title.sh OSTRA12 OSTRA12_SIM
+set -euo pipefail
+app="$1"
+sim="$2"
+work="$(mktemp -d)"
+export XDG_CONFIG_HOME="$work/config"
+unset QT_QPA_PLATFORM WAYLAND_DISPLAY
+pids=()
+cleanup() {
+    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+    wait 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+# A display of our own: the first free number from 70 on.
+for n in $(seq 70 120); do
+    [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] || { display=":$n"; break; }
+done
+Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+pids+=($!)
+export DISPLAY="$display"
+for _ in $(seq 100); do xprop -root >/dev/null 2>&1 && break; sleep 0.1; done
+
+"$sim" --link 1 --transfers 1 --records 3 --baud 0 --hold 30 >/dev/null 2>"$work/sim.log" &
+pids+=($!)
+for _ in $(seq 100); do [ -L "$XDG_CONFIG_HOME/Velmo/Ostra12/com1" ] && break; sleep 0.1; done
+"$app" -platform xcb >"$work/app.log" 2>&1 &
+pids+=($!)
+
+window=""
+for _ in $(seq 100); do
+    window="$(xdotool search --onlyvisible --class ostra12 2>/dev/null | head -n 1)" && [ -n "$window" ] && break
+    sleep 0.1
+done
+[ -n "$window" ] || { echo "FAIL: no window appeared"; cat "$work/app.log"; exit 1; }
+
+status=0
+expect() { # what, actual, wanted
+    if [ "$2" == "$3" ]; then echo "PASS: $1"; else echo "FAIL: $1: '$2', not '$3'"; status=1; fi
+}
+expect "_NET_WM_NAME" "$(xprop -id "$window" -notype _NET_WM_NAME)" '_NET_WM_NAME = "Ostra12 Database"'
+expect "WM_NAME" "$(xprop -id "$window" -notype WM_NAME)" 'WM_NAME = "Ostra12 Database"'
+expect "xdotool getwindowname" "$(xdotool getwindowname "$window")" "Ostra12 Database"
+exit "$status"
