@@ -3,7 +3,7 @@
 # every benchmark one after the other on the same machine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-BUILD_DIR=build-release BUILD_TYPE=Release bash scripts/build.sh >/dev/null
+bash scripts/build.sh release >/dev/null
 b=build-release/bench
 echo "== receive path (framing + decoding, one character per read)"
 "$b/bench_receive" --benchmark_repetitions=3 --benchmark_report_aggregates_only=true 2>/dev/null |

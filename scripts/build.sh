@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
-# Configures and builds everything in ./build (set BUILD_DIR to use another folder).
+# Installs what is missing, then configures and builds a CMake preset (default: "default", in
+# ./build; see CMakePresets.json for asan, fuzz, release and package).
+# usage: build.sh [PRESET]
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/install-deps.sh
-build="${BUILD_DIR:-build}"
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}" >/dev/null
-cmake --build "$build" -j"$(nproc)"
+preset="${1:-default}"
+[ "$preset" = fuzz ] && extra=(clang libclang-rt-dev) || extra=()
+bash scripts/install-deps.sh "${extra[@]}"
+cmake --preset "$preset" >/dev/null
+cmake --build --preset "$preset" -j"$(nproc)"

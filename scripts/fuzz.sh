@@ -4,12 +4,9 @@
 # New inputs go to a scratch folder, so the repository is left as it was.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/install-deps.sh clang libclang-rt-dev # clang with its sanitizer and libFuzzer runtimes
-build="${FUZZ_BUILD_DIR:-build-fuzz}"
-cmake -S . -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-      -DOSTRA12_BUILD_FUZZERS=ON -DOSTRA12_BUILD_TESTS=OFF -DOSTRA12_BUILD_BENCHMARKS=OFF >/dev/null
+bash scripts/build.sh fuzz # clang with its sanitizer and libFuzzer runtimes
+build=build-fuzz
 targets=(fuzz_receive fuzz_settingsreg fuzz_linesettings)
-cmake --build "$build" -j"$(nproc)" --target "${targets[@]}"
 scratch="$(mktemp -d)"
 trap 'rm -rf "$scratch"' EXIT
 for target in "${targets[@]}"; do

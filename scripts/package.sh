@@ -3,11 +3,8 @@
 # installed ostra12-decode turns the sample capture into the sample report.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/install-deps.sh
-build="${PACKAGE_BUILD_DIR:-build-package}"
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DOSTRA12_BUILD_TESTS=OFF \
-      -DOSTRA12_BUILD_BENCHMARKS=OFF >/dev/null
-cmake --build "$build" -j"$(nproc)"
+bash scripts/build.sh package
+build=build-package
 (cd "$build" && cpack -G DEB >/dev/null)
 deb="$(ls "$PWD/$build"/ostra12_*.deb | head -n 1)"
 echo "built $(basename "$deb")"

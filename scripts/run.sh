@@ -4,7 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/build.sh
-program="${BUILD_DIR:-build}/app/ostra12"
+program=build/app/ostra12
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
     echo "run.sh: no display found; starting ostra12 on a virtual X display (xvfb-run)" >&2
     exec xvfb-run -a -s "-screen 0 1024x768x24" "$program" "$@"

@@ -5,7 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh imagemagick
 bash scripts/build.sh
-build="${BUILD_DIR:-build}"
+build=build
 export XDG_CONFIG_HOME="$(mktemp -d)"
 trap 'rm -rf "$XDG_CONFIG_HOME"' EXIT
 "$build/tools/ostra12-sim" --link 1 --transfers 3 --records 5 --seed 4 --baud 38400 \

@@ -2,6 +2,5 @@
 # Installs what is missing, builds, and runs the whole test suite (headless).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/build.sh
-cd "${BUILD_DIR:-build}"
-QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j"$(nproc)"
+bash scripts/build.sh default
+ctest --preset default -j"$(nproc)"
