@@ -171,17 +171,11 @@ QString registrySettingsKey(const QString &registryKeyPath, const QString &value
     return settingsPathOfKey(registryKeyPath) + QLatin1Char('/') + escapeName(valueName);
 }
 
-bool readRegistryExport(QIODevice &device, QSettings::SettingsMap &map)
+namespace {
+
+// The file's lines, whichever encoding the registry editor wrote it in, without line ends.
+QStringList linesOf(const QByteArray &bytes)
 {
-    // The program's own file holds a few lines. One far larger is not the program's, and
-    // reading it would only cost time and memory: it is treated as damaged.
-    if (device.size() > kMaxRegistryExportSize) {
-        return false;
-    }
-    const QByteArray bytes = device.read(kMaxRegistryExportSize + 1);
-    if (bytes.size() > kMaxRegistryExportSize) {
-        return false;
-    }
     QString text;
     if (bytes.startsWith("\xFF\xFE")) { // the registry editor's own exports are UTF-16
         text = QString::fromUtf16(reinterpret_cast<const char16_t *>(bytes.constData() + 2),
@@ -195,7 +189,63 @@ bool readRegistryExport(QIODevice &device, QSettings::SettingsMap &map)
             line.chop(1);
         }
     }
+    return lines;
+}
 
+// "[HKEY_CURRENT_USER\Software\...]": the key's settings path, or empty when malformed.
+QString sectionOf(const QString &trimmed)
+{
+    if (!trimmed.endsWith(QLatin1Char(']')) || trimmed.size() < 3 ||
+        trimmed.startsWith(QLatin1String("[-"))) {
+        return QString();
+    }
+    const QString key = trimmed.mid(1, trimmed.size() - 2);
+    if (key.split(QLatin1Char('\\')).contains(QString())) {
+        return QString(); // a key name is never empty
+    }
+    return settingsPathOfKey(key);
+}
+
+// A value line, with the continuation lines a hex value runs on over (`i` moves past them).
+bool parseValueLine(const QStringList &lines, qsizetype &i, QString &name, QVariant &value)
+{
+    const QString trimmed = lines[i].trimmed();
+    qsizetype pos = 0;
+    if (trimmed.startsWith(QLatin1Char('@'))) {
+        name = kDefaultValue;
+        pos = 1;
+    } else {
+        QString plain;
+        if (!parseQuoted(trimmed, pos, plain) || plain.isEmpty()) {
+            return false; // the unnamed value is written @
+        }
+        name = escapeName(plain);
+    }
+    if (pos >= trimmed.size() || trimmed[pos] != QLatin1Char('=')) {
+        return false;
+    }
+    QString data = trimmed.mid(pos + 1);
+    while (data.endsWith(QLatin1Char('\\')) && i + 1 < lines.size() &&
+           !data.startsWith(QLatin1Char('"'))) {
+        data += QStringLiteral("\r\n") + lines[++i];
+    }
+    return parseValue(data, value);
+}
+
+} // namespace
+
+bool readRegistryExport(QIODevice &device, QSettings::SettingsMap &map)
+{
+    // The program's own file holds a few lines. One far larger is not the program's, and
+    // reading it would only cost time and memory: it is treated as damaged.
+    if (device.size() > kMaxRegistryExportSize) {
+        return false;
+    }
+    const QByteArray bytes = device.read(kMaxRegistryExportSize + 1);
+    if (bytes.size() > kMaxRegistryExportSize) {
+        return false;
+    }
+    const QStringList lines = linesOf(bytes);
     qsizetype i = 0;
     while (i < lines.size() && lines[i].trimmed().isEmpty()) {
         ++i;
@@ -213,50 +263,22 @@ bool readRegistryExport(QIODevice &device, QSettings::SettingsMap &map)
     CaseInsensitiveNames names;
     QString section;
     for (; i < lines.size(); ++i) {
-        const QString line = lines[i];
-        const QString trimmed = line.trimmed();
+        const QString trimmed = lines[i].trimmed();
         if (trimmed.isEmpty() || trimmed.startsWith(QLatin1Char(';'))) {
             continue;
         }
         if (trimmed.startsWith(QLatin1Char('['))) {
-            if (!trimmed.endsWith(QLatin1Char(']')) || trimmed.size() < 3 ||
-                trimmed.startsWith(QLatin1String("[-"))) {
+            section = sectionOf(trimmed);
+            if (section.isEmpty()) {
                 return false;
             }
-            const QString key = trimmed.mid(1, trimmed.size() - 2);
-            if (key.split(QLatin1Char('\\')).contains(QString())) {
-                return false; // a key name is never empty
-            }
-            section = names.spelling(settingsPathOfKey(key));
+            section = names.spelling(section);
             parsed.insert(section + QLatin1Char('/') + kKeyMarker, QVariant());
             continue;
         }
-        if (section.isEmpty()) {
-            return false;
-        }
         QString name;
-        qsizetype pos = 0;
-        if (trimmed.startsWith(QLatin1Char('@'))) {
-            name = kDefaultValue;
-            pos = 1;
-        } else {
-            QString plain;
-            if (!parseQuoted(trimmed, pos, plain) || plain.isEmpty()) {
-                return false; // the unnamed value is written @
-            }
-            name = escapeName(plain);
-        }
-        if (pos >= trimmed.size() || trimmed[pos] != QLatin1Char('=')) {
-            return false;
-        }
-        QString data = trimmed.mid(pos + 1);
-        // hex values run on over lines that end with a backslash
-        while (data.endsWith(QLatin1Char('\\')) && i + 1 < lines.size() &&
-               !data.startsWith(QLatin1Char('"'))) {
-            data += QStringLiteral("\r\n") + lines[++i];
-        }
         QVariant value;
-        if (!parseValue(data, value)) {
+        if (section.isEmpty() || !parseValueLine(lines, i, name, value)) {
             return false;
         }
         parsed.insert(names.spelling(section + QLatin1Char('/') + name), value);
