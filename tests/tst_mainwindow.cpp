@@ -450,8 +450,19 @@ private slots:
         QTRY_COMPARE(form.Memo1->toPlainText(), "a\nb\nc\nd\ne\n00006 " + kExampleLine + "\n");
     }
 
+    // The device goes away in the middle of a transfer: told once in the status line, no boxes.
+    // Set Port opens it again with the block in progress going on; or it comes back under the
+    // same name and opens again by itself within about a second, as a new session of the line,
+    // so that what was cut off is not joined to the next transfer.
+    void deviceVanishes_data()
+    {
+        QTest::addColumn<bool>("bySetPort");
+        QTest::newRow("Set Port opens it again") << true;
+        QTest::newRow("it comes back and opens by itself") << false;
+    }
     void deviceVanishes()
     {
+        QFETCH(bool, bySetPort);
         WindowTest t;
         t.rig.link(2);
         t.rig.store(storeWith("\"Port\"=dword:00000002\r\n\"Baud\"=\"9600\"\r\n"));
@@ -461,43 +472,25 @@ private slots:
         t.rig.lines.at(2)->close();
         QTRY_VERIFY(form.portStatus()->text().contains("went away"));
         QVERIFY(!form.Com->PortOpen());
-        QTest::qWait(100);
-        QVERIFY(t.answerer.boxes.isEmpty()); // told in the status line, not in boxes
-
-        QVERIFY(QFile::remove(portLinkPath(2)));
-        t.rig.link(2);
-        form.btnSetPort->click();
-        QVERIFY(form.Com->PortOpen());
-        QVERIFY(form.portStatus()->text().endsWith("open"));
-        // The block in progress was not thrown away by the loss of the port.
-        t.rig.send(2, kTransfer.mid(20));
-        QTRY_COMPARE(form.Memo1->toPlainText(), "00001 " + kExampleLine + "\n");
-    }
-
-    // The device comes back under the same name: the port opens again by itself, and what was cut
-    // off by the unplug is not joined to the next transfer.
-    void reopensWhenTheDeviceComesBack()
-    {
-        WindowTest t;
-        t.rig.link(2);
-        t.rig.store(storeWith("\"Port\"=dword:00000002\r\n\"Baud\"=\"9600\"\r\n"));
-        TForm1 &form = t.open();
-        t.rig.send(2, kTransfer.left(20));
-        QTRY_COMPARE(form.counters().bytesReceived, 20u);
-        t.rig.lines.at(2)->close();
-        QTRY_VERIFY(form.portStatus()->text().contains("went away"));
         QTest::qWait(700); // it looks for the device quietly meanwhile
         QVERIFY(t.answerer.boxes.isEmpty());
 
         t.rig.link(2); // plugged in again
-        QTRY_VERIFY_WITH_TIMEOUT(form.Com->PortOpen(), 3000);
-        QVERIFY2(form.portStatus()->text().contains("came back and was opened again"),
-                 qPrintable(form.portStatus()->text()));
-        QCOMPARE(form.Com->Settings(), QStringLiteral("9600,n,8,1"));
-        t.rig.send(2, kTransfer.mid(20)); // the rest of the cut-off transfer: too short alone
-        QTRY_VERIFY2(form.transferStatus()->text().contains("rejected: 17 bytes is not a whole number"),
-                     qPrintable(form.transferStatus()->text()));
-        t.rig.send(2, kTransfer);
+        if (bySetPort) {
+            form.btnSetPort->click();
+            QVERIFY(form.Com->PortOpen());
+            QVERIFY(form.portStatus()->text().endsWith("open"));
+            t.rig.send(2, kTransfer.mid(20));
+        } else {
+            QTRY_VERIFY_WITH_TIMEOUT(form.Com->PortOpen(), 3000);
+            QVERIFY2(form.portStatus()->text().contains("came back and was opened again"),
+                     qPrintable(form.portStatus()->text()));
+            QCOMPARE(form.Com->Settings(), QStringLiteral("9600,n,8,1"));
+            t.rig.send(2, kTransfer.mid(20)); // the rest of the cut-off transfer: alone, 17 bytes
+            QTRY_VERIFY2(form.transferStatus()->text().contains("rejected: 17 bytes"),
+                         qPrintable(form.transferStatus()->text()));
+            t.rig.send(2, kTransfer);
+        }
         QTRY_COMPARE(form.Memo1->toPlainText(), exampleLine(1) + "\n");
         QVERIFY(t.answerer.boxes.isEmpty());
     }

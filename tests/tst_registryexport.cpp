@@ -3,6 +3,7 @@
 
 #include "PortSettingsStore.h"
 #include "RegistryExport.h"
+#include "RegistryFiles.h"
 #include "TestFiles.h"
 
 #include <QBuffer>
@@ -10,6 +11,7 @@
 #include <QTest>
 
 using namespace ostra;
+using ostra::test::kRichFile;
 using ostra::test::writeFile;
 
 namespace {
@@ -32,22 +34,7 @@ QByteArray serialise(const QSettings::SettingsMap &map)
 
 const QString kOstra = QStringLiteral("HKEY_CURRENT_USER\\Software\\Velmo\\Ostra12");
 
-// A file as a user might have it: our key with an extra value of a kind we do not use, a key of
-// another program, an empty key, a default value and names that QSettings would misread.
-const QByteArray kRichFile = "REGEDIT4\r\n"
-                             "\r\n"
-                             "[HKEY_CURRENT_USER\\Software\\Other/Program]\r\n"
-                             "@=\"default\"\r\n"
-                             "\"Blob\"=hex:01,02,03,\\\r\n"
-                             "  04,05\r\n"
-                             "\"a/b\"=\"slash \\\"quoted\\\" \\\\ back\"\r\n"
-                             "\r\n"
-                             "[HKEY_CURRENT_USER\\Software\\Velmo\\Empty]\r\n"
-                             "\r\n"
-                             "[HKEY_CURRENT_USER\\Software\\Velmo\\Ostra12]\r\n"
-                             "\"Baud\"=\"19200\"\r\n"
-                             "\"Extra\"=hex(2):41,00,00,00\r\n"
-                             "\"Port\"=dword:00000003\r\n";
+
 
 } // namespace
 
