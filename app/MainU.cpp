@@ -95,7 +95,10 @@ TForm1::TForm1(ostra::PortSettingsStore store, QWidget *parent)
 {
     buildWindow();
     wireEvents();
+    Leftover leftover = Leftover::None;
+    guarded([&] { leftover = askAboutLeftover(); });
     guarded([this] { FormCreate(this); });
+    guarded([&] { actOnLeftover(leftover); });
 }
 
 TForm1::~TForm1() = default;
@@ -179,9 +182,12 @@ void TForm1::buildStatusLine()
     m_portStatus = new StatusLabel(status);
     m_counterStatus = new StatusLabel(status);
     m_transferStatus = new StatusLabel(status);
+    m_journalStatus = new StatusLabel(status);
+    m_journalStatus->hide(); // a third row only when there is something to say
     rows->addWidget(m_portStatus, 0, 0, 1, 2);
     rows->addWidget(m_counterStatus, 1, 0);
     rows->addWidget(m_transferStatus, 1, 1);
+    rows->addWidget(m_journalStatus, 2, 0, 1, 2);
     rows->setColumnStretch(0, 1);
     rows->setColumnStretch(1, 1);
     statusBar()->addWidget(status, 1);
@@ -194,6 +200,71 @@ void TForm1::buildStatusLine()
     m_reopen = new QTimer(this);
     m_reopen->setInterval(500);
     showCounters();
+}
+
+TForm1::Leftover TForm1::askAboutLeftover()
+{
+    if (!m_journal.open()) {
+        showJournalStatus(tr("Unsaved lines are not being kept against a crash: %1.")
+                              .arg(m_journal.problem()));
+        return Leftover::None;
+    }
+    const ostra::ReportJournal::Leftover &left = m_journal.leftover();
+    if (left.isEmpty()) {
+        return Leftover::None;
+    }
+    const qsizetype count = qsizetype(left.lines.size());
+    const QString first = left.first.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    const QString last = left.last.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    const QString question =
+        count == 1 ? tr("1 line received between %1 and %2 was not saved when Ostra12 last "
+                        "stopped. Put it back in the report?")
+                         .arg(first, last)
+                   : tr("%1 lines received between %2 and %3 were not saved when Ostra12 last "
+                        "stopped. Put them back in the report?")
+                         .arg(count)
+                         .arg(first, last);
+    QMessageBox box(QMessageBox::Question, ostra::applicationTitle(), question,
+                    QMessageBox::Yes | QMessageBox::No, isVisible() ? this : nullptr);
+    box.setDefaultButton(QMessageBox::Yes);
+    if (left.lastLineCut) {
+        box.setInformativeText(
+            tr("The last line was cut short when Ostra12 stopped; it is put back as it is: "
+               "\u201C%1\u201D")
+                .arg(ostra::fromWindows1256(left.lines.back())));
+    }
+    return box.exec() == QMessageBox::Yes ? Leftover::PutBack : Leftover::SetAside;
+}
+
+void TForm1::actOnLeftover(Leftover answer)
+{
+    if (answer == Leftover::PutBack) {
+        // Unsaved again, so that closing asks; numbering goes on after them. The journal keeps
+        // them until they are saved.
+        QString text;
+        const ostra::ReportJournal::Leftover &left = m_journal.leftover();
+        for (const std::string &line : left.lines) {
+            text += ostra::fromWindows1256(line) + QLatin1Char('\n');
+        }
+        if (left.lastLineCut) {
+            text.chop(1);
+        }
+        m_reportLog.restore(text);
+    } else if (answer == Leftover::SetAside) {
+        const QString aside = m_journal.setAside();
+        showJournalStatus(tr("The unsaved lines of the last run were kept aside in %1.").arg(aside));
+    }
+}
+
+void TForm1::showJournalStatus(const QString &text)
+{
+    m_journalStatus->showText(text);
+    m_journalStatus->setVisible(!text.isEmpty());
+}
+
+void TForm1::emptyJournal()
+{
+    m_journal.empty();
 }
 
 QFileDialog *TForm1::saveDialog()
@@ -357,7 +428,20 @@ void TForm1::DecodeBlock()
     QScrollBar *scroll = Memo1->verticalScrollBar();
     const bool atEnd = scroll->value() == scroll->maximum();
 
-    const ostra::BlockVerdict verdict = m_receivePath.decodeEndedBlock(m_reportLog);
+    // The transfer's lines go to the journal, on disk, before they show in the view.
+    ostra::CollectedLines lines(m_reportLog);
+    const ostra::BlockVerdict verdict = m_receivePath.decodeEndedBlock(lines);
+    m_journal.append(lines.lines());
+    if (m_journal.problem() != m_journalProblem) {
+        m_journalProblem = m_journal.problem();
+        showJournalStatus(m_journalProblem.isEmpty()
+                              ? QString()
+                              : tr("Unsaved lines are not being kept against a crash: %1.")
+                                    .arg(m_journalProblem));
+    }
+    for (const std::string &line : lines.lines()) {
+        m_reportLog.appendLine(line);
+    }
     const qint64 length = m_receivePath.lastBlockLength();
     if (verdict == ostra::BlockVerdict::Decoded) {
         m_transferStatus->showText(tr("last transfer: %1 bytes decoded").arg(length));
@@ -454,6 +538,7 @@ bool TForm1::saveReport()
     try {
         ostra::saveReportFile(m_reportLog.toWindows1256(), path);
         Memo1->document()->setModified(false);
+        emptyJournal(); // the lines are safe
         box.setText(QStringLiteral("File Saved Successfully."));
         saved = true;
     } catch (const ostra::UnrepresentableCharacterError &e) {
@@ -478,12 +563,14 @@ void TForm1::Button1Click(QObject *)
                     this);
     if (box.exec() == QMessageBox::Ok) {
         m_reportLog.clear();
+        emptyJournal();
     }
 }
 
 void TForm1::closeEvent(QCloseEvent *event)
 {
     if (!Memo1->document()->isModified() || Memo1->document()->isEmpty()) {
+        emptyJournal(); // nothing unsaved
         event->accept();
         return;
     }
@@ -494,6 +581,7 @@ void TForm1::closeEvent(QCloseEvent *event)
     box.setDefaultButton(QMessageBox::Save);
     switch (box.exec()) {
     case QMessageBox::Discard:
+        emptyJournal(); // the operator drops the lines
         event->accept();
         break;
     case QMessageBox::Save: {

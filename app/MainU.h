@@ -10,6 +10,7 @@
 
 #include "PortSettingsStore.h"
 #include "ReceivePath.h"
+#include "ReportJournal.h"
 #include "ReportLog.h"
 
 #include <QMainWindow>
@@ -46,10 +47,12 @@ public:
     QPushButton *btnSetPort = nullptr;
     QPushButton *Button1 = nullptr;
 
-    // The status line's parts: the port in force, the counters, the last transfer.
+    // The status line's parts: the port in force, the counters, the last transfer, and what
+    // there is to say of the journal of unsaved lines.
     StatusLabel *portStatus() const { return m_portStatus; }
     StatusLabel *counterStatus() const { return m_counterStatus; }
     StatusLabel *transferStatus() const { return m_transferStatus; }
+    StatusLabel *journalStatus() const { return m_journalStatus; }
 
     ostra::ReportLog &reportLog() { return m_reportLog; }
     const ostra::ReceiveCounters &counters() const { return m_receivePath.counters(); }
@@ -75,6 +78,12 @@ private:
     void buildReportView(QWidget *client);
     void buildControls(QWidget *client);
     void buildStatusLine();
+    // The journal's lines from a run that stopped before they were saved: asked about first.
+    enum class Leftover { None, PutBack, SetAside };
+    Leftover askAboutLeftover();
+    void actOnLeftover(Leftover answer);
+    void showJournalStatus(const QString &text);
+    void emptyJournal();
     void followClientSize();
     void wireEvents();
     QFileDialog *saveDialog();
@@ -95,12 +104,15 @@ private:
     StatusLabel *m_portStatus = nullptr;
     StatusLabel *m_counterStatus = nullptr;
     StatusLabel *m_transferStatus = nullptr;
+    StatusLabel *m_journalStatus = nullptr;
     QTimer *m_counterRefresh = nullptr;
     QTimer *m_reopen = nullptr; // looks for a device that went away to come back
 
     ostra::PortSettingsStore m_settingsStore;
     ostra::ReceivePath m_receivePath;
     ostra::ReportLog m_reportLog;
+    ostra::ReportJournal m_journal;
+    QString m_journalProblem; // told once in the status line
     QString m_portProblem;     // why the port is not open, when it is not
     QString m_settingsProblem; // why the choice in force could not be stored, when it could not
     QString m_choiceProblem;   // what of the operator's last choice was not taken, and why

@@ -38,6 +38,13 @@ void ReportLog::appendText(const QString &line)
     m_document->clearUndoRedoStacks();
 }
 
+void ReportLog::restore(const QString &text)
+{
+    m_document->setPlainText(text);
+    m_document->clearUndoRedoStacks();
+    m_document->setModified(true);
+}
+
 void ReportLog::clear()
 {
     m_document->setPlainText(QString());

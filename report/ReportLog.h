@@ -9,6 +9,9 @@
 
 #include <QString>
 
+#include <string>
+#include <vector>
+
 class QTextDocument;
 
 namespace ostra {
@@ -23,6 +26,8 @@ public:
     void appendLine(std::string_view line) override;
     void appendText(const QString &line);
     void clear();
+    // Makes `text` the whole report again, unsaved: lines an earlier run left unsaved.
+    void restore(const QString &text);
 
     // The whole report as a saved file holds it, lines separated by CR LF.
     QString text() const;
@@ -32,6 +37,24 @@ public:
 
 private:
     QTextDocument *m_document = nullptr;
+};
+
+// Lines as the decoder gives them, numbered after those of `log`, kept here until they have gone
+// where they must go first.
+class CollectedLines : public ReportLineSink
+{
+public:
+    explicit CollectedLines(const ReportLineSink &log) : m_log(log) {}
+    std::int64_t lineCount() const override
+    {
+        return m_log.lineCount() + std::int64_t(m_lines.size());
+    }
+    void appendLine(std::string_view line) override { m_lines.emplace_back(line); }
+    const std::vector<std::string> &lines() const { return m_lines; }
+
+private:
+    const ReportLineSink &m_log;
+    std::vector<std::string> m_lines;
 };
 
 } // namespace ostra

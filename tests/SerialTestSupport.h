@@ -21,26 +21,38 @@
 
 namespace ostra::test {
 
-// Points XDG_CONFIG_HOME at a fresh temporary folder for as long as it lives.
+// Points XDG_CONFIG_HOME (the settings and the Com links) and XDG_STATE_HOME (the journal of
+// unsaved lines) at a fresh temporary folder for as long as it lives.
 class PrivateSettingsFolder
 {
 public:
-    PrivateSettingsFolder() : m_old(qgetenv("XDG_CONFIG_HOME"))
+    PrivateSettingsFolder()
+        : m_oldConfig(qgetenv("XDG_CONFIG_HOME")), m_oldState(qgetenv("XDG_STATE_HOME"))
     {
         qputenv("XDG_CONFIG_HOME", m_dir.path().toUtf8());
+        qputenv("XDG_STATE_HOME", statePath().toUtf8());
     }
     ~PrivateSettingsFolder()
     {
-        if (m_old.isEmpty()) {
-            qunsetenv("XDG_CONFIG_HOME");
-        } else {
-            qputenv("XDG_CONFIG_HOME", m_old);
-        }
+        restore("XDG_CONFIG_HOME", m_oldConfig);
+        restore("XDG_STATE_HOME", m_oldState);
     }
     QString path() const { return m_dir.path(); }
+    QString statePath() const { return m_dir.path() + QStringLiteral("/state"); }
+    QString journalPath() const { return statePath() + QStringLiteral("/Velmo/Ostra12/journal.txt"); }
 
 private:
-    QByteArray m_old;
+    static void restore(const char *name, const QByteArray &old)
+    {
+        if (old.isEmpty()) {
+            qunsetenv(name);
+        } else {
+            qputenv(name, old);
+        }
+    }
+
+    QByteArray m_oldConfig;
+    QByteArray m_oldState;
     QTemporaryDir m_dir;
 };
 
