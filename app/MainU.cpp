@@ -429,7 +429,7 @@ void TForm1::DecodeBlock()
     const bool atEnd = scroll->value() == scroll->maximum();
 
     // The transfer's lines go to the journal, on disk, before they show in the view.
-    ostra::CollectedLines lines(m_reportLog);
+    ostra::CollectedLines lines(m_reportLog.lineCount());
     const ostra::BlockVerdict verdict = m_receivePath.decodeEndedBlock(lines);
     m_journal.append(lines.lines());
     if (m_journal.problem() != m_journalProblem) {
@@ -564,6 +564,7 @@ void TForm1::Button1Click(QObject *)
     if (box.exec() == QMessageBox::Ok) {
         m_reportLog.clear();
         emptyJournal();
+        QTimer::singleShot(0, this, [] { ostra::releaseFreedMemory(); });
     }
 }
 

@@ -5,17 +5,21 @@
 // usage: bench_view [LINES]
 
 #include "ReceivePath.h"
+#include "ReportJournal.h"
 #include "ReportLog.h"
 #include "TransferMaker.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QDir>
 #include <QPlainTextEdit>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <sys/resource.h>
+#include <vector>
 
 int main(int argc, char **argv)
 {
@@ -64,5 +68,26 @@ int main(int argc, char **argv)
                 lastNs / 1e3 / kWindow);
     std::printf("ratio last/first        %.2f\n", double(lastNs) / double(firstNs));
     std::printf("peak memory             %.1f MiB\n", usage.ru_maxrss / 1024.0);
+
+    // What the journal adds to each transfer: its lines written and flushed to the disk (the
+    // folder is on the same file system as the home folder here) before they show.
+    QTemporaryDir folder(QDir::homePath() + QStringLiteral("/.ostra12-bench-XXXXXX"));
+    ostra::ReportJournal journal(folder.path());
+    journal.open();
+    std::vector<double> times;
+    for (int i = 0; i < 200; ++i) {
+        ostra::CollectedLines transfer(0);
+        ostra::ReceivePath decoding;
+        decoding.feed(maker.transfer(15), transfer);
+        QElapsedTimer clock;
+        clock.start();
+        journal.append(transfer.lines());
+        times.push_back(double(clock.nsecsElapsed()) / 1e6);
+    }
+    std::sort(times.begin(), times.end());
+    std::printf("journal, a 15-record transfer written and flushed: median %.2f ms, slowest "
+                "%.2f ms (the transfer itself takes 69 ms at 38400 baud)%s\n",
+                times[times.size() / 2], times.back(),
+                journal.problem().isEmpty() ? "" : " JOURNAL FAILED");
     return 0;
 }

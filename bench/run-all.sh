@@ -12,8 +12,14 @@ echo
 echo "== pseudo-terminal end to end (ostra12-sim --baud 0 -> ostra12-decode --com)"
 "$b/bench_endtoend" 40000 2>/dev/null
 echo
-echo "== report view append cost"
+echo "== ostra12-decode against a plain C reference decoder"
+"$b/bench_decodetool" 16
+echo
+echo "== report view append cost, and the journal's cost per transfer"
 "$b/bench_view" 100000 2>/dev/null
+echo
+echo "== saving 100,000 lines; memory after Clear"
+"$b/bench_save" 100000 2>/dev/null
 echo
 echo "== start-up, offscreen"
 for i in 1 2 3; do "$b/bench_startup" 2>/dev/null; done

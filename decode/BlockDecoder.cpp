@@ -168,22 +168,6 @@ LineBuilder formatDate(const std::uint8_t *header)
     return date;
 }
 
-class LineCollector : public ReportLineSink
-{
-public:
-    explicit LineCollector(std::int64_t linesBefore) : m_linesBefore(linesBefore) {}
-    std::int64_t lineCount() const override
-    {
-        return m_linesBefore + static_cast<std::int64_t>(m_lines.size());
-    }
-    void appendLine(std::string_view line) override { m_lines.emplace_back(line); }
-    std::vector<std::string> takeLines() { return std::move(m_lines); }
-
-private:
-    std::int64_t m_linesBefore = 0;
-    std::vector<std::string> m_lines;
-};
-
 } // namespace
 
 BlockVerdict checkBlockLength(std::int64_t length)
@@ -250,7 +234,7 @@ BlockVerdict decodeBlock(const std::uint8_t *block, std::int64_t length, ReportL
 std::vector<std::string> decodeBlockLines(const std::uint8_t *block, std::int64_t length,
                                           std::int64_t linesInLog)
 {
-    LineCollector collector(linesInLog);
+    CollectedLines collector(linesInLog);
     decodeBlock(block, length, collector);
     return collector.takeLines();
 }

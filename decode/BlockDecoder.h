@@ -42,6 +42,25 @@ public:
     virtual void appendLine(std::string_view line) = 0;
 };
 
+// Lines as the decoder gives them, numbered after `linesBefore` lines, kept until they have gone
+// where they must go first.
+class CollectedLines : public ReportLineSink
+{
+public:
+    explicit CollectedLines(std::int64_t linesBefore) : m_linesBefore(linesBefore) {}
+    std::int64_t lineCount() const override
+    {
+        return m_linesBefore + static_cast<std::int64_t>(m_lines.size());
+    }
+    void appendLine(std::string_view line) override { m_lines.emplace_back(line); }
+    const std::vector<std::string> &lines() const { return m_lines; }
+    std::vector<std::string> takeLines() { return std::move(m_lines); }
+
+private:
+    std::int64_t m_linesBefore = 0;
+    std::vector<std::string> m_lines;
+};
+
 // Decodes `length` bytes of `block` into `log`, one line per record, each numbered from the log's
 // line count at the time it is appended. A block of the wrong length appends nothing. A header
 // that counts more records than the block holds gives the records present; nothing past `length`

@@ -7,6 +7,12 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
+#include <algorithm>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 namespace ostra {
 
 ReportLog::ReportLog(QTextDocument *document) : m_document(document) {}
@@ -51,6 +57,14 @@ void ReportLog::clear()
     m_document->setModified(false);
 }
 
+void releaseFreedMemory()
+{
+#ifdef __GLIBC__
+    // glibc keeps freed memory for later use; a long report's worth would stay with the process.
+    malloc_trim(0);
+#endif
+}
+
 QString ReportLog::text() const
 {
     QString text;
@@ -66,30 +80,29 @@ QString ReportLog::text() const
 
 QByteArray ReportLog::toWindows1256() const
 {
+    // The document's own text in one copy (lines end in U+2029) is far quicker to walk than its
+    // blocks one by one.
+    const QString raw = m_document->toRawText();
     QByteArray bytes;
-    bytes.reserve(m_document->characterCount() + m_document->blockCount());
+    bytes.reserve(raw.size() + m_document->blockCount());
     qint64 line = 1;
-    for (QTextBlock block = m_document->begin(); block.isValid(); block = block.next()) {
-        if (block != m_document->begin()) {
-            bytes.append("\r\n", 2);
-            ++line;
+    const QChar *const begin = raw.constData();
+    const QChar *const end = begin + raw.size();
+    for (const QChar *piece = begin; piece <= end;) {
+        // A soft line break typed in the view is a line break in the file too.
+        const QChar *lineEnd = std::find_if(piece, end, [](QChar c) {
+            return c == QChar::ParagraphSeparator || c == QChar::LineSeparator;
+        });
+        const QStringView text(piece, lineEnd - piece);
+        if (const std::optional<qsizetype> bad = appendWindows1256(text, bytes)) {
+            throw UnrepresentableCharacterError(line, codePointAt(text, *bad));
         }
-        const QString text = block.text();
-        QStringView rest(text);
-        while (true) {
-            // A soft line break typed in the view is a line break in the file too.
-            const qsizetype lineEnd = rest.indexOf(QChar::LineSeparator);
-            const QStringView piece = lineEnd < 0 ? rest : rest.left(lineEnd);
-            if (const std::optional<qsizetype> bad = appendWindows1256(piece, bytes)) {
-                throw UnrepresentableCharacterError(line, codePointAt(piece, *bad));
-            }
-            if (lineEnd < 0) {
-                break;
-            }
-            bytes.append("\r\n", 2);
-            ++line;
-            rest = rest.mid(lineEnd + 1);
+        if (lineEnd == end) {
+            break;
         }
+        bytes.append("\r\n", 2);
+        ++line;
+        piece = lineEnd + 1;
     }
     return bytes;
 }

@@ -39,22 +39,8 @@ private:
     QTextDocument *m_document = nullptr;
 };
 
-// Lines as the decoder gives them, numbered after those of `log`, kept here until they have gone
-// where they must go first.
-class CollectedLines : public ReportLineSink
-{
-public:
-    explicit CollectedLines(const ReportLineSink &log) : m_log(log) {}
-    std::int64_t lineCount() const override
-    {
-        return m_log.lineCount() + std::int64_t(m_lines.size());
-    }
-    void appendLine(std::string_view line) override { m_lines.emplace_back(line); }
-    const std::vector<std::string> &lines() const { return m_lines; }
-
-private:
-    const ReportLineSink &m_log;
-    std::vector<std::string> m_lines;
-};
+// Gives memory that was freed back to the system, where the C library keeps it otherwise. The
+// view frees a cleared report's lines once the event loop has run.
+void releaseFreedMemory();
 
 } // namespace ostra

@@ -7,6 +7,7 @@ bash scripts/install-deps.sh imagemagick
 bash scripts/build.sh
 build=build
 export XDG_CONFIG_HOME="$(mktemp -d)"
+export XDG_STATE_HOME="$XDG_CONFIG_HOME/state"
 trap 'rm -rf "$XDG_CONFIG_HOME"' EXIT
 "$build/tools/ostra12-sim" --link 1 --transfers 3 --records 5 --seed 4 --baud 38400 \
     --interval 0.3 --hold 10 >/dev/null 2>&1 &

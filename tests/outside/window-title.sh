@@ -7,8 +7,13 @@ set -euo pipefail
 app="$1"
 sim="$2"
 work="$(mktemp -d)"
-export XDG_CONFIG_HOME="$work/config"
+export XDG_CONFIG_HOME="$work/config" XDG_STATE_HOME="$work/state"
 unset QT_QPA_PLATFORM WAYLAND_DISPLAY
+# Under AddressSanitizer: libxkbcommon-x11 hands strndup a keymap name that is not
+# NUL-terminated, which strict string checks take for an overflow; the read stays within n.
+if [ -n "${ASAN_OPTIONS:-}" ]; then
+    export ASAN_OPTIONS="${ASAN_OPTIONS//strict_string_checks=1/strict_string_checks=0}"
+fi
 pids=()
 cleanup() {
     for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
@@ -38,6 +43,9 @@ for _ in $(seq 100); do
     sleep 0.1
 done
 [ -n "$window" ] || { echo "FAIL: no window appeared"; cat "$work/app.log"; exit 1; }
+sleep 0.5
+windows="$(xdotool search --onlyvisible --class ostra12 | wc -l)"
+[ "$windows" -eq 1 ] || { echo "FAIL: $windows windows (a box?), not the main window alone"; exit 1; }
 
 status=0
 expect() { # what, actual, wanted

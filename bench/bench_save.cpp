@@ -1,0 +1,116 @@
+// Saving a long report, the way it is done now against the way it was first done (the whole text
+// built as one string, converted and round-trip checked, then written through QSaveFile), on the
+// same 100,000-line view; and the memory the process keeps after Clear.
+// usage: bench_save [LINES]
+
+#include "ReportFile.h"
+#include "ReportLog.h"
+#include "TransferMaker.h"
+#include "ReceivePath.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QPlainTextEdit>
+#include <QSaveFile>
+#include <QStringDecoder>
+#include <QStringEncoder>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+long residentKiB()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly)) {
+        return 0;
+    }
+    return statm.readAll().split(' ').value(1).toLong() * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+// The first way: the whole text, converted by the codec, checked by converting it back.
+void saveAsBefore(const ostra::ReportLog &log, const QString &path)
+{
+    const QString text = log.text();
+    QStringEncoder encoder("windows-1256");
+    const QByteArray bytes = encoder.encode(text);
+    QStringDecoder decoder("windows-1256");
+    if (encoder.hasError() || QString(decoder.decode(bytes)) != text) {
+        std::fprintf(stderr, "the text did not convert\n");
+        std::exit(1);
+    }
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        std::fprintf(stderr, "cannot save\n");
+        std::exit(1);
+    }
+}
+
+template <typename Save>
+double medianMs(Save save)
+{
+    std::vector<double> times;
+    for (int i = 0; i < 5; ++i) {
+        QElapsedTimer clock;
+        clock.start();
+        save();
+        times.push_back(double(clock.nsecsElapsed()) / 1e6);
+    }
+    std::sort(times.begin(), times.end());
+    return times[2];
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    QApplication app(argc, argv);
+    const int lines = argc > 1 ? std::atoi(argv[1]) : 100000;
+    QPlainTextEdit view;
+    view.resize(553, 446);
+    ostra::ReportLog log(view.document());
+    const long empty = residentKiB();
+    ostra::ReceivePath path;
+    ostra::TransferMaker maker(5);
+    while (log.lineCount() < lines) {
+        path.feed(maker.transfer(15), log);
+    }
+    const long full = residentKiB();
+
+    QTemporaryDir dir;
+    const QString before = dir.filePath("before.txt");
+    const QString now = dir.filePath("now.txt");
+    const double beforeMs = medianMs([&] { saveAsBefore(log, before); });
+    const double nowMs =
+        medianMs([&] { ostra::saveReportFile(log.toWindows1256(), now); });
+    const double encodeMs = medianMs([&] { log.toWindows1256(); });
+    const QByteArray bytes = log.toWindows1256();
+    const double writeMs = medianMs([&] { ostra::saveReportFile(bytes, now); });
+    std::printf("  of which converting %.0f ms, writing and flushing to disk %.0f ms\n", encodeMs,
+                writeMs);
+    QFile a(before);
+    QFile b(now);
+    const bool same = a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly) &&
+                      a.readAll() == b.readAll();
+    std::printf("save %lld lines (%.1f MB): %.0f ms now, %.0f ms the first way: %.0f%% "
+                "(target <= 40%%); the files are %s\n",
+                static_cast<long long>(log.lineCount()), double(QFileInfo(now).size()) / 1e6,
+                nowMs, beforeMs, 100 * nowMs / beforeMs, same ? "identical" : "DIFFERENT");
+
+    log.clear(); // as Clear does: the view lets go of the lines on its next turn, then
+    QApplication::processEvents();
+    ostra::releaseFreedMemory();
+    const long cleared = residentKiB();
+    std::printf("memory: %ld KiB empty, %ld KiB with the lines, %ld KiB after Clear: %.0f%% of "
+                "what the lines took is kept\n",
+                empty, full, cleared, 100.0 * double(cleared - empty) / double(full - empty));
+    return same ? 0 : 1;
+}
