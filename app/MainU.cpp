@@ -188,7 +188,7 @@ void TForm1::buildStatusLine()
     rows->addWidget(m_counterStatus, 1, 0);
     rows->addWidget(m_transferStatus, 1, 1);
     rows->addWidget(m_journalStatus, 2, 0, 1, 2);
-    rows->setColumnStretch(0, 1);
+    rows->setColumnStretch(0, 2); // the counters need about twice the room of the last transfer
     rows->setColumnStretch(1, 1);
     statusBar()->addWidget(status, 1);
     statusBar()->setSizeGripEnabled(true);
