@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <iterator>
 
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
+
 namespace ostra {
 namespace {
 #include "Windows1256Tables.inc"
@@ -10,6 +14,34 @@ namespace {
 // Persian digits are not in Windows' table; they stand for the same numbers as ASCII digits.
 constexpr char16_t kPersianZero = 0x06F0;
 
+#ifdef Q_OS_WIN
+// Windows converts with its own code page 1256 and its best-fit table, as the original program's
+// strings were converted; the tables above are what the tests hold it to.
+constexpr UINT kCodePage = 1256;
+
+bool isPersianDigit(QChar c) { return c.unicode() >= kPersianZero && c.unicode() <= kPersianZero + 9; }
+
+// One UTF-16 unit as Windows converts it, or nothing when it falls back to its default "?".
+std::optional<char> windowsByte(char16_t unit)
+{
+    if (isPersianDigit(QChar(unit))) {
+        return static_cast<char>('0' + (unit - kPersianZero));
+    }
+    const wchar_t wide = static_cast<wchar_t>(unit);
+    char byte = 0;
+    BOOL usedDefault = FALSE;
+    if (::WideCharToMultiByte(kCodePage, 0, &wide, 1, &byte, 1, nullptr, &usedDefault) != 1) {
+        return std::nullopt;
+    }
+    // The fullwidth question mark's best fit is "?", which Windows flags as the default too.
+    if (usedDefault && unit != 0xFF1F) {
+        return std::nullopt;
+    }
+    return byte;
+}
+#endif
+
+#ifndef Q_OS_WIN
 std::optional<char> encodeUnit(char16_t unit)
 {
     if (unit < 0x80) {
@@ -27,8 +59,59 @@ std::optional<char> encodeUnit(char16_t unit)
     }
     return static_cast<char>(found->byte);
 }
+#endif
 
 } // namespace
+
+#ifdef Q_OS_WIN
+
+QString fromWindows1256(std::string_view bytes)
+{
+    if (bytes.empty()) {
+        return QString();
+    }
+    const int size = static_cast<int>(bytes.size());
+    QString text(size, Qt::Uninitialized); // one UTF-16 unit a byte in this code page
+    const int written = ::MultiByteToWideChar(kCodePage, 0, bytes.data(), size,
+                                              reinterpret_cast<wchar_t *>(text.data()), size);
+    text.resize(written);
+    return text;
+}
+
+std::optional<qsizetype> appendWindows1256(QStringView text, QByteArray &out)
+{
+    const qsizetype start = out.size();
+    if (text.isEmpty()) {
+        return std::nullopt;
+    }
+    std::wstring wide(reinterpret_cast<const wchar_t *>(text.utf16()), size_t(text.size()));
+    for (wchar_t &unit : wide) {
+        if (isPersianDigit(QChar(char16_t(unit)))) {
+            unit = static_cast<wchar_t>(L'0' + (unit - kPersianZero));
+        }
+    }
+    out.resize(start + text.size());
+    BOOL usedDefault = FALSE;
+    const int written =
+        ::WideCharToMultiByte(kCodePage, 0, wide.data(), int(wide.size()), out.data() + start,
+                              int(text.size()), nullptr, &usedDefault);
+    if (written == text.size() && !usedDefault) {
+        return std::nullopt;
+    }
+    // Something fell back to "?" (or a pair became one byte): find the first that has no byte.
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const std::optional<char> byte = windowsByte(text[i].unicode());
+        if (!byte) {
+            out.resize(start + i);
+            return i;
+        }
+        out[start + i] = *byte;
+    }
+    out.resize(start + text.size());
+    return std::nullopt;
+}
+
+#else
 
 QString fromWindows1256(std::string_view bytes)
 {
@@ -55,6 +138,8 @@ std::optional<qsizetype> appendWindows1256(QStringView text, QByteArray &out)
     }
     return std::nullopt;
 }
+
+#endif
 
 std::optional<QByteArray> toWindows1256(QStringView text)
 {

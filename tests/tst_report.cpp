@@ -1,6 +1,5 @@
 // The report log over a text document, Windows-1256, and saving.
 
-#include "RealConditions.h"
 #include "TestFiles.h"
 #include "WorkedExample.h"
 #include "ReportFile.h"
@@ -15,12 +14,18 @@
 #include <QTest>
 #include <QTextDocument>
 
+#ifndef Q_OS_WIN
+#include "RealConditions.h"
+
 #include <csignal>
 #include <sys/resource.h>
 #include <sys/statvfs.h>
+#endif
 
 using namespace ostra;
+#ifndef Q_OS_WIN
 using namespace ostra::test;
+#endif
 
 using ostra::test::readAll;
 using ostra::test::writeFile;
@@ -59,6 +64,7 @@ QMap<char16_t, uchar> bestFitTable()
     return table;
 }
 
+#ifndef Q_OS_WIN
 // Fills the file system that holds `folder` until only `kibibytes` remain free.
 bool leaveFree(const QString &folder, qint64 kibibytes)
 {
@@ -72,6 +78,8 @@ bool leaveFree(const QString &folder, qint64 kibibytes)
            filler.write(QByteArray(free - kibibytes * 1024, 'f')) == free - kibibytes * 1024 &&
            filler.flush();
 }
+
+#endif
 
 // A report of `lines` decoded lines.
 QString reportOfLines(int lines)
@@ -163,12 +171,16 @@ private slots:
     {
         const QMap<char16_t, uchar> bestFit = bestFitTable();
         QCOMPARE(bestFit.size(), 544);
-        QStringDecoder reference("windows-1256");
+#ifndef Q_OS_WIN
+        QStringDecoder reference("windows-1256"); // the ICU converter, where Qt has one
         QVERIFY(reference.isValid());
+#endif
         for (int byte = 0; byte < 256; ++byte) {
             const char c = char(byte);
             const QString decoded = fromWindows1256(std::string_view(&c, 1));
+#ifndef Q_OS_WIN
             QCOMPARE(decoded, reference.decode(QByteArrayView(&c, 1)));
+#endif
             QCOMPARE(bestFit.value(decoded[0].unicode(), 0), uchar(byte)); // and back
         }
         for (char16_t unit = 1; unit < 0xFFFF; ++unit) {
@@ -286,6 +298,9 @@ private slots:
                  QStringList{"old.txt"});
     }
 
+#ifndef Q_OS_WIN
+    // Real conditions that need a POSIX system and root: a file-size limit, a full tmpfs,
+    // file access as another user.
     void runningOutOfRoomLeavesTheOldFile()
     {
         // A file-size limit makes the write itself fail part-way, as a full disk would.
@@ -374,6 +389,7 @@ private slots:
             QCOMPARE(readAll(path), old);
         }
     }
+#endif
 };
 
 QTEST_MAIN(TestReport)

@@ -1,6 +1,10 @@
 // The registry-export store: its format, and what it keeps of the user's file.
 
+#ifndef Q_OS_WIN
 #include "RealConditions.h"
+#else
+#include <windows.h>
+#endif
 #include "RegistryFiles.h"
 #include "TestFiles.h"
 #include "PortSettingsStore.h"
@@ -11,7 +15,9 @@
 #include <QTest>
 
 using namespace ostra;
+#ifndef Q_OS_WIN
 using namespace ostra::test;
+#endif
 
 using ostra::test::readAll;
 using ostra::test::writeFile;
@@ -138,6 +144,7 @@ private slots:
         QCOMPARE(store.read().port.toUInt(), 1u);
     }
 
+#ifndef Q_OS_WIN
     // A settings file the operator may write, in a folder they may not add files to.
     void writableFileInReadOnlyFolderIsUpdatedInPlace()
     {
@@ -158,6 +165,41 @@ private slots:
         QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList{"settings.reg"});
     }
 
+#else
+    // The default store is the registry itself: the key of the current user, "Port" a REG_DWORD
+    // and "Baud" a REG_SZ, as the original program kept them.
+    void registryOfTheCurrentUser()
+    {
+        PortSettingsStore store;
+        QCOMPARE(store.location(), QStringLiteral("HKEY_CURRENT_USER\\Software\\Velmo\\Ostra12"));
+        store.write(12, QStringLiteral("115200"));
+        const PortSettingsStore::Values values = store.read();
+        QVERIFY(values.keyExists);
+        QCOMPARE(values.port.toUInt(), 12u);
+        QCOMPARE(values.baud.toString(), QStringLiteral("115200"));
+
+        HKEY key = nullptr;
+        QCOMPARE(::RegOpenKeyExW(HKEY_CURRENT_USER, L"Software\\Velmo\\Ostra12", 0, KEY_READ, &key),
+                 LONG(ERROR_SUCCESS));
+        DWORD type = 0;
+        DWORD port = 0;
+        DWORD size = sizeof port;
+        QCOMPARE(::RegQueryValueExW(key, L"Port", nullptr, &type, reinterpret_cast<BYTE *>(&port),
+                                    &size),
+                 LONG(ERROR_SUCCESS));
+        QCOMPARE(type, DWORD(REG_DWORD));
+        QCOMPARE(port, DWORD(12));
+        wchar_t baud[32] = {};
+        size = sizeof baud;
+        QCOMPARE(::RegQueryValueExW(key, L"Baud", nullptr, &type, reinterpret_cast<BYTE *>(baud),
+                                    &size),
+                 LONG(ERROR_SUCCESS));
+        QCOMPARE(type, DWORD(REG_SZ));
+        QCOMPARE(QString::fromWCharArray(baud), QStringLiteral("115200"));
+        ::RegCloseKey(key);
+    }
+
+#endif
     void writeFailureIsAnError()
     {
         QTemporaryDir dir;

@@ -12,6 +12,8 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QSocketNotifier>
+#include <QTimer>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
@@ -138,6 +140,7 @@ Options parseOptions(const QCoreApplication &app)
     return options;
 }
 
+#ifndef _WIN32
 int signalPipe[2] = {-1, -1};
 
 void onSignal(int)
@@ -145,6 +148,11 @@ void onSignal(int)
     const char byte = 1;
     [[maybe_unused]] const auto ignored = ::write(signalPipe[1], &byte, 1);
 }
+#else
+std::atomic<bool> interrupted{false};
+
+void onSignal(int) { interrupted = true; }
+#endif
 
 void printSummary(const ostra::ReceivePath &receivePath)
 {
@@ -161,12 +169,22 @@ int listen(QCoreApplication &app, const Options &options)
     int status = 0;
 
     // SIGINT and SIGTERM end the listening through the event loop, so the summary is printed.
+#ifndef _WIN32
     if (::pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) {
         std::perror("ostra12-decode: pipe");
         return 1;
     }
     QSocketNotifier signalNotifier(signalPipe[0], QSocketNotifier::Read);
     QObject::connect(&signalNotifier, &QSocketNotifier::activated, &app, [&app] { app.quit(); });
+#else
+    QTimer signalCheck; // no pipe to wake the event loop here: look a few times a second
+    QObject::connect(&signalCheck, &QTimer::timeout, &app, [&app] {
+        if (interrupted) {
+            app.quit();
+        }
+    });
+    signalCheck.start(100);
+#endif
     std::signal(SIGINT, onSignal);
     std::signal(SIGTERM, onSignal);
 
