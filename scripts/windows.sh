@@ -30,17 +30,32 @@ cmake --install build-windows --prefix build-windows/Ostra12 >/dev/null
 (cd build-windows && cpack >/dev/null)
 ls build-windows/Ostra12 build-windows/ostra12-*-win64.*
 
-echo "== a Wine prefix of its own"
+# The tests find what a program needs beside them, as the runnable folder has it, plus Qt Test
+# and the offscreen platform.
+tests=build-windows/tests
+cp -r build-windows/Ostra12/*.dll build-windows/Ostra12/platforms build-windows/Ostra12/styles \
+      "$qt/bin/Qt6Test.dll" "$tests/"
+cp "$qt/plugins/platforms/qoffscreen.dll" "$tests/platforms/"
+
+# The Linux build, to compare the reports with and to play the device.
+[ -x build/tools/ostra12-decode ] && [ -x build/tools/ostra12-sim ] || bash scripts/build.sh default
+
+echo "== a Wine prefix of its own, on a virtual display"
 export WINEPREFIX="$PWD/build-windows/wineprefix" WINEDEBUG=-all
-if [ ! -f "$WINEPREFIX/system.reg" ]; then
-    DISPLAY= wineboot -i >/dev/null 2>&1
-fi
-# The tests find the DLLs beside the programs, Qt Test's among them, and Qt's plugins.
-export WINEPATH="$(winepath -w "$PWD/build-windows/Ostra12");$(winepath -w "$qt/bin")"
-export QT_PLUGIN_PATH="$(winepath -w "$qt/plugins")"
+rm -rf "$WINEPREFIX"
+for n in $(seq 100 129); do
+    [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] || { display=":$n"; break; }
+done
+Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb=$!
+trap 'wineserver -k 2>/dev/null || true; kill $xvfb 2>/dev/null || true' EXIT
+export DISPLAY="$display"
+wineboot -i >/dev/null 2>&1
 
 echo "== the test suite under Wine"
 ctest --test-dir build-windows --output-on-failure
+wineserver -k 2>/dev/null || true
+kill $xvfb 2>/dev/null || true
 
 echo "== from outside"
 bash tests/outside/windows-checks.sh

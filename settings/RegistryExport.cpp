@@ -338,7 +338,8 @@ bool writeRegistryExport(QIODevice &device, const QSettings::SettingsMap &map)
 QSettings::Format registryExportFormat()
 {
     static const QSettings::Format format = QSettings::registerFormat(
-        QStringLiteral("reg"), readRegistryExport, writeRegistryExport, Qt::CaseInsensitive);
+        QStringLiteral("reg"), readRegistryExport, writeRegistryExport,
+        Qt::CaseSensitive); // names keep their spelling; the reader matches them as the registry does
     return format;
 }
 

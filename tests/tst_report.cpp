@@ -23,9 +23,7 @@
 #endif
 
 using namespace ostra;
-#ifndef Q_OS_WIN
 using namespace ostra::test;
-#endif
 
 using ostra::test::readAll;
 using ostra::test::writeFile;
@@ -66,6 +64,16 @@ QMap<char16_t, uchar> bestFitTable()
 
 #ifndef Q_OS_WIN
 // Fills the file system that holds `folder` until only `kibibytes` remain free.
+// A report of `lines` decoded lines.
+QString reportOfLines(int lines)
+{
+    QString text;
+    for (int i = 1; i <= lines; ++i) {
+        text += ostra::test::exampleLine(i) + QLatin1Char('\n');
+    }
+    return text;
+}
+
 bool leaveFree(const QString &folder, qint64 kibibytes)
 {
     struct statvfs fs{};
@@ -81,15 +89,6 @@ bool leaveFree(const QString &folder, qint64 kibibytes)
 
 #endif
 
-// A report of `lines` decoded lines.
-QString reportOfLines(int lines)
-{
-    QString text;
-    for (int i = 1; i <= lines; ++i) {
-        text += ostra::test::exampleLine(i) + QLatin1Char('\n');
-    }
-    return text;
-}
 
 } // namespace
 

@@ -1,10 +1,5 @@
 // The registry-export store: its format, and what it keeps of the user's file.
 
-#ifndef Q_OS_WIN
-#include "RealConditions.h"
-#else
-#include <windows.h>
-#endif
 #include "RegistryFiles.h"
 #include "TestFiles.h"
 #include "PortSettingsStore.h"
@@ -14,10 +9,14 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-using namespace ostra;
 #ifndef Q_OS_WIN
-using namespace ostra::test;
+#include "RealConditions.h"
+#else
+#include <windows.h>
 #endif
+
+using namespace ostra;
+using namespace ostra::test;
 
 using ostra::test::readAll;
 using ostra::test::writeFile;

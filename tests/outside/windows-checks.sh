@@ -1,0 +1,139 @@
+#!/usr/bin/env bash
+# The Windows build seen from outside, under Wine on a virtual X display: the same report bytes as
+# the Linux build, the registry after the first start, the window and its error boxes, and the
+# installer. Called by scripts/windows.sh, which builds build-windows/ and sets WINEPREFIX.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+: "${WINEPREFIX:?run through scripts/windows.sh}"
+export WINEDEBUG=-all
+wine=/usr/lib/wine/wine64
+dist="$PWD/build-windows/Ostra12"
+linux_decode="$PWD/build/tools/ostra12-decode"
+sim="$PWD/build/tools/ostra12-sim"
+work="$(mktemp -d)"
+pids=()
+cleanup() {
+    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+    wineserver -k 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+status=0
+pass() { echo "PASS: $*"; }
+fail() { echo "FAIL: $*"; status=1; }
+
+for n in $(seq 130 180); do
+    [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] || { display=":$n"; break; }
+done
+Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+pids+=($!)
+export DISPLAY="$display"
+for _ in $(seq 100); do xprop -root >/dev/null 2>&1 && break; sleep 0.1; done
+
+# --- The same report bytes as the Linux build, from the same captures.
+cat samples/sample-capture.bin fuzz/corpus/receive/* >"$work/mixed.bin"
+for _ in $(seq 300); do cat samples/sample-capture.bin; done >"$work/long.bin"
+head -c 200000 /dev/urandom >>"$work/long.bin"
+for capture in "$PWD/samples/sample-capture.bin" "$work/mixed.bin" "$work/long.bin"; do
+    for mode in "" --utf8; do
+        "$linux_decode" $mode "$capture" >"$work/linux.txt" 2>"$work/linux.err" || { cat "$work/linux.err"; exit 1; }
+        windows_path="$(winepath -w "$capture")"
+        (cd "$dist" && "$wine" ./ostra12-decode.exe $mode "$windows_path") >"$work/windows.txt" \
+            2>/dev/null || true
+        if cmp -s "$work/linux.txt" "$work/windows.txt"; then
+            pass "ostra12-decode.exe $mode $(basename "$capture"): byte for byte as on Linux"
+        else
+            fail "ostra12-decode.exe $mode $(basename "$capture") differs from the Linux build"
+        fi
+    done
+done
+sample="$(winepath -w "$PWD/samples/sample-capture.bin")"
+cmp -s samples/sample-report.txt <(cd "$dist" && "$wine" ./ostra12-decode.exe "$sample" 2>/dev/null) &&
+    pass "ostra12-decode.exe gives samples/sample-report.txt" ||
+    fail "ostra12-decode.exe does not give samples/sample-report.txt"
+
+# --- COM1 is a pseudo-terminal; the first start stores Port and Baud in the registry.
+"$sim" --transfers 0 --hold 120 >"$work/sim.out" 2>/dev/null &
+pids+=($!)
+for _ in $(seq 50); do [ -s "$work/sim.out" ] && break; sleep 0.1; done
+ln -sfn "$(head -n 1 "$work/sim.out")" "$WINEPREFIX/dosdevices/com1"
+"$wine" reg delete 'HKCU\Software\Velmo\Ostra12' /f >/dev/null 2>&1 || true
+
+windows_named() { xdotool search --onlyvisible --name "$1" 2>/dev/null || true; }
+wait_for_window() {
+    for _ in $(seq 300); do
+        [ -n "$(windows_named '^Ostra12 Database$')" ] && return 0
+        sleep 0.1
+    done
+    return 1
+}
+start_window() {
+    (cd "$dist" && exec "$wine" ./ostra12.exe) >/dev/null 2>&1 &
+    pids+=($!)
+    wait_for_window
+}
+
+if start_window; then
+    sleep 2
+    window="$(windows_named '^Ostra12 Database$' | head -n 1)"
+    [ "$(xdotool getwindowname "$window")" = "Ostra12 Database" ] &&
+        pass "the title bar reads exactly \"Ostra12 Database\"" || fail "the title is wrong"
+    boxes="$(windows_named '^Ostra12$' | wc -l)"
+    [ "$boxes" -eq 0 ] && pass "COM1 opened at start-up: no error box" ||
+        fail "an error box appeared at start-up with COM1 mapped"
+    eval "$(xdotool getwindowgeometry --shell "$window")"
+    import -window root -crop "$((WIDTH + 8))x$((HEIGHT + 30))+$((X - 4))+$((Y - 26))" \
+        docs/screenshot-windows.png 2>/dev/null && pass "docs/screenshot-windows.png taken"
+    query="$("$wine" reg query 'HKCU\Software\Velmo\Ostra12' 2>/dev/null | tr -d '\r')"
+    echo "$query" | grep -Eq 'Port +REG_DWORD +0x1$' && pass "Port is REG_DWORD 0x1" ||
+        fail "Port is not REG_DWORD 1: $query"
+    echo "$query" | grep -Eq 'Baud +REG_SZ +9600$' && pass "Baud is REG_SZ 9600" ||
+        fail "Baud is not REG_SZ 9600: $query"
+
+else
+    fail "the window did not appear under Wine"
+fi
+wineserver -k 2>/dev/null || true
+sleep 1
+
+# A COM port with no device behind it: the error box comes up before the window, and the window
+# once it is answered.
+"$wine" reg add 'HKCU\Software\Velmo\Ostra12' /v Port /t REG_DWORD /d 200 /f >/dev/null 2>&1
+(cd "$dist" && exec "$wine" ./ostra12.exe) >/dev/null 2>&1 &
+pids+=($!)
+for _ in $(seq 300); do [ -n "$(windows_named '^Ostra12$')" ] && break; sleep 0.1; done
+box="$(windows_named '^Ostra12$' | head -n 1)"
+if [ -n "$box" ]; then
+    pass "COM200 with no device: an error box"
+    xdotool key --window "$box" Return
+    wait_for_window && pass "the window comes up after the error box" ||
+        fail "no window after the error box"
+else
+    fail "no error box for COM200"
+fi
+wineserver -k 2>/dev/null || true
+sleep 1
+
+# --- The installer, silently, and the uninstaller.
+installer="$(ls build-windows/ostra12-*-win64.exe | head -n 1)"
+target="$WINEPREFIX/drive_c/Ostra12Test"
+rm -rf "$target"
+"$wine" "$installer" /S '/D=C:\Ostra12Test' >/dev/null 2>&1 || true
+for _ in $(seq 300); do [ -f "$target/ostra12-decode.exe" ] && [ -f "$target/Uninstall.exe" ] && break; sleep 0.1; done
+if [ -f "$target/ostra12-decode.exe" ]; then
+    pass "installed into C:\\Ostra12Test"
+    (cd "$target" && "$wine" ./ostra12-decode.exe "$sample" 2>/dev/null) >"$work/installed.txt" ||
+        true
+    cmp -s "$work/installed.txt" samples/sample-report.txt &&
+        pass "the installed ostra12-decode.exe gives samples/sample-report.txt" ||
+        fail "the installed ostra12-decode.exe gives other bytes"
+    [ -n "$(find "$WINEPREFIX/drive_c" -path '*Start Menu*' -iname 'Ostra12*.lnk' 2>/dev/null)" ] &&
+        pass "a Start-menu shortcut" || fail "no Start-menu shortcut"
+    "$wine" 'C:\Ostra12Test\Uninstall.exe' /S >/dev/null 2>&1 || true
+    for _ in $(seq 300); do [ -e "$target" ] || break; sleep 0.1; done
+    [ -e "$target" ] && fail "the folder is still there after uninstalling" ||
+        pass "uninstalled: the folder is gone"
+else
+    fail "the installer did not install"
+fi
+exit "$status"
