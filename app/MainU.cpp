@@ -106,7 +106,12 @@ TForm1::~TForm1() = default;
 void TForm1::buildWindow()
 {
     setWindowTitle(QStringLiteral("Ostra12 Database"));
-    QFont windowFont(QStringLiteral("MS Sans Serif"));
+    // "MS Sans Serif" is a bitmap font that Qt may not draw; the sans-serif faces after it stand
+    // in, in that order, where it is missing (Wine and Linux have none of the first two).
+    QFont windowFont;
+    windowFont.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Microsoft Sans Serif"),
+                            QStringLiteral("Tahoma"), QStringLiteral("DejaVu Sans")});
+    windowFont.setStyleHint(QFont::SansSerif);
     windowFont.setPixelSize(11);
     setFont(windowFont);
 
