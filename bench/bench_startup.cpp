@@ -7,6 +7,8 @@
 #include "PseudoTerminal.h"
 
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -15,6 +17,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
@@ -61,5 +64,25 @@ int main(int argc, char **argv)
     std::printf("start to window shown    %.0f ms (from process start, 10 ms resolution)\n",
                 secondsSinceProcessStart() * 1000);
     std::printf("main() to window shown   %.1f ms\n", double(inMain.nsecsElapsed()) / 1e6);
+
+    // Then idle, port open and nothing arriving: what the window costs while it waits.
+    if (qEnvironmentVariableIsSet("OSTRA12_BENCH_IDLE")) {
+        rusage before{};
+        getrusage(RUSAGE_SELF, &before);
+        QElapsedTimer idle;
+        idle.start();
+        QEventLoop loop; // not QTest::qWait, whose polling costs CPU of its own
+        QTimer::singleShot(5000, &loop, &QEventLoop::quit);
+        loop.exec();
+        rusage after{};
+        getrusage(RUSAGE_SELF, &after);
+        const auto seconds = [](const rusage &u) {
+            return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+                   double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+        };
+        std::printf("idle CPU                 %.2f%% over %.0f s\n",
+                    100 * (seconds(after) - seconds(before)) / (double(idle.elapsed()) / 1000),
+                    double(idle.elapsed()) / 1000);
+    }
     return 0;
 }

@@ -23,5 +23,6 @@ echo "== saving 100,000 lines; memory after Clear"
 echo
 echo "== start-up, offscreen"
 for i in 1 2 3; do "$b/bench_startup" 2>/dev/null; done
+OSTRA12_BENCH_IDLE=1 "$b/bench_startup" 2>/dev/null | tail -n 1
 echo
 echo "== line rates for scale: 38400 baud = 3.84 KB/s, 921600 baud = 92.16 KB/s (10 bits a byte)"

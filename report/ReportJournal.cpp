@@ -1,9 +1,12 @@
 #include "ReportJournal.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QStandardPaths>
+#include <QSysInfo>
 
 #include <cerrno>
 #include <cstring>
@@ -32,11 +35,23 @@ bool syncToDisk(QFile &file)
 
 QString systemError() { return QString::fromLocal8Bit(std::strerror(errno)); }
 
+// The journals that windows of this process keep (all on the window's thread).
+QSet<QString> &heldHere()
+{
+    static QSet<QString> folders;
+    return folders;
+}
+
 } // namespace
 
 ReportJournal::ReportJournal(QString folder) : m_folder(std::move(folder)) {}
 
-ReportJournal::~ReportJournal() = default;
+ReportJournal::~ReportJournal()
+{
+    if (m_lock != nullptr) {
+        heldHere().remove(m_folder);
+    }
+}
 
 QString ReportJournal::defaultFolder()
 {
@@ -62,13 +77,26 @@ bool ReportJournal::open()
     }
     auto lock = std::make_unique<QLockFile>(m_folder + QStringLiteral("/journal.lock"));
     lock->setStaleLockTime(0); // a window that was killed leaves its lock; its PID tells
-    if (!lock->tryLock()) {
+    if (!lock->tryLock(0) && lock->error() == QLockFile::LockFailedError) {
+        // A lock in this process's name that no window of this process holds was left by a
+        // killed window whose number the system has handed on to us (Wine does this): stale.
+        qint64 pid = 0;
+        QString host;
+        QString application;
+        if (lock->getLockInfo(&pid, &host, &application) &&
+            pid == QCoreApplication::applicationPid() && host == QSysInfo::machineHostName() &&
+            !heldHere().contains(m_folder)) {
+            lock->removeStaleLockFile();
+        }
+    }
+    if (!lock->isLocked() && !lock->tryLock(0)) {
         m_problem = lock->error() == QLockFile::LockFailedError
                         ? QStringLiteral("another Ostra12 window keeps the journal")
                         : QStringLiteral("the folder %1 cannot be written").arg(m_folder);
         return false;
     }
     m_lock = std::move(lock);
+    heldHere().insert(m_folder);
     m_problem.clear();
     readLeftover();
     return true;
