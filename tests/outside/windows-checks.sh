@@ -90,6 +90,31 @@ if start_window; then
     echo "$query" | grep -Eq 'Baud +REG_SZ +9600$' && pass "Baud is REG_SZ 9600" ||
         fail "Baud is not REG_SZ 9600: $query"
 
+    # Save, as the operator does it: lines typed into the report, the Save button, a name typed
+    # into the dialog, the answer box; the file has the report's bytes with CR LF.
+    rm -f "$WINEPREFIX/drive_c/saved.txt"
+    xdotool mousemove --window "$window" 200 200 click 1
+    xdotool type --window "$window" --delay 50 "first line"
+    xdotool key --window "$window" Return
+    # (one character beyond ASCII: xdotool types those through a remapped key, which Wine reads
+    # once per run)
+    xdotool type --window "$window" --delay 50 "second ی"
+    eval "$(xdotool getwindowgeometry --shell "$window")"
+    xdotool mousemove $((X + 620)) $((Y + 220)) click 1 # Save
+    sleep 3 # the dialog, made on first use, with its name field in focus
+    xdotool type --delay 50 'C:\saved'
+    xdotool key Return
+    for _ in $(seq 100); do [ -f "$WINEPREFIX/drive_c/saved.txt" ] && break; sleep 0.1; done
+    sleep 1
+    xdotool key Return # "File Saved Successfully."
+    if [ "$(od -An -c "$WINEPREFIX/drive_c/saved.txt" 2>/dev/null | tr -s ' ')" = \
+         "$(printf 'first line\r\nsecond \355' | od -An -c | tr -s ' ')" ]; then
+        pass "Save through the window wrote the report's bytes, CR LF, Windows' best fit for" \
+             "Farsi Yeh, with .txt added"
+    else
+        fail "Save through the window: $(od -c "$WINEPREFIX/drive_c/saved.txt" 2>&1 | head -3)"
+    fi
+
 else
     fail "the window did not appear under Wine"
 fi
