@@ -1,5 +1,7 @@
 #include "ReportFile.h"
 
+#include "DiskSync.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -11,7 +13,6 @@
 #include <memory>
 
 #ifdef Q_OS_WIN
-#include <io.h>
 #include <windows.h>
 #else
 #include <fcntl.h>
@@ -25,20 +26,6 @@ namespace {
 [[noreturn]] void fail(const QString &path, const QString &reason)
 {
     throw ReportSaveError(QStringLiteral("Cannot save %1: %2").arg(path, reason));
-}
-
-// Pushes what the file holds to the disk: a full disk or a failing device shows here at the
-// latest, before the file takes the old one's place.
-bool syncToDisk(QFile &file)
-{
-    if (!file.flush()) {
-        return false;
-    }
-#ifdef Q_OS_WIN
-    return ::_commit(file.handle()) == 0;
-#else
-    return ::fsync(file.handle()) == 0;
-#endif
 }
 
 QString lastSystemError()

@@ -1,5 +1,7 @@
 #include "ReportJournal.h"
 
+#include "DiskSync.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -12,26 +14,9 @@
 #include <cstring>
 #include <stdexcept>
 
-#ifdef Q_OS_WIN
-#include <io.h>
-#else
-#include <unistd.h>
-#endif
 
 namespace ostra {
 namespace {
-
-bool syncToDisk(QFile &file)
-{
-    if (!file.flush()) {
-        return false;
-    }
-#ifdef Q_OS_WIN
-    return ::_commit(file.handle()) == 0;
-#else
-    return ::fsync(file.handle()) == 0;
-#endif
-}
 
 QString systemError() { return QString::fromLocal8Bit(std::strerror(errno)); }
 

@@ -3,6 +3,7 @@
 
 #include "CommControl.h"
 #include "MainU.h"
+#include "GeneratedTransfers.h"
 #include "ModalAnswerer.h"
 #include "RealConditions.h"
 #include "TestFiles.h"
@@ -49,24 +50,14 @@ long residentKiB()
     return fields.value(1).toLong() * (sysconf(_SC_PAGESIZE) / 1024);
 }
 
-// The lines the simulator's transfers give, decoded the way the window decodes them.
+// The lines the simulator's transfers give, as the view shows them.
 QStringList expectedLines(unsigned seed, int transfers, int records)
 {
-    struct Collect : ReportLineSink
-    {
-        QStringList lines;
-        std::int64_t lineCount() const override { return lines.size(); }
-        void appendLine(std::string_view line) override
-        {
-            lines.append(fromWindows1256(line));
-        }
-    } collect;
-    TransferMaker maker(seed);
-    ReceivePath path;
-    for (int i = 0; i < transfers; ++i) {
-        path.feed(maker.transfer(records), collect);
+    QStringList lines;
+    for (const std::string &line : decodedLines(seed, transfers, records)) {
+        lines.append(fromWindows1256(line));
     }
-    return collect.lines;
+    return lines;
 }
 
 } // namespace

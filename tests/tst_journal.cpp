@@ -2,6 +2,7 @@
 // kept aside when declined, and emptied once the lines are safe; one window keeps it at a time.
 
 #include "CommControl.h"
+#include "GeneratedTransfers.h"
 #include "MainU.h"
 #include "ModalAnswerer.h"
 #include "ReceivePath.h"
@@ -29,26 +30,14 @@ using namespace ostra::test;
 
 namespace {
 
-// The bytes a journal holds for decoding these transfers alone: Windows-1256 lines, CR LF.
+// The bytes a journal holds for these transfers: Windows-1256 lines, CR LF.
 QByteArray journalOf(unsigned seed, int transfers, int records)
 {
-    struct Collect : ReportLineSink
-    {
-        QByteArray bytes;
-        std::int64_t lines = 0;
-        std::int64_t lineCount() const override { return lines; }
-        void appendLine(std::string_view line) override
-        {
-            bytes.append(line.data(), qsizetype(line.size())).append("\r\n");
-            ++lines;
-        }
-    } collect;
-    TransferMaker maker(seed);
-    ReceivePath path;
-    for (int i = 0; i < transfers; ++i) {
-        path.feed(maker.transfer(records), collect);
+    QByteArray bytes;
+    for (const std::string &line : decodedLines(seed, transfers, records)) {
+        bytes.append(line.data(), qsizetype(line.size())).append("\r\n");
     }
-    return collect.bytes;
+    return bytes;
 }
 
 QString question(const SeenBox &box) { return box.text; }
