@@ -7,7 +7,7 @@
 # Then the checks from outside: tests/outside/windows-checks.sh.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/install-deps.sh g++-mingw-w64-x86-64-posix wine wine64 nsis
+bash scripts/install-deps.sh g++-mingw-w64-x86-64-posix wine wine64 nsis imagemagick
 toolchains="${OSTRA12_TOOLCHAINS:-$PWD/../shared/toolchains}"
 qt="${OSTRA12_QT_MINGW:-$PWD/build-windows-qt/qt6-mingw64}"
 if [ ! -f "$qt/lib/cmake/Qt6/Qt6Config.cmake" ]; then
