@@ -12,10 +12,11 @@ dpkg-deb --field "$deb" Depends
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"
 DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "$deb" >/dev/null
-for f in /usr/bin/ostra12 /usr/bin/ostra12-decode /usr/bin/ostra12-sim \
+for f in /usr/bin/ostra12 /usr/bin/ostra12-decode /usr/bin/ostra12-listen /usr/bin/ostra12-sim \
          /usr/share/applications/ostra12.desktop \
          /usr/share/icons/hicolor/scalable/apps/ostra12.svg; do
     [ -e "$f" ] || { echo "package.sh: $f is not installed" >&2; exit 1; }
 done
 /usr/bin/ostra12-decode samples/sample-capture.bin | cmp - samples/sample-report.txt
+/usr/bin/ostra12-decode --utf8 samples/sample-capture.bin >/dev/null # handed to ostra12-listen
 echo "installed ostra12-decode reproduces samples/sample-report.txt"

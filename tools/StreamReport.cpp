@@ -1,7 +1,5 @@
 #include "StreamReport.h"
 
-#include "Windows1256.h"
-
 #include <cerrno>
 #include <cstring>
 #ifdef _WIN32
@@ -12,16 +10,15 @@
 
 namespace ostra {
 
-StreamReport::StreamReport(int fd, bool utf8) : m_fd(fd), m_utf8(utf8)
+StreamReport::StreamReport(int fd, Utf8Converter utf8) : m_fd(fd), m_utf8(utf8)
 {
     m_buffer.reserve(kBufferSize + 1024);
 }
 
 void StreamReport::appendLine(std::string_view line)
 {
-    if (m_utf8) {
-        const QByteArray utf8 = fromWindows1256(line).toUtf8();
-        m_buffer.append(utf8.constData(), static_cast<size_t>(utf8.size()));
+    if (m_utf8 != nullptr) {
+        m_buffer += m_utf8(line);
         m_buffer += '\n';
     } else {
         m_buffer.append(line);

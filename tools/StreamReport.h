@@ -22,8 +22,11 @@ class StreamReport : public ReportLineSink
 public:
     static constexpr std::size_t kBufferSize = 1 << 20;
 
-    // utf8: UTF-8 with LF line ends for a terminal; otherwise the bytes of a saved report.
-    StreamReport(int fd, bool utf8);
+    // Turns a Windows-1256 line into UTF-8 text, for a terminal.
+    using Utf8Converter = std::string (*)(std::string_view windows1256);
+
+    // With a converter: UTF-8 with LF line ends; without one: the bytes of a saved report.
+    StreamReport(int fd, Utf8Converter utf8 = nullptr);
 
     std::int64_t lineCount() const override { return m_lines; }
     // Throws ReportWriteError when a full buffer cannot be written out.
@@ -33,7 +36,7 @@ public:
 
 private:
     int m_fd = -1;
-    bool m_utf8 = false;
+    Utf8Converter m_utf8 = nullptr;
     std::int64_t m_lines = 0;
     std::string m_buffer;
 };

@@ -1,158 +1,82 @@
 // ostra12-decode: turns a raw capture of the serial line into the report the window would show,
 // through the same framing and decoder.
+//
+// Decoding a capture is plain C++ and needs nothing else: that is done here, without Qt, so that
+// the program's memory stays a few MiB however long the input (Qt Core alone would take more
+// than 9 MiB). Every other command line (listening with --com, --utf8, --help, --version, a bad
+// option) is handed as it stands to ostra12-listen, beside this program, which has Qt.
 
 #include "ReceivePath.h"
 #include "StreamReport.h"
 
-#include "CommControl.h"
-#include "CommReceiver.h"
-#include "CommError.h"
-
-#include <QCommandLineParser>
-#include <QCoreApplication>
-#include <QFile>
-#include <QSocketNotifier>
-#include <QTimer>
-#include <atomic>
 #include <cerrno>
-#include <csignal>
-#include <fcntl.h>
-#ifdef _WIN32
-#include <io.h>
-#else
-#include <unistd.h>
-#define O_BINARY 0
-#endif
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <string>
 #include <vector>
 
-namespace {
+#ifdef _WIN32
+#include <io.h>
+#include <process.h>
+#include <windows.h>
+#else
+#include <climits>
+#include <unistd.h>
+#define O_BINARY 0
+#endif
 
-constexpr const char *kDescription =
-    "Decodes a raw capture of the serial line (FILE, or standard input when FILE is absent or\n"
-    "\"-\"), or listens on serial port Com N, and writes the report as a saved report file holds\n"
-    "it: Windows-1256, CR LF line ends. A summary goes to standard error. Each transfer's lines\n"
-    "are written as soon as its END has been read.\n"
-    "\n"
-    "Exit status: 0 done; 1 a port error or the report could not be written; 2 a bad option or\n"
-    "an input that could not be read (the summary then says where it was cut short).";
+namespace {
 
 // Bytes read from the input at a time: large reads keep the cost per byte low, and a pipe
 // returns what it has at once, so a live line still shows each transfer as it ends.
 constexpr std::size_t kReadChunk = 1 << 20;
 
-struct Options
+// The capture to decode when the command line asks for nothing else: "", "-" or one FILE.
+bool plainCapture(int argc, char **argv, std::string &file)
 {
-    bool utf8 = false;
-    std::string file = "-";
-    int com = 0;
-    long baud = 9600;
-    unsigned long long transfers = 0;
-};
-
-[[noreturn]] void usageError(const QCommandLineParser &parser, const QString &message)
-{
-    std::fprintf(stderr, "ostra12-decode: %s\n\n%s", qPrintable(message),
-                 qPrintable(parser.helpText()));
-    std::exit(2);
-}
-
-long long numberOption(const QCommandLineParser &parser, const QString &name, long long min,
-                       long long max)
-{
-    const QString text = parser.value(name);
-    bool ok = false;
-    const long long value = text.toLongLong(&ok);
-    if (!ok || value < min || value > max) {
-        usageError(parser, QStringLiteral("--%1 takes a whole number from %2 to %3, not '%4'")
-                               .arg(name)
-                               .arg(min)
-                               .arg(max)
-                               .arg(text));
+    file = "-";
+    if (argc > 2) {
+        return false;
     }
-    return value;
-}
-
-Options parseOptions(const QCoreApplication &app)
-{
-    QCommandLineParser parser;
-    parser.setApplicationDescription(QString::fromLatin1(kDescription));
-    const QCommandLineOption help({"h", "help"}, QStringLiteral("Show this text."));
-    const QCommandLineOption version(QStringLiteral("version"),
-                                     QStringLiteral("Show the version."));
-    parser.addOption(help);
-    parser.addOption(version);
-    parser.addOptions({
-        {QStringLiteral("utf8"), QStringLiteral("Write UTF-8 with LF line ends, for a terminal.")},
-        {QStringLiteral("com"), QStringLiteral("Listen on Com N instead of reading a capture."),
-         QStringLiteral("N")},
-        {QStringLiteral("baud"), QStringLiteral("The line's rate with --com (default 9600)."),
-         QStringLiteral("RATE")},
-        {QStringLiteral("transfers"),
-         QStringLiteral("With --com, stop after K decoded transfers (default: until interrupted)."),
-         QStringLiteral("K")},
-    });
-    parser.addPositionalArgument(QStringLiteral("FILE"),
-                                 QStringLiteral("The capture; standard input when absent or -."),
-                                 QStringLiteral("[FILE]"));
-    if (!parser.parse(app.arguments())) {
-        usageError(parser, parser.errorText());
-    }
-    if (parser.isSet(help)) {
-        std::fputs(qPrintable(parser.helpText()), stdout);
-        std::exit(0);
-    }
-    if (parser.isSet(version)) {
-        std::printf("ostra12-decode %s\n", OSTRA12_VERSION);
-        std::exit(0);
-    }
-
-    Options options;
-    options.utf8 = parser.isSet(QStringLiteral("utf8"));
-    if (parser.isSet(QStringLiteral("com"))) {
-        options.com = static_cast<int>(numberOption(parser, QStringLiteral("com"), 1, 255));
-    }
-    for (const char *listeningOnly : {"baud", "transfers"}) {
-        if (parser.isSet(QString::fromLatin1(listeningOnly)) && options.com == 0) {
-            usageError(parser, QStringLiteral("--%1 goes with --com").arg(listeningOnly));
+    if (argc == 2) {
+        const std::string arg = argv[1];
+        if (arg != "-" && (arg.empty() || arg[0] == '-')) {
+            return false;
         }
+        file = arg;
     }
-    if (parser.isSet(QStringLiteral("baud"))) {
-        options.baud = static_cast<long>(
-            numberOption(parser, QStringLiteral("baud"), ostra::kMinBaudRate, ostra::kMaxBaudRate));
-    }
-    if (parser.isSet(QStringLiteral("transfers"))) {
-        options.transfers = static_cast<unsigned long long>(
-            numberOption(parser, QStringLiteral("transfers"), 1, 1LL << 62));
-    }
-    const QStringList files = parser.positionalArguments();
-    if (files.size() > 1) {
-        usageError(parser, QStringLiteral("more than one FILE given"));
-    }
-    if (!files.isEmpty()) {
-        if (options.com != 0) {
-            usageError(parser, QStringLiteral("give either FILE or --com, not both"));
-        }
-        options.file = QFile::encodeName(files.constFirst()).toStdString();
-    }
-    return options;
+    return true;
 }
 
-#ifndef _WIN32
-int signalPipe[2] = {-1, -1};
-
-void onSignal(int)
+// Runs ostra12-listen from this program's folder with the same command line.
+int handOver(char **argv)
 {
-    const char byte = 1;
-    [[maybe_unused]] const auto ignored = ::write(signalPipe[1], &byte, 1);
-}
+#ifdef _WIN32
+    wchar_t self[MAX_PATH];
+    const DWORD length = ::GetModuleFileNameW(nullptr, self, MAX_PATH);
+    std::wstring listener(self, length);
+    listener.resize(listener.find_last_of(L"\\/") + 1);
+    listener += L"ostra12-listen.exe";
+    std::fflush(stdout);
+    const std::string path(listener.begin(), listener.end()); // the folder is ASCII when installed
+    const intptr_t status = ::_spawnv(_P_WAIT, path.c_str(), argv);
+    if (status != -1) {
+        return static_cast<int>(status);
+    }
+    std::fprintf(stderr, "ostra12-decode: cannot run %s: %s\n", path.c_str(), std::strerror(errno));
 #else
-std::atomic<bool> interrupted{false};
-
-void onSignal(int) { interrupted = true; }
+    char self[PATH_MAX];
+    const ssize_t length = ::readlink("/proc/self/exe", self, sizeof self - 1);
+    std::string listener = length > 0 ? std::string(self, size_t(length)) : std::string(argv[0]);
+    listener.resize(listener.find_last_of('/') + 1);
+    listener += "ostra12-listen";
+    ::execv(listener.c_str(), argv);
+    std::fprintf(stderr, "ostra12-decode: cannot run %s: %s\n", listener.c_str(),
+                 std::strerror(errno));
 #endif
+    return 2;
+}
 
 void printSummary(const ostra::ReceivePath &receivePath)
 {
@@ -160,93 +84,20 @@ void printSummary(const ostra::ReceivePath &receivePath)
                  ostra::describeCounters(receivePath.counters()).c_str());
 }
 
-// Listens on Com N until K transfers are decoded, a signal comes, or the port fails.
-int listen(QCoreApplication &app, const Options &options)
-{
-    ostra::ReceivePath receivePath;
-    ostra::StreamReport report(1, options.utf8);
-    ostra::CommControl com;
-    int status = 0;
-
-    // SIGINT and SIGTERM end the listening through the event loop, so the summary is printed.
-#ifndef _WIN32
-    if (::pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) {
-        std::perror("ostra12-decode: pipe");
-        return 1;
-    }
-    QSocketNotifier signalNotifier(signalPipe[0], QSocketNotifier::Read);
-    QObject::connect(&signalNotifier, &QSocketNotifier::activated, &app, [&app] { app.quit(); });
-#else
-    QTimer signalCheck; // no pipe to wake the event loop here: look a few times a second
-    QObject::connect(&signalCheck, &QTimer::timeout, &app, [&app] {
-        if (interrupted) {
-            app.quit();
-        }
-    });
-    signalCheck.start(100);
-#endif
-    std::signal(SIGINT, onSignal);
-    std::signal(SIGTERM, onSignal);
-
-    QObject::connect(&com, &ostra::CommControl::OnComm, &app, [&] {
-        const ostra::CommEventResult result = ostra::receiveCommEvent(com, receivePath);
-        if (!result.lineError.isEmpty()) {
-            std::fprintf(stderr, "ostra12-decode: %s\n", qPrintable(result.lineError));
-        }
-        if (!result.blockEnded ||
-            receivePath.decodeEndedBlock(report) != ostra::BlockVerdict::Decoded) {
-            return;
-        }
-        try {
-            report.flush();
-        } catch (const ostra::ReportWriteError &e) {
-            std::fprintf(stderr, "ostra12-decode: %s\n", e.what());
-            status = 1;
-            com.setPortOpen(false);
-            app.quit();
-            return;
-        }
-        if (options.transfers != 0 &&
-            receivePath.counters().transfersDecoded() >= options.transfers) {
-            com.setPortOpen(false);
-            app.quit();
-        }
-    });
-    QObject::connect(&com, &ostra::CommControl::deviceLost, &app,
-                     [&](const QString &message) {
-                         std::fprintf(stderr, "ostra12-decode: %s\n", qPrintable(message));
-                         status = 1;
-                         app.quit();
-                     });
-    try {
-        com.setCommPort(static_cast<qint16>(options.com));
-        com.setLineSettings(ostra::LineSettings().withRate(static_cast<qint32>(options.baud)));
-        com.setPortOpen(true);
-    } catch (const ostra::CommError &e) {
-        std::fprintf(stderr, "ostra12-decode: %s\n", e.what());
-        return 1;
-    }
-    app.exec();
-    printSummary(receivePath);
-    return status;
-}
-
-
-
 // Decodes the capture as it is read, in large chunks, so that memory stays bounded however long
 // the input is, and each chunk's lines are out before the next read.
-int decodeCapture(const Options &options)
+int decodeCapture(const std::string &file)
 {
-    const bool standardInput = options.file == "-";
-    const std::string name = standardInput ? "standard input" : options.file;
-    const int fd = standardInput ? 0 : ::open(options.file.c_str(), O_RDONLY | O_BINARY);
+    const bool standardInput = file == "-";
+    const std::string name = standardInput ? "standard input" : file;
+    const int fd = standardInput ? 0 : ::open(file.c_str(), O_RDONLY | O_BINARY);
     if (fd < 0) {
         std::fprintf(stderr, "ostra12-decode: cannot read %s: %s\n", name.c_str(),
                      std::strerror(errno));
         return 2;
     }
     ostra::ReceivePath receivePath;
-    ostra::StreamReport report(1, options.utf8);
+    ostra::StreamReport report(1);
     std::vector<char> chunk(kReadChunk);
     int readErrno = 0;
     try {
@@ -286,14 +137,13 @@ int decodeCapture(const Options &options)
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    std::string file;
+    if (!plainCapture(argc, argv, file)) {
+        return handOver(argv);
+    }
 #ifdef _WIN32
     _setmode(_fileno(stdout), _O_BINARY); // the report's CR LF go out as they are
     _setmode(_fileno(stdin), _O_BINARY);
 #endif
-    const Options options = parseOptions(app);
-    if (options.com != 0) {
-        return listen(app, options);
-    }
-    return decodeCapture(options);
+    return decodeCapture(file);
 }

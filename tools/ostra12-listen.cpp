@@ -1,0 +1,306 @@
+// ostra12-listen: ostra12-decode's full form, on Qt: it listens on a serial port (--com), writes
+// UTF-8 (--utf8), and answers --help, --version and bad options. ostra12-decode hands it every
+// command line but the plain decoding of a capture, which it does itself without loading Qt.
+
+#include "ReceivePath.h"
+#include "StreamReport.h"
+#include "Windows1256.h"
+
+#include "CommControl.h"
+#include "CommReceiver.h"
+#include "CommError.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QFile>
+#include <QSocketNotifier>
+#include <QTimer>
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#ifdef _WIN32
+#include <io.h>
+#else
+#include <unistd.h>
+#define O_BINARY 0
+#endif
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr const char *kDescription =
+    "Decodes a raw capture of the serial line (FILE, or standard input when FILE is absent or\n"
+    "\"-\"), or listens on serial port Com N, and writes the report as a saved report file holds\n"
+    "it: Windows-1256, CR LF line ends. A summary goes to standard error. Each transfer's lines\n"
+    "are written as soon as its END has been read.\n"
+    "\n"
+    "Exit status: 0 done; 1 a port error or the report could not be written; 2 a bad option or\n"
+    "an input that could not be read (the summary then says where it was cut short).";
+
+// Bytes read from the input at a time: large reads keep the cost per byte low, and a pipe
+// returns what it has at once, so a live line still shows each transfer as it ends.
+constexpr std::size_t kReadChunk = 1 << 20;
+
+struct Options
+{
+    bool utf8 = false;
+    std::string file = "-";
+    int com = 0;
+    long baud = 9600;
+    unsigned long long transfers = 0;
+};
+
+std::string utf8Line(std::string_view windows1256)
+{
+    return ostra::fromWindows1256(windows1256).toStdString();
+}
+
+[[noreturn]] void usageError(const QCommandLineParser &parser, const QString &message)
+{
+    std::fprintf(stderr, "ostra12-decode: %s\n\n%s", qPrintable(message),
+                 qPrintable(parser.helpText()));
+    std::exit(2);
+}
+
+long long numberOption(const QCommandLineParser &parser, const QString &name, long long min,
+                       long long max)
+{
+    const QString text = parser.value(name);
+    bool ok = false;
+    const long long value = text.toLongLong(&ok);
+    if (!ok || value < min || value > max) {
+        usageError(parser, QStringLiteral("--%1 takes a whole number from %2 to %3, not '%4'")
+                               .arg(name)
+                               .arg(min)
+                               .arg(max)
+                               .arg(text));
+    }
+    return value;
+}
+
+Options parseOptions(const QCoreApplication &app)
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QString::fromLatin1(kDescription));
+    const QCommandLineOption help({"h", "help"}, QStringLiteral("Show this text."));
+    const QCommandLineOption version(QStringLiteral("version"),
+                                     QStringLiteral("Show the version."));
+    parser.addOption(help);
+    parser.addOption(version);
+    parser.addOptions({
+        {QStringLiteral("utf8"), QStringLiteral("Write UTF-8 with LF line ends, for a terminal.")},
+        {QStringLiteral("com"), QStringLiteral("Listen on Com N instead of reading a capture."),
+         QStringLiteral("N")},
+        {QStringLiteral("baud"), QStringLiteral("The line's rate with --com (default 9600)."),
+         QStringLiteral("RATE")},
+        {QStringLiteral("transfers"),
+         QStringLiteral("With --com, stop after K decoded transfers (default: until interrupted)."),
+         QStringLiteral("K")},
+    });
+    parser.addPositionalArgument(QStringLiteral("FILE"),
+                                 QStringLiteral("The capture; standard input when absent or -."),
+                                 QStringLiteral("[FILE]"));
+    if (!parser.parse(app.arguments())) {
+        usageError(parser, parser.errorText());
+    }
+    if (parser.isSet(help)) {
+        std::fputs(qPrintable(parser.helpText()), stdout);
+        std::exit(0);
+    }
+    if (parser.isSet(version)) {
+        std::printf("ostra12-decode %s\n", OSTRA12_VERSION);
+        std::exit(0);
+    }
+
+    Options options;
+    options.utf8 = parser.isSet(QStringLiteral("utf8"));
+    if (parser.isSet(QStringLiteral("com"))) {
+        options.com = static_cast<int>(numberOption(parser, QStringLiteral("com"), 1, 255));
+    }
+    for (const char *listeningOnly : {"baud", "transfers"}) {
+        if (parser.isSet(QString::fromLatin1(listeningOnly)) && options.com == 0) {
+            usageError(parser, QStringLiteral("--%1 goes with --com").arg(listeningOnly));
+        }
+    }
+    if (parser.isSet(QStringLiteral("baud"))) {
+        options.baud = static_cast<long>(
+            numberOption(parser, QStringLiteral("baud"), ostra::kMinBaudRate, ostra::kMaxBaudRate));
+    }
+    if (parser.isSet(QStringLiteral("transfers"))) {
+        options.transfers = static_cast<unsigned long long>(
+            numberOption(parser, QStringLiteral("transfers"), 1, 1LL << 62));
+    }
+    const QStringList files = parser.positionalArguments();
+    if (files.size() > 1) {
+        usageError(parser, QStringLiteral("more than one FILE given"));
+    }
+    if (!files.isEmpty()) {
+        if (options.com != 0) {
+            usageError(parser, QStringLiteral("give either FILE or --com, not both"));
+        }
+        options.file = QFile::encodeName(files.constFirst()).toStdString();
+    }
+    return options;
+}
+
+#ifndef _WIN32
+int signalPipe[2] = {-1, -1};
+
+void onSignal(int)
+{
+    const char byte = 1;
+    [[maybe_unused]] const auto ignored = ::write(signalPipe[1], &byte, 1);
+}
+#else
+std::atomic<bool> interrupted{false};
+
+void onSignal(int) { interrupted = true; }
+#endif
+
+void printSummary(const ostra::ReceivePath &receivePath)
+{
+    std::fprintf(stderr, "ostra12-decode: %s\n",
+                 ostra::describeCounters(receivePath.counters()).c_str());
+}
+
+// Listens on Com N until K transfers are decoded, a signal comes, or the port fails.
+int listen(QCoreApplication &app, const Options &options)
+{
+    ostra::ReceivePath receivePath;
+    ostra::StreamReport report(1, options.utf8 ? utf8Line : nullptr);
+    ostra::CommControl com;
+    int status = 0;
+
+    // SIGINT and SIGTERM end the listening through the event loop, so the summary is printed.
+#ifndef _WIN32
+    if (::pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+        std::perror("ostra12-decode: pipe");
+        return 1;
+    }
+    QSocketNotifier signalNotifier(signalPipe[0], QSocketNotifier::Read);
+    QObject::connect(&signalNotifier, &QSocketNotifier::activated, &app, [&app] { app.quit(); });
+#else
+    QTimer signalCheck; // no pipe to wake the event loop here: look a few times a second
+    QObject::connect(&signalCheck, &QTimer::timeout, &app, [&app] {
+        if (interrupted) {
+            app.quit();
+        }
+    });
+    signalCheck.start(100);
+#endif
+    std::signal(SIGINT, onSignal);
+    std::signal(SIGTERM, onSignal);
+
+    QObject::connect(&com, &ostra::CommControl::OnComm, &app, [&] {
+        const ostra::CommEventResult result = ostra::receiveCommEvent(com, receivePath);
+        if (!result.lineError.isEmpty()) {
+            std::fprintf(stderr, "ostra12-decode: %s\n", qPrintable(result.lineError));
+        }
+        if (!result.blockEnded ||
+            receivePath.decodeEndedBlock(report) != ostra::BlockVerdict::Decoded) {
+            return;
+        }
+        try {
+            report.flush();
+        } catch (const ostra::ReportWriteError &e) {
+            std::fprintf(stderr, "ostra12-decode: %s\n", e.what());
+            status = 1;
+            com.setPortOpen(false);
+            app.quit();
+            return;
+        }
+        if (options.transfers != 0 &&
+            receivePath.counters().transfersDecoded() >= options.transfers) {
+            com.setPortOpen(false);
+            app.quit();
+        }
+    });
+    QObject::connect(&com, &ostra::CommControl::deviceLost, &app,
+                     [&](const QString &message) {
+                         std::fprintf(stderr, "ostra12-decode: %s\n", qPrintable(message));
+                         status = 1;
+                         app.quit();
+                     });
+    try {
+        com.setCommPort(static_cast<qint16>(options.com));
+        com.setLineSettings(ostra::LineSettings().withRate(static_cast<qint32>(options.baud)));
+        com.setPortOpen(true);
+    } catch (const ostra::CommError &e) {
+        std::fprintf(stderr, "ostra12-decode: %s\n", e.what());
+        return 1;
+    }
+    app.exec();
+    printSummary(receivePath);
+    return status;
+}
+
+
+
+// Decodes the capture as it is read, in large chunks, so that memory stays bounded however long
+// the input is, and each chunk's lines are out before the next read.
+int decodeCapture(const Options &options)
+{
+    const bool standardInput = options.file == "-";
+    const std::string name = standardInput ? "standard input" : options.file;
+    const int fd = standardInput ? 0 : ::open(options.file.c_str(), O_RDONLY | O_BINARY);
+    if (fd < 0) {
+        std::fprintf(stderr, "ostra12-decode: cannot read %s: %s\n", name.c_str(),
+                     std::strerror(errno));
+        return 2;
+    }
+    ostra::ReceivePath receivePath;
+    ostra::StreamReport report(1, options.utf8 ? utf8Line : nullptr);
+    std::vector<char> chunk(kReadChunk);
+    int readErrno = 0;
+    try {
+        while (true) {
+            const auto got = ::read(fd, chunk.data(), static_cast<unsigned>(chunk.size()));
+            if (got < 0 && errno == EINTR) {
+                continue;
+            }
+            if (got <= 0) {
+                readErrno = got < 0 ? errno : 0;
+                break;
+            }
+            receivePath.feed(std::string_view(chunk.data(), static_cast<size_t>(got)), report);
+            report.flush();
+        }
+    } catch (const ostra::ReportWriteError &e) {
+        std::fprintf(stderr, "ostra12-decode: %s\n", e.what());
+        printSummary(receivePath);
+        return 1;
+    }
+    if (!standardInput) {
+        ::close(fd);
+    }
+    if (readErrno != 0) {
+        std::fprintf(stderr, "ostra12-decode: cannot read %s: %s\n", name.c_str(),
+                     std::strerror(readErrno));
+        std::fprintf(stderr, "ostra12-decode: the input was cut short after %llu bytes\n",
+                     static_cast<unsigned long long>(receivePath.counters().bytesReceived));
+        printSummary(receivePath);
+        return 2;
+    }
+    printSummary(receivePath);
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+#ifdef _WIN32
+    _setmode(_fileno(stdout), _O_BINARY); // the report's CR LF go out as they are
+    _setmode(_fileno(stdin), _O_BINARY);
+#endif
+    const Options options = parseOptions(app);
+    if (options.com != 0) {
+        return listen(app, options);
+    }
+    return decodeCapture(options);
+}
