@@ -18,7 +18,6 @@
 
 #ifdef _WIN32
 #include <io.h>
-#include <process.h>
 #include <windows.h>
 #else
 #include <climits>
@@ -53,18 +52,36 @@ bool plainCapture(int argc, char **argv, std::string &file)
 int handOver(char **argv)
 {
 #ifdef _WIN32
+    // The command line goes over exactly as it came, quoting and all, with its own name first.
+    (void)argv;
     wchar_t self[MAX_PATH];
     const DWORD length = ::GetModuleFileNameW(nullptr, self, MAX_PATH);
     std::wstring listener(self, length);
     listener.resize(listener.find_last_of(L"\\/") + 1);
     listener += L"ostra12-listen.exe";
+    std::wstring commandLine = ::GetCommandLineW();
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES; // its output goes where this program's goes
+    startup.hStdInput = ::GetStdHandle(STD_INPUT_HANDLE);
+    startup.hStdOutput = ::GetStdHandle(STD_OUTPUT_HANDLE);
+    startup.hStdError = ::GetStdHandle(STD_ERROR_HANDLE);
+    for (const HANDLE handle : {startup.hStdInput, startup.hStdOutput, startup.hStdError}) {
+        ::SetHandleInformation(handle, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT);
+    }
+    PROCESS_INFORMATION process{};
     std::fflush(stdout);
-    const std::string path(listener.begin(), listener.end()); // the folder is ASCII when installed
-    const intptr_t status = ::_spawnv(_P_WAIT, path.c_str(), argv);
-    if (status != -1) {
+    if (::CreateProcessW(listener.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                         nullptr, &startup, &process)) {
+        ::WaitForSingleObject(process.hProcess, INFINITE);
+        DWORD status = 2;
+        ::GetExitCodeProcess(process.hProcess, &status);
+        ::CloseHandle(process.hThread);
+        ::CloseHandle(process.hProcess);
         return static_cast<int>(status);
     }
-    std::fprintf(stderr, "ostra12-decode: cannot run %s: %s\n", path.c_str(), std::strerror(errno));
+    std::fprintf(stderr, "ostra12-decode: cannot run ostra12-listen.exe beside it (error %lu)\n",
+                 static_cast<unsigned long>(::GetLastError()));
 #else
     char self[PATH_MAX];
     const ssize_t length = ::readlink("/proc/self/exe", self, sizeof self - 1);
