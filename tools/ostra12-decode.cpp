@@ -6,30 +6,21 @@
 // than 9 MiB). Every other command line (listening with --com, --utf8, --help, --version, a bad
 // option) is handed as it stands to ostra12-listen, beside this program, which has Qt.
 
-#include "ReceivePath.h"
-#include "StreamReport.h"
+#include "CaptureDecoding.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
 #include <string>
-#include <vector>
 
 #ifdef _WIN32
-#include <io.h>
 #include <windows.h>
 #else
 #include <climits>
 #include <unistd.h>
-#define O_BINARY 0
 #endif
 
 namespace {
-
-// Bytes read from the input at a time: large reads keep the cost per byte low, and a pipe
-// returns what it has at once, so a live line still shows each transfer as it ends.
-constexpr std::size_t kReadChunk = 1 << 20;
 
 // The capture to decode when the command line asks for nothing else: "", "-" or one FILE.
 bool plainCapture(int argc, char **argv, std::string &file)
@@ -95,61 +86,6 @@ int handOver(char **argv)
     return 2;
 }
 
-void printSummary(const ostra::ReceivePath &receivePath)
-{
-    std::fprintf(stderr, "ostra12-decode: %s\n",
-                 ostra::describeCounters(receivePath.counters()).c_str());
-}
-
-// Decodes the capture as it is read, in large chunks, so that memory stays bounded however long
-// the input is, and each chunk's lines are out before the next read.
-int decodeCapture(const std::string &file)
-{
-    const bool standardInput = file == "-";
-    const std::string name = standardInput ? "standard input" : file;
-    const int fd = standardInput ? 0 : ::open(file.c_str(), O_RDONLY | O_BINARY);
-    if (fd < 0) {
-        std::fprintf(stderr, "ostra12-decode: cannot read %s: %s\n", name.c_str(),
-                     std::strerror(errno));
-        return 2;
-    }
-    ostra::ReceivePath receivePath;
-    ostra::StreamReport report(1);
-    std::vector<char> chunk(kReadChunk);
-    int readErrno = 0;
-    try {
-        while (true) {
-            const auto got = ::read(fd, chunk.data(), static_cast<unsigned>(chunk.size()));
-            if (got < 0 && errno == EINTR) {
-                continue;
-            }
-            if (got <= 0) {
-                readErrno = got < 0 ? errno : 0;
-                break;
-            }
-            receivePath.feed(std::string_view(chunk.data(), static_cast<size_t>(got)), report);
-            report.flush();
-        }
-    } catch (const ostra::ReportWriteError &e) {
-        std::fprintf(stderr, "ostra12-decode: %s\n", e.what());
-        printSummary(receivePath);
-        return 1;
-    }
-    if (!standardInput) {
-        ::close(fd);
-    }
-    if (readErrno != 0) {
-        std::fprintf(stderr, "ostra12-decode: cannot read %s: %s\n", name.c_str(),
-                     std::strerror(readErrno));
-        std::fprintf(stderr, "ostra12-decode: the input was cut short after %llu bytes\n",
-                     static_cast<unsigned long long>(receivePath.counters().bytesReceived));
-        printSummary(receivePath);
-        return 2;
-    }
-    printSummary(receivePath);
-    return 0;
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -158,9 +94,5 @@ int main(int argc, char **argv)
     if (!plainCapture(argc, argv, file)) {
         return handOver(argv);
     }
-#ifdef _WIN32
-    _setmode(_fileno(stdout), _O_BINARY); // the report's CR LF go out as they are
-    _setmode(_fileno(stdin), _O_BINARY);
-#endif
-    return decodeCapture(file);
+    return ostra::decodeCapture(file);
 }

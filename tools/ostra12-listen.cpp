@@ -3,6 +3,7 @@
 // command line but the plain decoding of a capture, which it does itself without loading Qt.
 
 #include "ReceivePath.h"
+#include "CaptureDecoding.h"
 #include "StreamReport.h"
 #include "Windows1256.h"
 
@@ -23,7 +24,6 @@
 #include <io.h>
 #else
 #include <unistd.h>
-#define O_BINARY 0
 #endif
 #include <cstdio>
 #include <cstring>
@@ -40,10 +40,6 @@ constexpr const char *kDescription =
     "\n"
     "Exit status: 0 done; 1 a port error or the report could not be written; 2 a bad option or\n"
     "an input that could not be read (the summary then says where it was cut short).";
-
-// Bytes read from the input at a time: large reads keep the cost per byte low, and a pipe
-// returns what it has at once, so a live line still shows each transfer as it ends.
-constexpr std::size_t kReadChunk = 1 << 20;
 
 struct Options
 {
@@ -161,12 +157,6 @@ std::atomic<bool> interrupted{false};
 void onSignal(int) { interrupted = true; }
 #endif
 
-void printSummary(const ostra::ReceivePath &receivePath)
-{
-    std::fprintf(stderr, "ostra12-decode: %s\n",
-                 ostra::describeCounters(receivePath.counters()).c_str());
-}
-
 // Listens on Com N until K transfers are decoded, a signal comes, or the port fails.
 int listen(QCoreApplication &app, const Options &options)
 {
@@ -234,60 +224,11 @@ int listen(QCoreApplication &app, const Options &options)
         return 1;
     }
     app.exec();
-    printSummary(receivePath);
+    ostra::printSummary(receivePath);
     return status;
 }
 
 
-
-// Decodes the capture as it is read, in large chunks, so that memory stays bounded however long
-// the input is, and each chunk's lines are out before the next read.
-int decodeCapture(const Options &options)
-{
-    const bool standardInput = options.file == "-";
-    const std::string name = standardInput ? "standard input" : options.file;
-    const int fd = standardInput ? 0 : ::open(options.file.c_str(), O_RDONLY | O_BINARY);
-    if (fd < 0) {
-        std::fprintf(stderr, "ostra12-decode: cannot read %s: %s\n", name.c_str(),
-                     std::strerror(errno));
-        return 2;
-    }
-    ostra::ReceivePath receivePath;
-    ostra::StreamReport report(1, options.utf8 ? utf8Line : nullptr);
-    std::vector<char> chunk(kReadChunk);
-    int readErrno = 0;
-    try {
-        while (true) {
-            const auto got = ::read(fd, chunk.data(), static_cast<unsigned>(chunk.size()));
-            if (got < 0 && errno == EINTR) {
-                continue;
-            }
-            if (got <= 0) {
-                readErrno = got < 0 ? errno : 0;
-                break;
-            }
-            receivePath.feed(std::string_view(chunk.data(), static_cast<size_t>(got)), report);
-            report.flush();
-        }
-    } catch (const ostra::ReportWriteError &e) {
-        std::fprintf(stderr, "ostra12-decode: %s\n", e.what());
-        printSummary(receivePath);
-        return 1;
-    }
-    if (!standardInput) {
-        ::close(fd);
-    }
-    if (readErrno != 0) {
-        std::fprintf(stderr, "ostra12-decode: cannot read %s: %s\n", name.c_str(),
-                     std::strerror(readErrno));
-        std::fprintf(stderr, "ostra12-decode: the input was cut short after %llu bytes\n",
-                     static_cast<unsigned long long>(receivePath.counters().bytesReceived));
-        printSummary(receivePath);
-        return 2;
-    }
-    printSummary(receivePath);
-    return 0;
-}
 
 } // namespace
 
@@ -302,5 +243,5 @@ int main(int argc, char **argv)
     if (options.com != 0) {
         return listen(app, options);
     }
-    return decodeCapture(options);
+    return ostra::decodeCapture(options.file, options.utf8 ? utf8Line : nullptr);
 }

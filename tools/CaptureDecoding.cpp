@@ -1,0 +1,82 @@
+#include "CaptureDecoding.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <vector>
+
+#ifdef _WIN32
+#include <io.h>
+#else
+#include <unistd.h>
+#define O_BINARY 0
+#endif
+
+namespace ostra {
+namespace {
+
+// Bytes read from the input at a time: large reads keep the cost per byte low, and a pipe
+// returns what it has at once, so a live line still shows each transfer as it ends.
+constexpr std::size_t kReadChunk = 1 << 20;
+
+} // namespace
+
+void printSummary(const ReceivePath &receivePath)
+{
+    std::fprintf(stderr, "ostra12-decode: %s\n",
+                 describeCounters(receivePath.counters()).c_str());
+}
+
+int decodeCapture(const std::string &file, StreamReport::Utf8Converter utf8)
+{
+#ifdef _WIN32
+    _setmode(_fileno(stdout), _O_BINARY); // the report's CR LF go out as they are
+    _setmode(_fileno(stdin), _O_BINARY);
+#endif
+    const bool standardInput = file == "-";
+    const std::string name = standardInput ? "standard input" : file;
+    const int fd = standardInput ? 0 : ::open(file.c_str(), O_RDONLY | O_BINARY);
+    if (fd < 0) {
+        std::fprintf(stderr, "ostra12-decode: cannot read %s: %s\n", name.c_str(),
+                     std::strerror(errno));
+        return 2;
+    }
+    ReceivePath receivePath;
+    StreamReport report(1, utf8);
+    std::vector<char> chunk(kReadChunk);
+    int readErrno = 0;
+    try {
+        while (true) {
+            const auto got = ::read(fd, chunk.data(), static_cast<unsigned>(chunk.size()));
+            if (got < 0 && errno == EINTR) {
+                continue;
+            }
+            if (got <= 0) {
+                readErrno = got < 0 ? errno : 0;
+                break;
+            }
+            receivePath.feed(std::string_view(chunk.data(), static_cast<size_t>(got)), report);
+            report.flush();
+        }
+    } catch (const ReportWriteError &e) {
+        std::fprintf(stderr, "ostra12-decode: %s\n", e.what());
+        printSummary(receivePath);
+        return 1;
+    }
+    if (!standardInput) {
+        ::close(fd);
+    }
+    if (readErrno != 0) {
+        std::fprintf(stderr, "ostra12-decode: cannot read %s: %s\n", name.c_str(),
+                     std::strerror(readErrno));
+        std::fprintf(stderr, "ostra12-decode: the input was cut short after %llu bytes\n",
+                     static_cast<unsigned long long>(receivePath.counters().bytesReceived));
+        printSummary(receivePath);
+        return 2;
+    }
+    printSummary(receivePath);
+    return 0;
+}
+
+} // namespace ostra
