@@ -267,11 +267,6 @@ void TForm1::showJournalStatus(const QString &text)
     m_journalStatus->setVisible(!text.isEmpty());
 }
 
-void TForm1::emptyJournal()
-{
-    m_journal.empty();
-}
-
 QFileDialog *TForm1::saveDialog()
 {
     if (SaveDialog == nullptr) {
@@ -543,7 +538,7 @@ bool TForm1::saveReport()
     try {
         ostra::saveReportFile(m_reportLog.toWindows1256(), path);
         Memo1->document()->setModified(false);
-        emptyJournal(); // the lines are safe
+        m_journal.empty(); // the lines are safe
         box.setText(QStringLiteral("File Saved Successfully."));
         saved = true;
     } catch (const ostra::UnrepresentableCharacterError &e) {
@@ -568,7 +563,7 @@ void TForm1::Button1Click(QObject *)
                     this);
     if (box.exec() == QMessageBox::Ok) {
         m_reportLog.clear();
-        emptyJournal();
+        m_journal.empty();
         QTimer::singleShot(0, this, [] { ostra::releaseFreedMemory(); });
     }
 }
@@ -576,7 +571,7 @@ void TForm1::Button1Click(QObject *)
 void TForm1::closeEvent(QCloseEvent *event)
 {
     if (!Memo1->document()->isModified() || Memo1->document()->isEmpty()) {
-        emptyJournal(); // nothing unsaved
+        m_journal.empty(); // nothing unsaved
         event->accept();
         return;
     }
@@ -587,7 +582,7 @@ void TForm1::closeEvent(QCloseEvent *event)
     box.setDefaultButton(QMessageBox::Save);
     switch (box.exec()) {
     case QMessageBox::Discard:
-        emptyJournal(); // the operator drops the lines
+        m_journal.empty(); // the operator drops the lines
         event->accept();
         break;
     case QMessageBox::Save: {

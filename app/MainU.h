@@ -83,7 +83,6 @@ private:
     Leftover askAboutLeftover();
     void actOnLeftover(Leftover answer);
     void showJournalStatus(const QString &text);
-    void emptyJournal();
     void followClientSize();
     void wireEvents();
     QFileDialog *saveDialog();

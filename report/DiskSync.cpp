@@ -20,4 +20,11 @@ bool syncToDisk(QFile &file)
 #endif
 }
 
+QString lastSystemError() { return qt_error_string(); }
+
+QString whyFailed(const QFile &file)
+{
+    return file.error() != QFileDevice::NoError ? file.errorString() : lastSystemError();
+}
+
 } // namespace ostra

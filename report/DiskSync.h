@@ -8,4 +8,10 @@ namespace ostra {
 // latest. False when it does not get there.
 bool syncToDisk(QFile &file);
 
+// The system's reason for the call that just failed (errno; on Windows, GetLastError()).
+QString lastSystemError();
+
+// Why a write or a flush to disk failed: the file's own error, or else the system's.
+QString whyFailed(const QFile &file);
+
 } // namespace ostra

@@ -9,7 +9,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <memory>
 
 #ifdef Q_OS_WIN
@@ -28,16 +27,6 @@ namespace {
     throw ReportSaveError(QStringLiteral("Cannot save %1: %2").arg(path, reason));
 }
 
-QString lastSystemError()
-{
-    return QString::fromLocal8Bit(std::strerror(errno));
-}
-
-// Why a write or a flush to disk failed: the file's own error, or else the system's.
-QString whyFailed(const QFile &file)
-{
-    return file.error() != QFileDevice::NoError ? file.errorString() : lastSystemError();
-}
 
 // Writes all of `bytes` from the file's current position; an unbuffered QFile reports a failing
 // write at once instead of at some later flush.

@@ -10,15 +10,11 @@
 #include <QStandardPaths>
 #include <QSysInfo>
 
-#include <cerrno>
-#include <cstring>
 #include <stdexcept>
 
 
 namespace ostra {
 namespace {
-
-QString systemError() { return QString::fromLocal8Bit(std::strerror(errno)); }
 
 // The journals that windows of this process keep (all on the window's thread).
 QSet<QString> &heldHere()
@@ -128,7 +124,7 @@ void ReportJournal::append(const std::vector<std::string> &lines)
     }
     const qint64 before = file.size();
     if (file.write(bytes) != bytes.size() || !syncToDisk(file)) {
-        m_problem = file.error() != QFileDevice::NoError ? file.errorString() : systemError();
+        m_problem = whyFailed(file);
         file.resize(before); // no half transfer to join the next one's lines
         return;
     }
