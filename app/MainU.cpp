@@ -12,6 +12,7 @@
 
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDatabase>
@@ -99,6 +100,8 @@ TForm1::TForm1(ostra::PortSettingsStore store, QWidget *parent)
     guarded([&] { leftover = askAboutLeftover(); });
     guarded([this] { FormCreate(this); });
     guarded([&] { actOnLeftover(leftover); });
+    // From here on, what the operator types is part of the report the journal keeps.
+    connect(Memo1->document(), &QTextDocument::contentsChanged, this, &TForm1::onReportEdited);
 }
 
 TForm1::~TForm1() = default;
@@ -204,21 +207,30 @@ void TForm1::buildStatusLine()
     m_counterRefresh->setInterval(100);
     m_reopen = new QTimer(this);
     m_reopen->setInterval(500);
+    m_journalCatchUp = new QTimer(this);
+    m_journalCatchUp->setSingleShot(true);
+    m_journalCatchUp->setInterval(1000);
     showCounters();
 }
 
 TForm1::Leftover TForm1::askAboutLeftover()
 {
-    if (!m_journal.open()) {
+    const bool kept = m_journal.open();
+    if (!m_journal.damagedAside().isEmpty()) {
+        showJournalStatus(tr("The journal of unsaved lines was not a report; it was kept aside "
+                             "as %1.")
+                              .arg(QDir::toNativeSeparators(m_journal.damagedAside())));
+    }
+    if (!kept) {
         showJournalStatus(tr("Unsaved lines are not being kept against a crash: %1.")
                               .arg(m_journal.problem()));
         return Leftover::None;
     }
     const ostra::ReportJournal::Leftover &left = m_journal.leftover();
-    if (left.isEmpty()) {
+    if (!left.hasUnsavedLines()) {
         return Leftover::None;
     }
-    const qsizetype count = qsizetype(left.lines.size());
+    const qint64 count = left.unsavedLines;
     const QString first = left.first.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     const QString last = left.last.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     const QString question =
@@ -232,33 +244,104 @@ TForm1::Leftover TForm1::askAboutLeftover()
     QMessageBox box(QMessageBox::Question, ostra::applicationTitle(), question,
                     QMessageBox::Yes | QMessageBox::No, isVisible() ? this : nullptr);
     box.setDefaultButton(QMessageBox::Yes);
-    if (left.lastLineCut) {
-        box.setInformativeText(
-            tr("The last line was cut short when Ostra12 stopped; it is put back as it is: "
-               "\u201C%1\u201D")
-                .arg(ostra::fromWindows1256(left.lines.back())));
+    QStringList more;
+    if (left.lines > count) {
+        more << tr("The %1 saved lines before them come back with them, as the report stood, so "
+                   "that numbering goes on where it stopped.")
+                    .arg(left.lines - count);
     }
+    if (left.lastLineCut) {
+        // Quoted in part: a damaged line could be of any length.
+        constexpr qsizetype kQuoted = 100;
+        QString cut = ostra::fromWindows1256(
+            std::string_view(left.lastLine.constData(), size_t(qMin(left.lastLine.size(), kQuoted))));
+        if (left.lastLine.size() > kQuoted) {
+            cut += QChar(0x2026);
+        }
+        more << tr("The last line was cut short when Ostra12 stopped; it is put back as it is: "
+                   "\u201C%1\u201D")
+                    .arg(cut);
+    }
+    box.setInformativeText(more.join(QLatin1Char('\n')));
     return box.exec() == QMessageBox::Yes ? Leftover::PutBack : Leftover::SetAside;
 }
 
 void TForm1::actOnLeftover(Leftover answer)
 {
     if (answer == Leftover::PutBack) {
-        // Unsaved again, so that closing asks; numbering goes on after them. The journal keeps
-        // them until they are saved.
-        QString text;
+        // The report as it stood, unsaved again so that closing asks; numbering goes on after it.
         const ostra::ReportJournal::Leftover &left = m_journal.leftover();
-        for (const std::string &line : left.lines) {
-            text += ostra::fromWindows1256(line) + QLatin1Char('\n');
-        }
+        m_changingReport = true;
+        m_reportLog.restore(left.report);
+        m_changingReport = false;
         if (left.lastLineCut) {
-            text.chop(1);
+            // The cut line stays a line of its own: the next write starts on a new line.
+            m_journal.append(QByteArrayLiteral("\r\n"));
+            showJournalProblem();
         }
-        m_reportLog.restore(text);
+        m_journal.releaseLeftover();
     } else if (answer == Leftover::SetAside) {
         const QString aside = m_journal.setAside();
         showJournalStatus(tr("The unsaved lines of the last run were kept aside in %1.").arg(aside));
     }
+}
+
+void TForm1::writeJournal(const QByteArray &newLines)
+{
+    if (!m_journal.isOpen()) {
+        return;
+    }
+    // After an edit the journal gets the whole report anew; otherwise what it lacks is appended,
+    // lines whose write failed earlier first, so that it never has a gap.
+    const bool written = m_journalBehind ? m_journal.rewrite(m_reportLog.toJournal() + newLines)
+                                         : m_journal.append(m_unjournalled + newLines);
+    if (written) {
+        m_journalBehind = false;
+        m_unjournalled.clear();
+    } else if (!m_journalBehind) {
+        m_unjournalled += newLines;
+    }
+    showJournalProblem();
+}
+
+void TForm1::showJournalProblem()
+{
+    if (m_journal.problem() == m_journalProblem) {
+        return;
+    }
+    m_journalProblem = m_journal.problem();
+    showJournalStatus(m_journalProblem.isEmpty()
+                          ? QString()
+                          : tr("Unsaved lines are not being kept against a crash: %1.")
+                                .arg(m_journalProblem));
+}
+
+void TForm1::onReportEdited()
+{
+    if (m_changingReport) {
+        return;
+    }
+    m_journalBehind = true;
+    m_journalCatchUp->start();
+}
+
+void TForm1::dropSeenLines(qint64 seen)
+{
+    m_changingReport = true;
+    if (m_reportLog.lineCount() > seen) {
+        // Lines came while the question was open: they were not seen, so they stay.
+        m_reportLog.removeFirstLines(seen);
+        m_journalBehind = true;
+        m_changingReport = false;
+        writeJournal(QByteArray());
+        return;
+    }
+    m_reportLog.clear();
+    m_changingReport = false;
+    m_journal.discard();
+    m_journalBehind = false;
+    m_unjournalled.clear();
+    showJournalProblem();
 }
 
 void TForm1::showJournalStatus(const QString &text)
@@ -300,6 +383,11 @@ void TForm1::wireEvents()
             [this] { guarded([this] { Button1Click(Button1); }); });
     connect(m_counterRefresh, &QTimer::timeout, this, &TForm1::showCounters);
     connect(m_reopen, &QTimer::timeout, this, &TForm1::tryReopening);
+    connect(m_journalCatchUp, &QTimer::timeout, this, [this] {
+        if (m_journalBehind) {
+            writeJournal(QByteArray());
+        }
+    });
 }
 
 bool TForm1::eventFilter(QObject *watched, QEvent *event)
@@ -336,7 +424,9 @@ void TForm1::FormCreate(QObject *)
         portFailure = std::current_exception();
     }
     showChoiceInForce();
+    m_changingReport = true;
     m_reportLog.clear();
+    m_changingReport = false;
     if (portFailure) {
         std::rethrow_exception(portFailure);
     }
@@ -390,13 +480,13 @@ int TForm1::chosenPort() const
 void TForm1::btnSetPortClick(QObject *)
 {
     const QString typedPort = cboCom->currentText();
-    const QString typedRate = cboBaud->currentText();
+    const QString typedRate = cboBaud->currentText().trimmed();
     const ostra::PortChoiceRefusal refusal =
         ostra::applyPortChoice(*Com, chosenPort(), typedRate);
     if (!refusal.port.isEmpty()) {
         const QString why = typedPort.trimmed().isEmpty()
                                 ? refusal.port
-                                : tr("not a port name such as Com3");
+                                : tr("not a port name from Com1 to Com255");
         m_choiceProblem = tr("the port \"%1\" was not taken (%2)").arg(typedPort, why);
     } else if (!refusal.rate.isEmpty()) {
         m_choiceProblem = tr("the rate \"%1\" was not taken (%2)").arg(typedRate, refusal.rate);
@@ -431,16 +521,17 @@ void TForm1::DecodeBlock()
     // The transfer's lines go to the journal, on disk, before they show in the view.
     ostra::CollectedLines lines(m_reportLog.lineCount());
     const ostra::BlockVerdict verdict = m_receivePath.decodeEndedBlock(lines);
-    m_journal.append(lines.lines());
-    if (m_journal.problem() != m_journalProblem) {
-        m_journalProblem = m_journal.problem();
-        showJournalStatus(m_journalProblem.isEmpty()
-                              ? QString()
-                              : tr("Unsaved lines are not being kept against a crash: %1.")
-                                    .arg(m_journalProblem));
-    }
-    for (const std::string &line : lines.lines()) {
-        m_reportLog.appendLine(line);
+    if (!lines.lines().empty()) {
+        QByteArray bytes;
+        for (const std::string &line : lines.lines()) {
+            bytes.append(line.data(), qsizetype(line.size())).append("\r\n", 2);
+        }
+        writeJournal(bytes);
+        m_changingReport = true;
+        for (const std::string &line : lines.lines()) {
+            m_reportLog.appendLine(line);
+        }
+        m_changingReport = false;
     }
     const qint64 length = m_receivePath.lastBlockLength();
     if (verdict == ostra::BlockVerdict::Decoded) {
@@ -467,9 +558,21 @@ void TForm1::onDeviceLost(const QString &)
 
 void TForm1::tryReopening()
 {
-    // Only when the device is there again: a missing one is looked for quietly.
+    // Only the device that went away, and only when it is there again: a missing one is looked
+    // for quietly. A Com port that now leads elsewhere (its link removed or pointed at another
+    // device) is the operator's to open, with Set Port.
     if (Com->PortOpen()) {
         m_reopen->stop();
+        return;
+    }
+    const ostra::PortMapping now = Com->currentMapping();
+    if (now != Com->openedMapping()) {
+        m_reopen->stop();
+        m_portProblem = tr("%1 → %2: the device went away, and %1 now leads to %3 instead; it is "
+                           "not opened until you press Set Port")
+                            .arg(ostra::portLabel(Com->CommPort()),
+                                 Com->openedMapping().text(), now.text());
+        showPortStatus();
         return;
     }
 #ifndef Q_OS_WIN
@@ -536,9 +639,34 @@ bool TForm1::saveReport()
                     QMessageBox::Ok, this);
     bool saved = false;
     try {
+        // The journal's own files are never a report's place: a save there would be emptied or
+        // overwritten by the journal itself.
+        const QFileInfo target(ostra::saveTarget(path));
+        const QFileInfo journal(m_journal.filePath());
+        const QString targetFolder = QFileInfo(target.absolutePath()).canonicalFilePath();
+        if (target.absolutePath() == journal.absolutePath() ||
+            (!targetFolder.isEmpty() &&
+             targetFolder == QFileInfo(journal.absolutePath()).canonicalFilePath())) {
+            if (target.fileName().startsWith(QLatin1String("journal."))) {
+                throw ostra::ReportSaveError(
+                    tr("Cannot save %1: it is the journal of unsaved lines; choose another name")
+                        .arg(QDir::toNativeSeparators(path)));
+            }
+        }
         ostra::saveReportFile(m_reportLog.toWindows1256(), path);
         Memo1->document()->setModified(false);
-        m_journal.empty(); // the lines are safe
+        // The lines are safe. The journal keeps them, marked saved, so that a report put back
+        // after a crash is the whole report and its numbering goes on.
+        if (m_journal.isOpen()) {
+            const bool marked = m_journalBehind || !m_unjournalled.isEmpty()
+                                    ? m_journal.markSaved(m_reportLog.toJournal())
+                                    : m_journal.markSaved();
+            if (marked) {
+                m_journalBehind = false;
+                m_unjournalled.clear();
+            }
+            showJournalProblem();
+        }
         box.setText(QStringLiteral("File Saved Successfully."));
         saved = true;
     } catch (const ostra::UnrepresentableCharacterError &e) {
@@ -561,9 +689,9 @@ void TForm1::Button1Click(QObject *)
     QMessageBox box(QMessageBox::Question, ostra::applicationTitle(),
                     ostra::fromWindows1256(kClearQuestion), QMessageBox::Ok | QMessageBox::Cancel,
                     this);
+    const qint64 seen = m_reportLog.lineCount();
     if (box.exec() == QMessageBox::Ok) {
-        m_reportLog.clear();
-        m_journal.empty();
+        dropSeenLines(seen);
         QTimer::singleShot(0, this, [] { ostra::releaseFreedMemory(); });
     }
 }
@@ -571,7 +699,7 @@ void TForm1::Button1Click(QObject *)
 void TForm1::closeEvent(QCloseEvent *event)
 {
     if (!Memo1->document()->isModified() || Memo1->document()->isEmpty()) {
-        m_journal.empty(); // nothing unsaved
+        m_journal.discard(); // nothing unsaved
         event->accept();
         return;
     }
@@ -580,9 +708,12 @@ void TForm1::closeEvent(QCloseEvent *event)
                     QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, this);
     box.setInformativeText(tr("Save the report before closing?"));
     box.setDefaultButton(QMessageBox::Save);
+    const qint64 seen = m_reportLog.lineCount();
     switch (box.exec()) {
     case QMessageBox::Discard:
-        m_journal.empty(); // the operator drops the lines
+        // The operator drops what was seen; lines that came meanwhile stay in the journal and
+        // are offered at the next start.
+        dropSeenLines(seen);
         event->accept();
         break;
     case QMessageBox::Save: {

@@ -83,6 +83,12 @@ private:
     Leftover askAboutLeftover();
     void actOnLeftover(Leftover answer);
     void showJournalStatus(const QString &text);
+    // Brings the journal up to the report: `newLines` (CR LF each) are about to show.
+    void writeJournal(const QByteArray &newLines);
+    void showJournalProblem();
+    void onReportEdited();
+    // Clear and Discard take away only the lines the operator saw when asked.
+    void dropSeenLines(qint64 seen);
     void followClientSize();
     void wireEvents();
     QFileDialog *saveDialog();
@@ -106,12 +112,16 @@ private:
     StatusLabel *m_journalStatus = nullptr;
     QTimer *m_counterRefresh = nullptr;
     QTimer *m_reopen = nullptr; // looks for a device that went away to come back
+    QTimer *m_journalCatchUp = nullptr; // writes an edited report to the journal once typing pauses
 
     ostra::PortSettingsStore m_settingsStore;
     ostra::ReceivePath m_receivePath;
     ostra::ReportLog m_reportLog;
     ostra::ReportJournal m_journal;
     QString m_journalProblem; // told once in the status line
+    bool m_changingReport = false; // the window itself changes the report: not an edit
+    bool m_journalBehind = false;  // edited since the journal last held the whole report
+    QByteArray m_unjournalled;     // lines shown whose journal write failed, in order
     QString m_portProblem;     // why the port is not open, when it is not
     QString m_settingsProblem; // why the choice in force could not be stored, when it could not
     QString m_choiceProblem;   // what of the operator's last choice was not taken, and why

@@ -1,7 +1,17 @@
 #include "ReportView.h"
 
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMimeData>
+
+namespace {
+
+QString withPlainLineBreaks(QString text)
+{
+    return text.replace(QChar::LineSeparator, QLatin1Char('\n')); // U+2029 makes a new line
+}
+
+} // namespace
 
 void ReportView::keyPressEvent(QKeyEvent *event)
 {
@@ -13,6 +23,13 @@ void ReportView::keyPressEvent(QKeyEvent *event)
         event->setAccepted(plain.isAccepted());
         return;
     }
+    if (event->text().contains(QChar::LineSeparator) && !isReadOnly()) {
+        // A keyboard layout or xdotool can type U+2028 itself.
+        insertPlainText(withPlainLineBreaks(event->text()));
+        ensureCursorVisible();
+        event->accept();
+        return;
+    }
     QPlainTextEdit::keyPressEvent(event);
 }
 
@@ -22,8 +39,19 @@ void ReportView::insertFromMimeData(const QMimeData *source)
         QPlainTextEdit::insertFromMimeData(source);
         return;
     }
-    QString text = source->text();
-    text.replace(QChar::LineSeparator, QLatin1Char('\n')); // U+2029 already makes a new line
-    insertPlainText(text);
+    insertPlainText(withPlainLineBreaks(source->text()));
     ensureCursorVisible();
+}
+
+void ReportView::inputMethodEvent(QInputMethodEvent *event)
+{
+    if (!event->commitString().contains(QChar::LineSeparator)) {
+        QPlainTextEdit::inputMethodEvent(event);
+        return;
+    }
+    QInputMethodEvent plain(event->preeditString(), event->attributes());
+    plain.setCommitString(withPlainLineBreaks(event->commitString()), event->replacementStart(),
+                          event->replacementLength());
+    QPlainTextEdit::inputMethodEvent(&plain);
+    event->setAccepted(plain.isAccepted());
 }

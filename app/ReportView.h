@@ -1,6 +1,7 @@
 #pragma once
-// The report view. The report is plain lines, so a soft line break (Shift+Enter, or U+2028 in
-// pasted text) becomes an ordinary one: every line on screen is a line that counts and is saved.
+// The report view. The report is plain lines, so a soft line break (Shift+Enter, or U+2028 typed,
+// committed by an input method or pasted) becomes an ordinary one: every line on screen is a
+// line that counts and is saved.
 
 #include <QPlainTextEdit>
 
@@ -14,4 +15,5 @@ public:
 protected:
     void keyPressEvent(QKeyEvent *event) override;
     void insertFromMimeData(const QMimeData *source) override;
+    void inputMethodEvent(QInputMethodEvent *event) override;
 };

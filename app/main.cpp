@@ -26,17 +26,38 @@ std::optional<int> answerCommandLine(int argc, char **argv)
                                      QStringLiteral("Show the version."));
     parser.addOption(help);
     parser.addOption(version);
-    // Qt's own options (-platform, -style, ...) are for QApplication to take.
-    parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsPositionalArguments);
+    // Qt's own options (-platform offscreen, -style Fusion, ...) are QApplication's to take;
+    // they are known here so that anything else is refused.
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    for (const char *name : {"platform", "platformpluginpath", "platformtheme", "plugin",
+                             "qmljsdebugger", "qwindowgeometry", "qwindowicon", "qwindowtitle",
+                             "session", "display", "geometry", "style", "stylesheet", "title",
+                             "name", "visual", "fn", "bg", "fg", "btn", "im", "inputstyle"}) {
+        QCommandLineOption qtOption(QString::fromLatin1(name), QString(), QStringLiteral("value"));
+        qtOption.setFlags(QCommandLineOption::HiddenFromHelp);
+        parser.addOption(qtOption);
+    }
+    for (const char *name : {"reverse", "widgetcount", "nograb", "dograb", "sync"}) {
+        QCommandLineOption qtOption(QString::fromLatin1(name));
+        qtOption.setFlags(QCommandLineOption::HiddenFromHelp);
+        parser.addOption(qtOption);
+    }
     const bool parsed = parser.parse(arguments);
-    if (parsed && parser.isSet(help)) {
+    if (!parsed || !parser.positionalArguments().isEmpty()) {
+        const QString why = parsed ? QStringLiteral("Unexpected argument '%1'.")
+                                         .arg(parser.positionalArguments().constFirst())
+                                   : parser.errorText();
+        std::fprintf(stderr, "ostra12: %s\nTry 'ostra12 --help'.\n", qPrintable(why));
+        return 2;
+    }
+    if (parser.isSet(help)) {
         // No application object yet to name the program in the usage line.
         std::fputs(qPrintable(parser.helpText().replace(QStringLiteral("<executable_name>"),
                                                         QStringLiteral("ostra12"))),
                    stdout);
         return 0;
     }
-    if (parsed && parser.isSet(version)) {
+    if (parser.isSet(version)) {
         std::printf("ostra12 %s\n", OSTRA12_VERSION);
         return 0;
     }

@@ -1,8 +1,13 @@
 #include "DiskSync.h"
 
+#include <QFileInfo>
+
 #ifdef Q_OS_WIN
 #include <io.h>
 #else
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -20,11 +25,97 @@ bool syncToDisk(QFile &file)
 #endif
 }
 
+void syncFolder(const QString &folder)
+{
+#ifndef Q_OS_WIN
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+#else
+    Q_UNUSED(folder); // NTFS journals its folder entries; MoveFileEx writes through
+#endif
+}
+
 QString lastSystemError() { return qt_error_string(); }
 
 QString whyFailed(const QFile &file)
 {
     return file.error() != QFileDevice::NoError ? file.errorString() : lastSystemError();
+}
+
+namespace {
+
+QString whatItIs(const QFileInfo &info)
+{
+    if (info.isSymLink()) {
+        return QStringLiteral("a symbolic link");
+    }
+    if (info.isDir()) {
+        return QStringLiteral("a folder");
+    }
+    return QStringLiteral("not a regular file");
+}
+
+} // namespace
+
+bool openRegularFile(QFile &file, const QString &path, QIODevice::OpenMode mode, QString *whyNot)
+{
+#ifdef Q_OS_WIN
+    const QFileInfo info(path);
+    if (info.exists() && (!info.isFile() || info.isSymLink())) {
+        if (whyNot != nullptr) {
+            *whyNot = whatItIs(info);
+        }
+        return false;
+    }
+    file.setFileName(path);
+    if (!file.open(mode)) {
+        if (whyNot != nullptr) {
+            *whyNot = file.errorString();
+        }
+        return false;
+    }
+    return true;
+#else
+    int flags = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+    const bool writing = mode.testFlag(QIODevice::WriteOnly);
+    flags |= mode.testFlag(QIODevice::ReadOnly) && writing ? O_RDWR : writing ? O_WRONLY : O_RDONLY;
+    if (writing && !mode.testFlag(QIODevice::ExistingOnly)) {
+        flags |= O_CREAT;
+    }
+    if (mode.testFlag(QIODevice::Append)) {
+        flags |= O_APPEND;
+    }
+    if (mode.testFlag(QIODevice::Truncate)) {
+        flags |= O_TRUNC;
+    }
+    const int fd = ::open(QFile::encodeName(path).constData(), flags, 0666);
+    if (fd < 0) {
+        if (whyNot != nullptr) {
+            *whyNot = errno == ELOOP ? QStringLiteral("a symbolic link") : lastSystemError();
+        }
+        return false;
+    }
+    struct stat status{};
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        ::close(fd);
+        if (whyNot != nullptr) {
+            *whyNot = whatItIs(QFileInfo(path));
+        }
+        return false;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    if (!file.open(fd, mode, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        if (whyNot != nullptr) {
+            *whyNot = file.errorString();
+        }
+        return false;
+    }
+    return true;
+#endif
 }
 
 } // namespace ostra

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QFile>
+#include <QString>
 
 namespace ostra {
 
@@ -8,10 +9,18 @@ namespace ostra {
 // latest. False when it does not get there.
 bool syncToDisk(QFile &file);
 
+// Makes a rename or a new file in `folder` lasting: the folder's own entry goes to the disk.
+void syncFolder(const QString &folder);
+
 // The system's reason for the call that just failed (errno; on Windows, GetLastError()).
 QString lastSystemError();
 
 // Why a write or a flush to disk failed: the file's own error, or else the system's.
 QString whyFailed(const QFile &file);
+
+// Opens `path` for `mode` only when it is a regular file reached without following a link (on
+// Windows: when it is a regular file). A FIFO, a device, a folder or a link is refused without
+// blocking; `whyNot` then says what it is.
+bool openRegularFile(QFile &file, const QString &path, QIODevice::OpenMode mode, QString *whyNot);
 
 } // namespace ostra

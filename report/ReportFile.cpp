@@ -61,20 +61,6 @@ bool replaceFile(const QString &from, const QString &to)
 #endif
 }
 
-void syncFolder(const QString &folder)
-{
-#ifndef Q_OS_WIN
-    // The rename itself is only lasting once the folder is on disk.
-    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-#else
-    Q_UNUSED(folder);
-#endif
-}
-
 // A new file beside `target`, opened for writing; null, with the reason, when the folder takes
 // no new file. Where the system can, the file has no name until it is complete, so that even a
 // process killed part-way leaves nothing behind.
@@ -208,13 +194,34 @@ void saveInPlace(const QByteArray &bytes, const QString &target, const QString &
 
 } // namespace
 
+QString saveTarget(const QString &path)
+{
+    // Links are followed to the end, so that the file they lead to gets the report, as an editor
+    // does: replacing a link in the middle would leave the file itself old.
+    QString current = QFileInfo(path).absoluteFilePath();
+    for (int hop = 0; hop < 40; ++hop) {
+        const QFileInfo info(current);
+        if (!info.isSymLink()) {
+            return current;
+        }
+        current = info.symLinkTarget();
+    }
+    fail(path, QStringLiteral("too many levels of symbolic links"));
+}
+
 void saveReportFile(const QByteArray &bytes, const QString &path)
 {
-    // A link is followed, so that the file it points to gets the report, as an editor does.
-    const QFileInfo info(path);
-    const QString target = info.isSymLink() ? info.symLinkTarget() : info.absoluteFilePath();
-    if (QFileInfo(target).isDir()) {
+    const QString target = saveTarget(path);
+    const QFileInfo info(target);
+    if (info.isDir()) {
         fail(path, QStringLiteral("it is a folder"));
+    }
+    // A file marked read-only stays as it is, as Windows keeps it, even for a user who could
+    // replace it.
+    constexpr QFileDevice::Permissions kAnyWrite =
+        QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther;
+    if (info.exists() && (info.permissions() & kAnyWrite) == 0) {
+        fail(path, QStringLiteral("the file is read-only"));
     }
     QString whyNotBeside;
     if (std::unique_ptr<QFile> temporary = openTemporaryBeside(target, whyNotBeside)) {

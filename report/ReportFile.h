@@ -30,11 +30,16 @@ private:
     char32_t m_codePoint;
 };
 
+// The file a save to `path` writes: the end of its chain of symbolic links, or `path` itself.
+// Throws ReportSaveError when the chain does not end.
+QString saveTarget(const QString &path);
+
 // Writes `bytes` to `path`. Every write, the flush to disk and the final rename are checked, and
 // after any failure the file that was there is left exactly as it was, with nothing new beside
 // it. The new content goes to a temporary file next to the old one that then takes its place;
 // in a folder where no file can be made but the old file may be written, it is written in place
-// and the old bytes are put back if that fails. Throws ReportSaveError with the reason.
+// and the old bytes are put back if that fails. A link is followed to its end; a file marked
+// read-only is not replaced. Throws ReportSaveError with the reason.
 void saveReportFile(const QByteArray &bytes, const QString &path);
 
 } // namespace ostra

@@ -12,6 +12,9 @@
 
 #include <stdexcept>
 
+#ifndef Q_OS_WIN
+#include <unistd.h>
+#endif
 
 namespace ostra {
 namespace {
@@ -23,12 +26,74 @@ QSet<QString> &heldHere()
     return folders;
 }
 
+// A journal is a report: text lines ending in CR LF. One whose start holds a NUL byte, or no line
+// end in its first 4 KiB, is something else (a damaged disk block, a file put there by mistake).
+constexpr qint64 kLookedAtForDamage = 4096;
+
+bool looksLikeAReport(QFile &file)
+{
+    const QByteArray start = file.read(kLookedAtForDamage);
+    file.seek(0);
+    if (start.contains('\0')) {
+        return false;
+    }
+    return start.size() < kLookedAtForDamage || start.contains("\r\n");
+}
+
+bool ownedByThisUser(const QFileInfo &info)
+{
+#ifdef Q_OS_WIN
+    Q_UNUSED(info);
+    return true;
+#else
+    return info.ownerId() == ::getuid();
+#endif
+}
+
+// Writes `bytes` as the whole of `path` in one step: a new file beside it, flushed to disk, then
+// renamed over it.
+bool replaceWhole(const QString &path, const QByteArray &bytes, QString &whyNot)
+{
+    const QString temporary = path + QStringLiteral(".new");
+    QFile::remove(temporary);
+    QFile file;
+    if (!openRegularFile(file, temporary,
+                         QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered,
+                         &whyNot)) {
+        return false;
+    }
+    if (file.write(bytes) != bytes.size() || !syncToDisk(file)) {
+        whyNot = whyFailed(file);
+        file.close();
+        QFile::remove(temporary);
+        return false;
+    }
+    file.close();
+    QFile::remove(path + QStringLiteral(".old")); // Windows renames onto no existing file
+#ifdef Q_OS_WIN
+    if (QFile::exists(path) && !QFile::rename(path, path + QStringLiteral(".old"))) {
+        whyNot = lastSystemError();
+        QFile::remove(temporary);
+        return false;
+    }
+#endif
+    if (!QFile::rename(temporary, path)) {
+        whyNot = lastSystemError();
+        QFile::remove(temporary);
+        return false;
+    }
+    QFile::remove(path + QStringLiteral(".old"));
+    syncFolder(QFileInfo(path).absolutePath());
+    return true;
+}
+
 } // namespace
 
 ReportJournal::ReportJournal(QString folder) : m_folder(std::move(folder)) {}
 
 ReportJournal::~ReportJournal()
 {
+    closeFile();
     if (m_lock != nullptr) {
         heldHere().remove(m_folder);
     }
@@ -42,13 +107,15 @@ QString ReportJournal::defaultFolder()
 #else
     QString base = qEnvironmentVariable("XDG_STATE_HOME");
     if (base.isEmpty()) {
-        base = QDir::homePath() + QStringLiteral("/.local/state");
+        // QDir::homePath() falls back to "/" without HOME, which would give "//.local/...".
+        base = QDir::cleanPath(QDir::homePath() + QStringLiteral("/.local/state"));
     }
 #endif
-    return base + QStringLiteral("/Velmo/Ostra12");
+    return QDir::cleanPath(base + QStringLiteral("/Velmo/Ostra12"));
 }
 
 QString ReportJournal::filePath() const { return m_folder + QStringLiteral("/journal.txt"); }
+QString ReportJournal::markPath() const { return m_folder + QStringLiteral("/journal.saved"); }
 
 bool ReportJournal::open()
 {
@@ -79,65 +146,208 @@ bool ReportJournal::open()
     m_lock = std::move(lock);
     heldHere().insert(m_folder);
     m_problem.clear();
+    keepAsideIfDamaged();
     readLeftover();
+    if (!m_leftover.hasUnsavedLines()) {
+        discard(); // all of it was saved: the new report starts empty
+    }
     return true;
+}
+
+QString ReportJournal::asideName(const QString &kind) const
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    const QString stem = m_folder + now.toString(QStringLiteral("'/journal-'yyyy-MM-dd-HHmmss"));
+    QString aside = stem + kind + QStringLiteral(".txt");
+    for (int n = 2; QFileInfo(aside).exists() || QFileInfo(aside).isSymLink(); ++n) {
+        aside = stem + QStringLiteral("-%1").arg(n) + kind + QStringLiteral(".txt");
+    }
+    return aside;
+}
+
+void ReportJournal::keepAsideIfDamaged()
+{
+    m_damagedAside.clear();
+    const QFileInfo info(filePath());
+    if (!info.exists() && !info.isSymLink()) {
+        return;
+    }
+    bool damaged = info.isSymLink() || !info.isFile() || !ownedByThisUser(info);
+    if (!damaged) {
+        QFile file;
+        damaged = !openRegularFile(file, filePath(), QIODevice::ReadOnly, nullptr) ||
+                  !looksLikeAReport(file);
+    }
+    if (!damaged) {
+        return;
+    }
+    // rename() moves a link or a FIFO itself, never what it leads to.
+    const QString aside = asideName(QStringLiteral(".damaged"));
+    if (QFile::rename(filePath(), aside)) {
+        m_damagedAside = aside;
+        removeMark();
+    } else {
+        m_problem = QStringLiteral("%1 is not a report and cannot be moved aside")
+                        .arg(QDir::toNativeSeparators(filePath()));
+    }
 }
 
 void ReportJournal::readLeftover()
 {
     m_leftover = Leftover();
-    QFile file(filePath());
-    if (!file.open(QIODevice::ReadOnly)) {
+    QFile file;
+    if (!openRegularFile(file, filePath(), QIODevice::ReadOnly, nullptr)) {
         return;
     }
-    const QByteArray bytes = file.readAll();
-    qsizetype start = 0;
-    while (start < bytes.size()) {
-        const qsizetype end = bytes.indexOf("\r\n", start);
-        if (end < 0) {
-            m_leftover.lines.push_back(bytes.mid(start).toStdString());
-            m_leftover.lastLineCut = true;
-            break;
+    m_leftover.report = file.readAll();
+    const QByteArray &report = m_leftover.report;
+    const QFileInfo info(file.fileName());
+    file.close();
+
+    qint64 saved = 0;
+    QFile mark;
+    if (openRegularFile(mark, markPath(), QIODevice::ReadOnly, nullptr)) {
+        bool number = false;
+        saved = mark.read(32).trimmed().toLongLong(&number);
+        // A mark that does not fall on a line end of this journal is not trusted: every line
+        // then counts as unsaved, which loses nothing.
+        if (!number || saved < 0 || saved > report.size() ||
+            (saved > 0 && report.mid(saved - 2, 2) != "\r\n")) {
+            saved = 0;
         }
-        m_leftover.lines.push_back(bytes.mid(start, end - start).toStdString());
-        start = end + 2;
+        m_leftover.first = QFileInfo(markPath()).lastModified();
     }
-    const QFileInfo info(file);
+    const qint64 ends = report.count("\r\n");
+    m_leftover.lastLineCut = !report.isEmpty() && !report.endsWith("\r\n");
+    m_leftover.lines = ends + (m_leftover.lastLineCut ? 1 : 0);
+    const qint64 savedLines = QByteArrayView(report).first(saved).count("\r\n");
+    m_leftover.unsavedLines = m_leftover.lines - savedLines;
+    const qsizetype lastStart =
+        report.lastIndexOf("\r\n", m_leftover.lastLineCut ? report.size() : report.size() - 3);
+    m_leftover.lastLine = report.mid(lastStart < 0 ? 0 : lastStart + 2);
+    if (m_leftover.lastLine.endsWith("\r\n")) {
+        m_leftover.lastLine.chop(2);
+    }
     m_leftover.last = info.lastModified();
-    m_leftover.first = info.birthTime().isValid() ? info.birthTime() : m_leftover.last;
+    if (!m_leftover.first.isValid()) {
+        m_leftover.first = info.birthTime().isValid() ? info.birthTime() : m_leftover.last;
+    }
 }
 
-void ReportJournal::append(const std::vector<std::string> &lines)
+bool ReportJournal::openForAppending()
 {
-    if (m_lock == nullptr || lines.empty()) {
-        return;
+    if (m_file != nullptr && m_file->isOpen()) {
+        return true;
     }
-    QByteArray bytes;
-    for (const std::string &line : lines) {
-        bytes.append(line.data(), qsizetype(line.size()));
-        bytes.append("\r\n", 2);
+    m_file = std::make_unique<QFile>();
+    QString whyNot;
+    if (!openRegularFile(*m_file, filePath(),
+                         QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered,
+                         &whyNot)) {
+        m_problem = QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(filePath()), whyNot);
+        m_file.reset();
+        return false;
     }
-    QFile file(filePath());
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) {
-        m_problem = file.errorString();
-        return;
+    return true;
+}
+
+void ReportJournal::closeFile()
+{
+    if (m_file != nullptr) {
+        m_file->close();
+        m_file.reset();
     }
-    const qint64 before = file.size();
-    if (file.write(bytes) != bytes.size() || !syncToDisk(file)) {
-        m_problem = whyFailed(file);
-        file.resize(before); // no half transfer to join the next one's lines
-        return;
+}
+
+bool ReportJournal::append(const QByteArray &lines)
+{
+    if (m_lock == nullptr) {
+        return false;
+    }
+    if (lines.isEmpty()) {
+        return m_problem.isEmpty();
+    }
+    if (!openForAppending()) {
+        return false;
+    }
+    const qint64 before = m_file->size();
+    if (m_file->write(lines) != lines.size() || !syncToDisk(*m_file)) {
+        m_problem = whyFailed(*m_file);
+        // No part of these lines stays to be joined to the next write's.
+        m_file->unsetError();
+        m_file->resize(before);
+        closeFile();
+        return false;
     }
     m_problem.clear();
+    return true;
 }
 
-void ReportJournal::empty()
+bool ReportJournal::rewrite(const QByteArray &report)
+{
+    if (m_lock == nullptr) {
+        return false;
+    }
+    closeFile();
+    removeMark(); // the old mark counted bytes of the old content
+    if (report.isEmpty()) {
+        QFile::remove(filePath());
+        m_problem.clear();
+        return true;
+    }
+    QString whyNot;
+    if (!replaceWhole(filePath(), report, whyNot)) {
+        m_problem = whyNot;
+        return false;
+    }
+    m_problem.clear();
+    return true;
+}
+
+bool ReportJournal::markSaved(const QByteArray &report)
+{
+    if (m_lock == nullptr) {
+        return false;
+    }
+    if (!report.isNull() && !rewrite(report)) {
+        return false;
+    }
+    closeFile();
+    const qint64 size = QFileInfo(filePath()).size();
+    if (size == 0) {
+        discard();
+        return true;
+    }
+    return writeMark(size);
+}
+
+bool ReportJournal::writeMark(qint64 savedBytes)
+{
+    QString whyNot;
+    if (!replaceWhole(markPath(), QByteArray::number(savedBytes) + '\n', whyNot)) {
+        m_problem = whyNot;
+        return false;
+    }
+    return true;
+}
+
+void ReportJournal::removeMark()
+{
+    if (QFileInfo(markPath()).exists() || QFileInfo(markPath()).isSymLink()) {
+        QFile::remove(markPath());
+    }
+}
+
+void ReportJournal::discard()
 {
     if (m_lock == nullptr) {
         return;
     }
+    closeFile();
+    // The mark goes first: a mark left without its journal must never count a later one saved.
+    removeMark();
     // Removed, not cut to nothing, so that its next first line dates it afresh.
-    if (QFile::exists(filePath()) && !QFile::remove(filePath())) {
+    if (QFileInfo::exists(filePath()) && !QFile::remove(filePath())) {
         QFile file(filePath());
         if (!file.resize(0)) {
             m_problem = file.errorString();
@@ -148,16 +358,14 @@ void ReportJournal::empty()
 
 QString ReportJournal::setAside()
 {
-    const QDateTime now = QDateTime::currentDateTime();
-    QString aside = m_folder + now.toString(QStringLiteral("'/journal-'yyyy-MM-dd-HHmmss'.txt'"));
-    for (int n = 2; QFile::exists(aside); ++n) {
-        aside = m_folder + now.toString(QStringLiteral("'/journal-'yyyy-MM-dd-HHmmss'-%1.txt'")).arg(n);
-    }
+    closeFile();
+    const QString aside = asideName(QString());
     if (!QFile::rename(filePath(), aside)) {
         throw std::runtime_error(QStringLiteral("The unsaved lines could not be kept aside in %1.")
                                      .arg(aside)
                                      .toStdString());
     }
+    removeMark();
     m_leftover = Leftover();
     return aside;
 }

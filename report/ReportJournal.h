@@ -1,20 +1,24 @@
 #pragma once
-// The journal: every decoded line, on disk before it shows in the view, until the report is safe
-// (saved) or the operator has said to drop it (Clear, or closing with Discard). It is what is
-// left of the report when the program is killed, the session ends or the power goes, and the
-// next start offers its lines back.
+// The journal: the report as it stands, on disk before any received line shows in the view, so
+// that a killed program, an ended session or a power cut loses nothing. The next start offers it
+// back when it holds lines that were not saved.
 //
-// The file is a report as a saved file holds it (Windows-1256, CR LF), at
+// The file is a report as a saved file holds it (Windows-1256, every line ending in CR LF), at
 // $XDG_STATE_HOME/Velmo/Ostra12/journal.txt (~/.local/state/...), or
-// %LOCALAPPDATA%\Velmo\Ostra12\journal.txt on Windows. One window keeps it at a time.
+// %LOCALAPPDATA%\Velmo\Ostra12\journal.txt on Windows. Received lines are appended; when the
+// operator has edited the report (typed a note, restored one) the whole report is written anew.
+// After a save the journal keeps the saved lines, and journal.saved beside it says how many of
+// its bytes were saved, so that numbering goes on from the whole report when it is put back.
+// One window keeps it at a time.
 
+#include <QByteArray>
 #include <QDateTime>
 #include <QLockFile>
 #include <QString>
 
 #include <memory>
-#include <string>
-#include <vector>
+
+class QFile;
 
 namespace ostra {
 
@@ -30,37 +34,59 @@ public:
 
     // Takes the journal for this window. False when it cannot be kept (another window keeps it,
     // or the folder cannot be written); problem() then says why, and the window goes on without.
+    // A journal that is not a report of this user (not a regular file, a link, binary data) is
+    // kept aside first, and damagedAside() names where.
     bool open();
-    bool isKept() const { return m_lock != nullptr && m_problem.isEmpty(); }
+    bool isOpen() const { return m_lock != nullptr; }
     // Why the journal is not being kept, for the operator; empty while all is well.
     QString problem() const { return m_problem; }
+    QString damagedAside() const { return m_damagedAside; }
 
-    // What the journal held when it was opened: lines an earlier run did not get saved.
+    // What the journal held when it was opened: the report as an earlier run left it.
     struct Leftover
     {
-        std::vector<std::string> lines; // Windows-1256, without line ends
-        bool lastLineCut = false;       // the last line has no CR LF: written when power went
-        QDateTime first;                // when the first and the last of them were written
+        QByteArray report;       // Windows-1256, lines ending in CR LF (but a cut last one)
+        qint64 lines = 0;        // all its lines, the saved ones included
+        qint64 unsavedLines = 0; // the lines after the last save
+        bool lastLineCut = false; // the last line has no CR LF: written when power went
+        QByteArray lastLine;     // the last line, as it stands
+        QDateTime first;         // since when the unsaved lines were written, and until when
         QDateTime last;
-        bool isEmpty() const { return lines.empty(); }
+        bool hasUnsavedLines() const { return unsavedLines > 0; }
     };
     const Leftover &leftover() const { return m_leftover; }
+    // The leftover is in the report again (or was set aside): its copy here is let go.
+    void releaseLeftover() { m_leftover = Leftover(); }
 
-    // One transfer's lines, written and flushed to the disk before this returns. A failure
-    // leaves the journal as it was and is told by problem(); later transfers try again.
-    void append(const std::vector<std::string> &lines);
-    // The lines are safe or dropped: the journal is emptied.
-    void empty();
+    // Appends lines (each ending in CR LF), flushed to the disk before this returns. False on a
+    // failure, which leaves the journal as it was and is told by problem().
+    bool append(const QByteArray &lines);
+    // Makes `report` (lines ending in CR LF) the whole journal, in one step: a failure leaves the
+    // old journal as it was. Lines before it are no longer counted as saved.
+    bool rewrite(const QByteArray &report);
+    // The report was saved; `report` is what the journal must hold (null: what it holds already).
+    bool markSaved(const QByteArray &report = QByteArray());
+    // The lines are safe or dropped: the journal is removed.
+    void discard();
     // Keeps the journal's lines aside in journal-<date>-<time>.txt next to it and starts afresh.
     // Returns the file they are in. Throws std::runtime_error when it cannot be moved.
     QString setAside();
 
 private:
+    QString markPath() const;
+    QString asideName(const QString &kind) const;
+    void keepAsideIfDamaged();
     void readLeftover();
+    bool openForAppending();
+    void closeFile();
+    bool writeMark(qint64 savedBytes);
+    void removeMark();
 
     QString m_folder;
     std::unique_ptr<QLockFile> m_lock;
+    std::unique_ptr<QFile> m_file; // kept open between appends
     QString m_problem;
+    QString m_damagedAside;
     Leftover m_leftover;
 };
 

@@ -44,9 +44,55 @@ void ReportLog::appendText(const QString &line)
     m_document->clearUndoRedoStacks();
 }
 
-void ReportLog::restore(const QString &text)
+void ReportLog::restore(const QByteArray &report)
 {
+    QString text = fromWindows1256(std::string_view(report.constData(), size_t(report.size())));
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     m_document->setPlainText(text);
+    m_document->clearUndoRedoStacks();
+    m_document->setModified(true);
+}
+
+namespace {
+
+// The line number a received line starts with: five digits or more, then a space.
+qsizetype lineNumberLength(const QString &line)
+{
+    qsizetype digits = 0;
+    while (digits < line.size() && line[digits] >= u'0' && line[digits] <= u'9') {
+        ++digits;
+    }
+    return digits >= 5 && digits < line.size() && line[digits] == u' ' ? digits : 0;
+}
+
+} // namespace
+
+void ReportLog::removeFirstLines(std::int64_t count)
+{
+    if (count <= 0) {
+        return;
+    }
+    if (count >= lineCount()) {
+        clear();
+        return;
+    }
+    QTextCursor cursor(m_document);
+    cursor.beginEditBlock();
+    cursor.movePosition(QTextCursor::Start);
+    cursor.movePosition(QTextCursor::NextBlock, QTextCursor::KeepAnchor, int(count));
+    cursor.removeSelectedText();
+    std::int64_t position = 1;
+    for (QTextBlock block = m_document->begin(); block.isValid(); block = block.next(), ++position) {
+        const QString text = block.text();
+        const qsizetype digits = lineNumberLength(text);
+        if (digits == 0 || text.left(digits).toLongLong() != position + count) {
+            continue; // typed text, not a received line in its place
+        }
+        QTextCursor number(block);
+        number.movePosition(QTextCursor::Right, QTextCursor::KeepAnchor, int(digits));
+        number.insertText(QStringLiteral("%1").arg(position, 5, 10, QLatin1Char('0')));
+    }
+    cursor.endEditBlock();
     m_document->clearUndoRedoStacks();
     m_document->setModified(true);
 }
@@ -102,6 +148,31 @@ QByteArray ReportLog::toWindows1256() const
         }
         bytes.append("\r\n", 2);
         ++line;
+        piece = lineEnd + 1;
+    }
+    return bytes;
+}
+
+QByteArray ReportLog::toJournal() const
+{
+    const QString raw = m_document->toRawText();
+    QByteArray bytes;
+    bytes.reserve(raw.size() + m_document->blockCount() + 2);
+    const std::int64_t lines = lineCount();
+    std::int64_t line = 0;
+    const QChar *const begin = raw.constData();
+    const QChar *const end = begin + raw.size();
+    for (const QChar *piece = begin; piece < end && line < lines; ++line) {
+        const QChar *lineEnd = std::find_if(piece, end, [](QChar c) {
+            return c == QChar::ParagraphSeparator || c == QChar::LineSeparator;
+        });
+        QStringView text(piece, lineEnd - piece);
+        while (const std::optional<qsizetype> bad = appendWindows1256(text, bytes)) {
+            bytes.append('?');
+            const qsizetype skip = text[*bad].isHighSurrogate() && *bad + 1 < text.size() ? 2 : 1;
+            text = text.mid(*bad + skip);
+        }
+        bytes.append("\r\n", 2);
         piece = lineEnd + 1;
     }
     return bytes;

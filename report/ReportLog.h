@@ -26,14 +26,21 @@ public:
     void appendLine(std::string_view line) override;
     void appendText(const QString &line);
     void clear();
-    // Makes `text` the whole report again, unsaved: lines an earlier run left unsaved.
-    void restore(const QString &text);
+    // Makes `report` (Windows-1256, lines ending in CR LF, the last perhaps cut short) the whole
+    // report again, unsaved: the report as an earlier run left it.
+    void restore(const QByteArray &report);
+    // Takes away the first `count` lines. The received lines after them are numbered again from
+    // 00001, so that no number stands twice once more lines come.
+    void removeFirstLines(std::int64_t count);
 
     // The whole report as a saved file holds it, lines separated by CR LF.
     QString text() const;
     // The same in Windows-1256, converted line by line. Throws UnrepresentableCharacterError
     // naming the first character that has no byte.
     QByteArray toWindows1256() const;
+    // The report as the journal keeps it: every line ending in CR LF. A character with no byte in
+    // Windows-1256 becomes "?" there (a save names it instead); the lines stay the same lines.
+    QByteArray toJournal() const;
 
 private:
     QTextDocument *m_document = nullptr;

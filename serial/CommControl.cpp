@@ -3,6 +3,7 @@
 #include "CommError.h"
 #include "PortNames.h"
 
+#include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -10,6 +11,11 @@
 #ifdef Q_OS_LINUX
 #include <linux/serial.h>
 #include <sys/ioctl.h>
+#endif
+#ifndef Q_OS_WIN
+#include <cerrno>
+#include <csignal>
+#include <sys/stat.h>
 #endif
 
 namespace ostra {
@@ -32,7 +38,50 @@ bool readLineErrorCounts(QSerialPort &port, LineErrorCounts &counts)
 #endif
 }
 
+#ifndef Q_OS_WIN
+// What blocks a port that the system calls in use: the lock file Qt and other serial programs
+// leave in /run/lock, and whether the process it names still runs. Empty when there is none.
+QString describePortLock(const QString &device)
+{
+    QString name = device;
+    if (name.startsWith(QLatin1String("/dev/"))) {
+        name = name.mid(5);
+    }
+    name.replace(QLatin1Char('/'), QLatin1Char('_'));
+    for (const QString folder : {QStringLiteral("/run/lock"), QStringLiteral("/var/lock")}) {
+        QFile lock(folder + QStringLiteral("/LCK..") + name);
+        if (!lock.open(QIODevice::ReadOnly)) {
+            continue;
+        }
+        bool number = false;
+        const qint64 pid = lock.readLine(32).trimmed().toLongLong(&number);
+        if (!number || pid <= 0) {
+            return QStringLiteral("the lock file %1 blocks it; it names no process, so remove it "
+                                  "(it may take root: sudo rm %1), then press Set Port")
+                .arg(lock.fileName());
+        }
+        if (::kill(pid_t(pid), 0) == 0 || errno == EPERM) {
+            return QStringLiteral("the port is in use by another program (process %1, as the "
+                                  "lock file %2 says)")
+                .arg(pid)
+                .arg(lock.fileName());
+        }
+        return QStringLiteral("the lock file %1 blocks it, left by process %2, which has ended; "
+                              "remove that file (it may take root: sudo rm %1), then press "
+                              "Set Port")
+            .arg(lock.fileName())
+            .arg(pid);
+    }
+    return QString();
+}
+#endif
+
 } // namespace
+
+QString PortMapping::text() const
+{
+    return linkTarget.isEmpty() ? device : QStringLiteral("%1 → %2").arg(device, linkTarget);
+}
 
 CommControl::CommControl(QObject *parent) : QObject(parent), m_port(new QSerialPort(this))
 {
@@ -81,6 +130,18 @@ bool CommControl::PortOpen() const { return m_port->isOpen(); }
 
 QString CommControl::devicePath() const { return portDevice(m_commPort); }
 
+PortMapping CommControl::currentMapping() const
+{
+    PortMapping mapping{devicePath(), QString()};
+#ifndef Q_OS_WIN
+    const QFileInfo link(mapping.device);
+    if (link.isSymLink()) {
+        mapping.linkTarget = link.symLinkTarget();
+    }
+#endif
+    return mapping;
+}
+
 void CommControl::fail(const QString &device, const QString &reason) const
 {
     throw CommError(QStringLiteral("%1 (%2): %3").arg(portLabel(m_commPort), device, reason));
@@ -95,10 +156,25 @@ QString CommControl::describeOpenFailure(const QString &device) const
         // Qt reports a port that another program holds as a permission error too.
         if (m_port->errorString().contains(QLatin1String("lock"), Qt::CaseInsensitive) ||
             QFileInfo(device).isWritable() || QFileInfo(device).isReadable()) {
+#ifndef Q_OS_WIN
+            if (const QString lock = describePortLock(device); !lock.isEmpty()) {
+                return lock;
+            }
+#endif
             return QStringLiteral("the port is in use by another program");
         }
         return QStringLiteral("permission denied (is the user in the dialout group?)");
     default:
+#ifndef Q_OS_WIN
+        // /dev/null, /dev/zero and the like open, but answer no terminal settings.
+        if (m_port->error() == QSerialPort::OpenError || m_port->error() == QSerialPort::UnknownError) {
+            const QString why = m_port->errorString();
+            if (why.contains(QLatin1String("Inappropriate ioctl")) ||
+                why.contains(QLatin1String("Invalid argument"))) {
+                return QStringLiteral("%1 is not a serial port").arg(device);
+            }
+        }
+#endif
         return m_port->errorString();
     }
 }
@@ -128,14 +204,24 @@ void CommControl::setPortOpen(bool open)
                          ? QStringLiteral("no such device; the link points nowhere")
                          : QStringLiteral("no such device"));
     }
+    // A FIFO, a file or a folder at the end of a link: said plainly, and never opened (a FIFO's
+    // open would wait for a writer).
+    struct stat status{};
+    if (::stat(QFile::encodeName(target).constData(), &status) == 0 && !S_ISCHR(status.st_mode)) {
+        fail(device, QStringLiteral("%1 is not a serial port").arg(target));
+    }
 #endif
     m_port->setPortName(target);
     if (!m_port->open(QIODevice::ReadOnly)) {
         fail(device, describeOpenFailure(target));
     }
+    m_openedMapping = currentMapping();
     if (!applyToPort(m_line) || !m_port->setFlowControl(QSerialPort::NoFlowControl)) {
         const QString reason = m_port->errorString();
         m_port->close();
+        if (reason.contains(QLatin1String("Inappropriate ioctl"))) {
+            fail(device, QStringLiteral("%1 is not a serial port").arg(target));
+        }
         fail(device, QStringLiteral("cannot apply \"%1\": %2").arg(Settings(), reason));
     }
     m_lineErrorCountsAvailable = readLineErrorCounts(*m_port, m_lineErrorCounts);

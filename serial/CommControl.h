@@ -25,6 +25,21 @@ enum CommEventCode : qint16 {
     kCommEventDeviceLost = 1100, // the device went away; the port has been closed
 };
 
+// Where a Com port leads: its device path (a comN link, or the device itself) and, for a link,
+// what the link names. A by-id name stays the same when an adapter is plugged in again.
+struct PortMapping
+{
+    QString device;
+    QString linkTarget;
+    bool operator==(const PortMapping &other) const
+    {
+        return device == other.device && linkTarget == other.linkTarget;
+    }
+    bool operator!=(const PortMapping &other) const { return !(*this == other); }
+    // "/home/op/.config/Velmo/Ostra12/com1 → /dev/serial/by-id/usb-…", or the device alone.
+    QString text() const;
+};
+
 // Counts of line errors as the driver keeps them; compared between reads.
 struct LineErrorCounts
 {
@@ -68,6 +83,10 @@ public:
 
     // The device that CommPort maps to now, and the one the open port reads.
     QString devicePath() const;
+    // Where CommPort leads now, and where it led when the port was last opened: a device that
+    // went away is opened again by itself only while the two are the same.
+    PortMapping currentMapping() const;
+    const PortMapping &openedMapping() const { return m_openedMapping; }
 
     // The line error events that the change from `before` to `after` stands for, in a fixed order.
     static QList<qint16> lineErrorEvents(const LineErrorCounts &before, const LineErrorCounts &after);
@@ -93,6 +112,7 @@ private:
     LineSettings m_line; // 9600,n,8,1 until told otherwise
     QString m_settingsText = m_line.toText();
     qint16 m_commEvent = 0;
+    PortMapping m_openedMapping;
 
     // Received bytes not yet announced or read: announced ones are read from m_readPosition on.
     QByteArray m_received;

@@ -78,9 +78,24 @@ QString PortSettingsStore::location() const
     return m_filePath.isEmpty() ? QString::fromLatin1(kRegistryKey) : m_filePath;
 }
 
+namespace {
+
+// A FIFO, a device or a folder in the store's place is never opened: reading a FIFO would wait
+// for a writer for ever.
+bool isRegularOrAbsent(const QString &path)
+{
+    const QFileInfo info(path);
+    return path.isEmpty() || !info.exists() || info.isFile();
+}
+
+} // namespace
+
 PortSettingsStore::Values PortSettingsStore::read() const
 {
     Values values;
+    if (!isRegularOrAbsent(m_filePath)) {
+        return values;
+    }
     const auto settings = openSettings(m_filePath);
     if (settings->status() != QSettings::NoError) {
         return values;
@@ -104,6 +119,11 @@ void PortSettingsStore::write(qint16 port, const QString &baud)
 {
     if (!m_filePath.isEmpty()) {
         QDir().mkpath(QFileInfo(m_filePath).absolutePath());
+        if (!isRegularOrAbsent(m_filePath)) {
+            const QString kept = m_filePath + QStringLiteral(".unreadable");
+            QFile::remove(kept);
+            QFile::rename(m_filePath, kept); // the thing itself, not what a link leads to
+        }
         // A store that cannot be parsed would be replaced by only our two values: keep the old
         // file beside it for the user.
         // (Parsed here, not through QSettings, whose cache may not read the file again.)

@@ -23,6 +23,10 @@ namespace ostra::test {
 
 // Points XDG_CONFIG_HOME (the settings and the Com links) and XDG_STATE_HOME (the journal of
 // unsaved lines) at a fresh temporary folder for as long as it lives.
+//
+// Every Com port starts as a link to nothing in that folder: a port a test has not linked is
+// "no such device", and never falls back to /dev/ttyS*, which on a test machine may be its
+// console. Tests link pseudo-terminals over these.
 class PrivateSettingsFolder
 {
 public:
@@ -31,7 +35,16 @@ public:
     {
         qputenv("XDG_CONFIG_HOME", m_dir.path().toUtf8());
         qputenv("XDG_STATE_HOME", statePath().toUtf8());
+        for (int port = 1; port <= 255; ++port) {
+            linkNowhere(port);
+        }
     }
+    // Com `port` leads to a device that is not there.
+    static QString nowhere(int port)
+    {
+        return QStringLiteral("%1/no-device/com%2").arg(settingsFolder()).arg(port);
+    }
+    static void linkNowhere(int port) { linkComPort(port, nowhere(port).toStdString()); }
     ~PrivateSettingsFolder()
     {
         restore("XDG_CONFIG_HOME", m_oldConfig);

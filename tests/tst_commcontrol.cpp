@@ -192,14 +192,15 @@ private slots:
     void openingAMissingDevice()
     {
         CommControl com;
-        com.setCommPort(200); // far past any serial port this machine may have
+        com.setCommPort(200);
         const QString error = errorOf([&] { com.setPortOpen(true); });
-        QVERIFY2(error.startsWith("Com200 (/dev/ttyS199): no such device"), qPrintable(error));
+        QCOMPARE(error, QStringLiteral("Com200 (%1): no such device; the link points nowhere")
+                            .arg(portLinkPath(200)));
     }
 
     void openingALinkToNowhere()
     {
-        QVERIFY(QDir().mkpath(settingsFolder()));
+        QVERIFY(QFile::remove(portLinkPath(7)));
         QVERIFY(QFile::link("/dev/nonexistent-tty", portLinkPath(7)));
         CommControl com;
         com.setCommPort(7);

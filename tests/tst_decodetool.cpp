@@ -216,7 +216,9 @@ private slots:
         ostra::test::PrivateSettingsFolder settings;
         const Run missing = runDecode({"--com", "200"});
         QCOMPARE(missing.exitCode, 1);
-        QVERIFY2(missing.err.contains("Com200 (/dev/ttyS199): no such device"),
+        QVERIFY2(missing.err.contains(QStringLiteral("Com200 (%1): no such device")
+                                          .arg(ostra::portLinkPath(200))
+                                          .toUtf8()),
                  missing.err.constData());
         QVERIFY(missing.out.isEmpty());
 
@@ -234,8 +236,8 @@ private slots:
     void simulatorLinksOnlyOverLinks()
     {
         ostra::test::PrivateSettingsFolder settings;
-        QDir().mkpath(ostra::settingsFolder());
         // An old link is replaced while the simulator runs, and put back when it ends.
+        QVERIFY(QFile::remove(ostra::portLinkPath(5)));
         QVERIFY(QFile::link("/dev/null", ostra::portLinkPath(5)));
         std::unique_ptr<QProcess> sim(
             ostra::test::startSimulator({"--link", "5", "--transfers", "0", "--hold", "1"}));
@@ -272,6 +274,7 @@ private slots:
     {
         QFETCH(int, signal);
         ostra::test::PrivateSettingsFolder settings;
+        QVERIFY(QFile::remove(ostra::portLinkPath(4))); // nothing of the test's own to put back
         std::unique_ptr<QProcess> sim(ostra::test::startSimulator(
             {"--link", "4", "--transfers", "0", "--hold", signal == 0 ? "0.2" : "600"}));
         QVERIFY(QFileInfo(ostra::portLinkPath(4)).isSymLink());

@@ -103,7 +103,10 @@ private slots:
         QCOMPARE(answerer.boxes.constLast().text, QStringLiteral("File Saved Successfully."));
         QCOMPARE(readAll(dir.filePath("recovered.txt")),
                  journal + exampleLineBytes(int(lines) + 1) + "\r\n");
-        QVERIFY(!QFileInfo::exists(folder.journalPath())); // saved: nothing left to offer
+        // Saved: the journal keeps the whole report, marked saved, and offers nothing.
+        QCOMPARE(readAll(folder.journalPath()), readAll(dir.filePath("recovered.txt")));
+        QCOMPARE(readAll(QFileInfo(folder.journalPath()).path() + "/journal.saved").trimmed().toLongLong(),
+                 QFileInfo(folder.journalPath()).size());
     }
 
     // Declined: the lines are not lost but kept aside, and the status line names the file.
@@ -155,7 +158,7 @@ private slots:
     {
         QTest::addColumn<QString>("action");
         QTest::addColumn<bool>("kept");
-        QTest::newRow("saved") << "save" << false;
+        QTest::newRow("saved") << "save" << true;
         QTest::newRow("cleared") << "clear" << false;
         QTest::newRow("closed with Discard") << "discard" << false;
         QTest::newRow("close cancelled") << "cancel" << true;
@@ -179,8 +182,8 @@ private slots:
         } else {
             answers = {QMessageBox::Cancel};
         }
-        ModalAnswerer answerer(answers, {ModalAnswerer::saveAs(dir.filePath("r.txt"))});
         {
+            ModalAnswerer answerer(answers, {ModalAnswerer::saveAs(dir.filePath("r.txt"))});
             TForm1 form;
             form.show();
             line->write(exampleTransfer());
@@ -198,6 +201,11 @@ private slots:
         if (kept) {
             QCOMPARE(readAll(folder.journalPath()), exampleLineBytes(1) + "\r\n");
         }
+        // The next start offers the line back only when it was neither saved nor dropped.
+        ModalAnswerer next({QMessageBox::No});
+        TForm1 again;
+        QCOMPARE(next.boxes.size(), int(kept && action != "save"));
+        QVERIFY(!QFileInfo::exists(folder.journalPath()));
     }
 
     // A journal folder that cannot be written: receiving goes on, and the status line says so.
@@ -225,7 +233,7 @@ private slots:
         ModalAnswerer answerer;
         TForm1 first;
         auto line2 = linkedPseudoTerminal(2);
-        QFile::remove(portLinkPath(1));
+        PrivateSettingsFolder::linkNowhere(1);
         TForm1 second; // the stored port is Com1's; this one listens on Com2 after Set Port
         second.cboCom->setCurrentIndex(1);
         second.btnSetPort->click();

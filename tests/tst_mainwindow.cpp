@@ -20,6 +20,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QInputMethodEvent>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextLayout>
@@ -107,13 +108,18 @@ private slots:
     void commandLine_data()
     {
         QTest::addColumn<QString>("option");
+        QTest::addColumn<int>("status");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("--help") << "--help" << "Usage: ostra12 [options]";
-        QTest::newRow("--version") << "--version" << "ostra12 1.0.0";
+        QTest::newRow("--help") << "--help" << 0 << "Usage: ostra12 [options]";
+        QTest::newRow("--version") << "--version" << 0 << "ostra12 1.0.0";
+        QTest::newRow("unknown option") << "--bogus" << 2 << "ostra12: Unknown option 'bogus'.";
+        QTest::newRow("a stray argument") << "report.txt" << 2
+                                          << "ostra12: Unexpected argument 'report.txt'.";
     }
     void commandLine()
     {
         QFETCH(QString, option);
+        QFETCH(int, status);
         QFETCH(QString, shown);
         QProcess app;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -124,8 +130,9 @@ private slots:
         app.start(QStringLiteral(OSTRA12_APP), {option});
         QVERIFY(app.waitForFinished(10000));
         QCOMPARE(app.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(app.exitCode(), 0);
-        QVERIFY2(app.readAllStandardOutput().contains(shown.toUtf8()), "not shown");
+        QCOMPARE(app.exitCode(), status);
+        const QByteArray said = status == 0 ? app.readAllStandardOutput() : app.readAllStandardError();
+        QVERIFY2(said.contains(shown.toUtf8()), said.constData());
     }
 
     void layout()
@@ -152,7 +159,8 @@ private slots:
                  QStringLiteral("%1 → %2").arg(portLinkPath(1),
                                                QString::fromStdString(t.rig.lines.at(1)->serialPath())));
         QCOMPARE(form.cboCom->itemData(2, Qt::ToolTipRole).toString(),
-                 QStringLiteral("/dev/ttyS2: no such device"));
+                 QStringLiteral("%1 → %2: no such device")
+                     .arg(portLinkPath(3), PrivateSettingsFolder::nowhere(3)));
         // Tab order: the report view, Save, the two lists, Set Port, Clear.
         QVERIFY(QTest::qWaitForWindowActive(&form));
         form.Memo1->setFocus();
@@ -252,7 +260,7 @@ private slots:
     {
         WindowTest t;
         t.rig.store(storeWith("\"Port\"=dword:00000002\r\n\"Baud\"=\"19200\"\r\n"));
-        QDir().mkpath(settingsFolder());
+        QVERIFY(QFile::remove(portLinkPath(2)));
         QVERIFY(QFile::link("/dev/ostra12-no-such-device", portLinkPath(2)));
         TForm1 &form = t.open();
         QCOMPARE(t.answerer.boxes.size(), 1);
@@ -331,9 +339,14 @@ private slots:
             << "" << "4800" << 1 << "19200" << "the port \"\" was not taken (no port chosen)";
         QTest::newRow("text that names no port")
             << "USB0" << "4800" << 1 << "19200"
-            << "the port \"USB0\" was not taken (not a port name such as Com3)";
+            << "the port \"USB0\" was not taken (not a port name from Com1 to Com255)";
         QTest::newRow("Com0") << "Com0" << "4800" << 1 << "19200"
-                              << "the port \"Com0\" was not taken (not a port name such as Com3)";
+                              << "the port \"Com0\" was not taken (not a port name from Com1 to Com255)";
+        QTest::newRow("Com256, one past the last port")
+            << "Com256" << "4800" << 1 << "19200"
+            << "the port \"Com256\" was not taken (not a port name from Com1 to Com255)";
+        QTest::newRow("port and rate with spaces around them")
+            << " com12 " << " 9600 " << 12 << "9600" << "";
     }
     void setPortChoices()
     {
@@ -445,9 +458,19 @@ private slots:
         QTest::keyClick(form.Memo1, Qt::Key_Return);
         QApplication::clipboard()->setText(QStringLiteral("c\u2028d\u2029e\n"));
         form.Memo1->paste();
+        // A keyboard layout that types U+2028 (as xdotool does), and an input method that
+        // commits it.
+        QTest::keyClicks(form.Memo1, "f");
+        QKeyEvent typed(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QStringLiteral("\u2028"));
+        QApplication::sendEvent(form.Memo1, &typed);
+        QTest::keyClicks(form.Memo1, "g");
+        QInputMethodEvent committed;
+        committed.setCommitString(QStringLiteral("\u2028h\n"));
+        QApplication::sendEvent(form.Memo1, &committed);
         QVERIFY(!form.Memo1->toPlainText().contains(QChar::LineSeparator));
         t.rig.send(1, kTransfer);
-        QTRY_COMPARE(form.Memo1->toPlainText(), "a\nb\nc\nd\ne\n00006 " + kExampleLine + "\n");
+        QTRY_COMPARE(form.Memo1->toPlainText(),
+                     "a\nb\nc\nd\ne\nf\ng\nh\n00009 " + kExampleLine + "\n");
     }
 
     // The device goes away in the middle of a transfer: told once in the status line, no boxes.
