@@ -12,6 +12,10 @@ bool syncToDisk(QFile &file);
 // Makes a rename or a new file in `folder` lasting: the folder's own entry goes to the disk.
 void syncFolder(const QString &folder);
 
+// Gives `from` the name `to`, replacing what is there in one step (on Windows, written through).
+// False, with the system's reason to hand, when it cannot.
+bool replaceFile(const QString &from, const QString &to);
+
 // The system's reason for the call that just failed (errno; on Windows, GetLastError()).
 QString lastSystemError();
 

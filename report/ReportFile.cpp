@@ -50,17 +50,6 @@ QString temporaryName(const QString &target)
         .arg(QRandomGenerator::global()->bounded(1000000), 6, 10, QLatin1Char('0'));
 }
 
-bool replaceFile(const QString &from, const QString &to)
-{
-#ifdef Q_OS_WIN
-    return ::MoveFileExW(reinterpret_cast<const wchar_t *>(QDir::toNativeSeparators(from).utf16()),
-                         reinterpret_cast<const wchar_t *>(QDir::toNativeSeparators(to).utf16()),
-                         MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
-#else
-    return ::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
-#endif
-}
-
 // A new file beside `target`, opened for writing; null, with the reason, when the folder takes
 // no new file. Where the system can, the file has no name until it is complete, so that even a
 // process killed part-way leaves nothing behind.

@@ -69,20 +69,11 @@ bool replaceWhole(const QString &path, const QByteArray &bytes, QString &whyNot)
         return false;
     }
     file.close();
-    QFile::remove(path + QStringLiteral(".old")); // Windows renames onto no existing file
-#ifdef Q_OS_WIN
-    if (QFile::exists(path) && !QFile::rename(path, path + QStringLiteral(".old"))) {
+    if (!replaceFile(temporary, path)) {
         whyNot = lastSystemError();
         QFile::remove(temporary);
         return false;
     }
-#endif
-    if (!QFile::rename(temporary, path)) {
-        whyNot = lastSystemError();
-        QFile::remove(temporary);
-        return false;
-    }
-    QFile::remove(path + QStringLiteral(".old"));
     syncFolder(QFileInfo(path).absolutePath());
     return true;
 }

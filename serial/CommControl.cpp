@@ -167,12 +167,10 @@ QString CommControl::describeOpenFailure(const QString &device) const
     default:
 #ifndef Q_OS_WIN
         // /dev/null, /dev/zero and the like open, but answer no terminal settings.
-        if (m_port->error() == QSerialPort::OpenError || m_port->error() == QSerialPort::UnknownError) {
-            const QString why = m_port->errorString();
-            if (why.contains(QLatin1String("Inappropriate ioctl")) ||
-                why.contains(QLatin1String("Invalid argument"))) {
-                return QStringLiteral("%1 is not a serial port").arg(device);
-            }
+        if (const QString why = m_port->errorString();
+            why.contains(QLatin1String("Inappropriate ioctl")) ||
+            why.contains(QLatin1String("Invalid argument"))) {
+            return QStringLiteral("%1 is not a serial port").arg(device);
         }
 #endif
         return m_port->errorString();

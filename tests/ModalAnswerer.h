@@ -39,6 +39,13 @@ public:
 
     QList<SeenBox> boxes;
     int fileDialogs = 0;
+    void fileDialogActionsAppend(std::function<void(QFileDialog *)> action)
+    {
+        m_fileDialogActions.append(std::move(action));
+    }
+    // Asked before each answer to a message box; while it says false the box stays open (the
+    // operator is slow to answer), and it is asked again a moment later.
+    std::function<bool()> readyToAnswer;
 
     // A file dialog action: type `path` (absolute) in the name field and press Save.
     static std::function<void(QFileDialog *)> saveAs(const QString &path)
@@ -63,6 +70,9 @@ private:
             return;
         }
         if (auto *box = qobject_cast<QMessageBox *>(modal)) {
+            if (readyToAnswer && !readyToAnswer()) {
+                return;
+            }
             boxes.append({box->icon(), box->windowTitle(), box->text(), box->detailedText(),
                           box->standardButtons(), box->informativeText()});
             QAbstractButton *button = m_answers.isEmpty()

@@ -2,14 +2,21 @@
 
 #include "CommControl.h"
 #include "CommError.h"
+#include "RealConditions.h"
+#include "TestFiles.h"
 #include "SerialTestSupport.h"
 
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
+#include <QProcess>
+#include <QSysInfo>
+#include <QTemporaryDir>
 #include <QTest>
 
+#include <cstring>
 #include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 Q_DECLARE_METATYPE(ostra::LineErrorCounts)
@@ -208,6 +215,74 @@ private slots:
         QCOMPARE(error, QStringLiteral("Com7 (%1): no such device; the link points nowhere")
                             .arg(portLinkPath(7)));
         QVERIFY(QFile::remove(portLinkPath(7)));
+    }
+
+    // A Com link to something that is no serial port says so, and a FIFO is never opened (its
+    // open would wait for a writer).
+    void openingSomethingThatIsNoSerialPort_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("a FIFO") << "fifo";
+        QTest::newRow("a regular file") << "file";
+        QTest::newRow("a folder") << "folder";
+        QTest::newRow("/dev/null") << "/dev/null";
+        QTest::newRow("/dev/zero") << "/dev/zero";
+    }
+    void openingSomethingThatIsNoSerialPort()
+    {
+        QFETCH(QString, kind);
+        QTemporaryDir dir;
+        QString target = kind.startsWith('/') ? kind : dir.filePath(kind);
+        if (kind == "fifo") {
+            QCOMPARE(::mkfifo(QFile::encodeName(target).constData(), 0600), 0);
+        } else if (kind == "file") {
+            QFile file(target);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        } else if (kind == "folder") {
+            QVERIFY(QDir().mkpath(target));
+        }
+        QVERIFY(QFile::remove(portLinkPath(7)));
+        QVERIFY(QFile::link(target, portLinkPath(7)));
+        CommControl com;
+        com.setCommPort(7);
+        const QString error = errorOf([&] { com.setPortOpen(true); });
+        QCOMPARE(error, QStringLiteral("Com7 (%1): %2 is not a serial port").arg(portLinkPath(7), target));
+        QVERIFY(!com.PortOpen());
+    }
+
+    // A lock file that a killed program left, which this user may not remove: the message names
+    // the file and says that its process has ended, instead of blaming another program.
+    void aStaleLockIsNamed()
+    {
+        QVERIFY2(::geteuid() == 0, "run the tests as root, as CI does: the lock is root's");
+        auto line = linkedPseudoTerminal(7);
+        const QString device = QFileInfo(portLinkPath(7)).canonicalFilePath();
+        const QString lockPath =
+            "/run/lock/LCK.." + device.mid(int(strlen("/dev/"))).replace('/', '_');
+        // A process number no process has: the kernel's own limit is below it.
+        const qint64 gone = 4194304 + 12345;
+        ostra::test::writeFile(lockPath, QByteArray::number(gone) + "\nostra12\n" +
+                                              QSysInfo::machineHostName().toUtf8() + "\n");
+        // The operator, not root: the pty and the settings folder are theirs, the lock is not.
+        QVERIFY(ostra::test::giveToTestUser(device));
+        for (QString folder = settingsFolder(); folder.startsWith(QDir::tempPath() + '/');
+             folder = QFileInfo(folder).path()) {
+            ::chmod(QFile::encodeName(folder).constData(), 0755);
+        }
+        QString error;
+        {
+            ostra::test::FileAccessAsNobody asOperator;
+            QVERIFY(asOperator.binding());
+            CommControl com;
+            com.setCommPort(7);
+            error = errorOf([&] { com.setPortOpen(true); });
+        }
+        QFile::remove(lockPath);
+        QVERIFY2(error.contains(QStringLiteral("the lock file %1 blocks it, left by process %2, "
+                                               "which has ended; remove that file")
+                                    .arg(lockPath)
+                                    .arg(gone)),
+                 qPrintable(error));
     }
 
     void openingTwice()

@@ -11,6 +11,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTemporaryDir>
+#include <sys/stat.h>
 
 #include <csignal>
 #include <memory>
@@ -221,6 +223,17 @@ private slots:
                                           .toUtf8()),
                  missing.err.constData());
         QVERIFY(missing.out.isEmpty());
+
+        // A Com link to a FIFO is no serial port, and says so (it is never opened).
+        QTemporaryDir dir;
+        const QString fifo = dir.filePath("fifo");
+        QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        QVERIFY(QFile::remove(ostra::portLinkPath(7)));
+        QVERIFY(QFile::link(fifo, ostra::portLinkPath(7)));
+        const Run notSerial = runDecode({"--com", "7"});
+        QCOMPARE(notSerial.exitCode, 1);
+        QVERIFY2(notSerial.err.contains((fifo + " is not a serial port").toUtf8()),
+                 notSerial.err.constData());
 
         // The device going away mid-listening is a port error too.
         auto line = ostra::test::linkedPseudoTerminal(6);

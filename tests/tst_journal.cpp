@@ -6,6 +6,7 @@
 #include "MainU.h"
 #include "ModalAnswerer.h"
 #include "ReceivePath.h"
+#include "RealConditions.h"
 #include "ReportJournal.h"
 #include "SerialTestSupport.h"
 #include "StatusLabel.h"
@@ -23,6 +24,7 @@
 #include <QTest>
 
 #include <csignal>
+#include <sys/stat.h>
 #include <memory>
 
 using namespace ostra;
@@ -41,6 +43,28 @@ QByteArray journalOf(unsigned seed, int transfers, int records)
 }
 
 QString question(const SeenBox &box) { return box.text; }
+
+QByteArray reportOf(const QList<QByteArray> &lines) { return lines.join("\r\n") + "\r\n"; }
+
+// Steps an operator takes in the window.
+void receive(TForm1 &form, PseudoTerminal &line)
+{
+    const qint64 before = form.reportLog().lineCount();
+    line.write(exampleTransfer());
+    QTRY_COMPARE(form.reportLog().lineCount(), before + 1);
+}
+
+void typeNote(TForm1 &form)
+{
+    form.Memo1->moveCursor(QTextCursor::End);
+    QTest::keyClicks(form.Memo1, "note");
+    QTest::keyClick(form.Memo1, Qt::Key_Return);
+}
+
+QStringList filesIn(const QString &folder, const QString &pattern)
+{
+    return QDir(folder).entryList({pattern}, QDir::Files | QDir::System | QDir::Dirs | QDir::NoDotAndDotDot);
+}
 
 } // namespace
 
@@ -151,6 +175,243 @@ private slots:
         QCOMPARE(form.Memo1->toPlainText(),
                  exampleLine(1) + "\n" + QString::fromLatin1(exampleLineBytes(2).left(20)));
         QCOMPARE(form.reportLog().lineCount(), 2);
+        // The cut line stays a line of its own: the next transfer starts on a new one, in the
+        // journal as in the view, and takes the next number.
+        line->write(exampleTransfer());
+        QTRY_COMPARE(form.reportLog().lineCount(), 3);
+        QCOMPARE(readAll(folder.journalPath()),
+                 reportOf({exampleLineBytes(1), exampleLineBytes(2).left(20), exampleLineBytes(3)}));
+    }
+
+    // A damaged line of any length is quoted in part: the question stays a question.
+    void aLongCutLineIsQuotedInPart()
+    {
+        PrivateSettingsFolder folder;
+        writeFile(folder.journalPath(), exampleLineBytes(1) + "\r\n" + QByteArray(1 << 20, 'x'));
+        auto line = linkedPseudoTerminal(1);
+        ModalAnswerer answerer({QMessageBox::Yes});
+        TForm1 form;
+        QCOMPARE(answerer.boxes.size(), 1);
+        QVERIFY2(answerer.boxes[0].informativeText.size() < 400,
+                 qPrintable(answerer.boxes[0].informativeText.left(400)));
+        QVERIFY(answerer.boxes[0].informativeText.contains(QString(100, 'x') + QChar(0x2026)));
+        QCOMPARE(form.reportLog().lineCount(), 2);
+    }
+
+    // What an operator does, then a kill (the window gone without closing) and a new start
+    // answered Yes: the report comes back as it stood, saved and typed lines included, numbering
+    // goes on, and no number stands twice in what is saved next.
+    void restoredReportNumbersOn_data()
+    {
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<int>("offered");
+        QTest::addColumn<QList<QByteArray>>("saved");
+        QTest::newRow("receive, save, receive")
+            << QStringList{"receive", "save", "receive"} << 1
+            << QList<QByteArray>{exampleLineBytes(1), exampleLineBytes(2), exampleLineBytes(3)};
+        QTest::newRow("a typed note, then a transfer")
+            << QStringList{"note", "receive"} << 2
+            << QList<QByteArray>{"note", exampleLineBytes(2), exampleLineBytes(3)};
+        QTest::newRow("a typed note and a pause")
+            << QStringList{"note", "pause"} << 1
+            << QList<QByteArray>{"note", exampleLineBytes(2)};
+        QTest::newRow("receive, note, save, receive")
+            << QStringList{"receive", "note", "save", "receive"} << 1
+            << QList<QByteArray>{exampleLineBytes(1), "note", exampleLineBytes(3),
+                                 exampleLineBytes(4)};
+    }
+    void restoredReportNumbersOn()
+    {
+        QFETCH(QStringList, steps);
+        QFETCH(int, offered);
+        QFETCH(QList<QByteArray>, saved);
+        PrivateSettingsFolder folder;
+        auto line = linkedPseudoTerminal(1);
+        QTemporaryDir dir;
+        {
+            ModalAnswerer answerer({QMessageBox::Ok}, {ModalAnswerer::saveAs(dir.filePath("a.txt"))});
+            TForm1 form;
+            form.show();
+            for (const QString &step : steps) {
+                if (step == "receive") {
+                    receive(form, *line);
+                } else if (step == "note") {
+                    typeNote(form);
+                } else if (step == "pause") {
+                    QTest::qWait(1500); // typing has stopped for a while
+                } else if (step == "save") {
+                    form.btnSave->click();
+                    QCOMPARE(answerer.boxes.constLast().text, QStringLiteral("File Saved Successfully."));
+                }
+            }
+        }
+        ModalAnswerer answerer({QMessageBox::Yes, QMessageBox::Ok},
+                               {ModalAnswerer::saveAs(dir.filePath("b.txt"))});
+        TForm1 form;
+        QCOMPARE(answerer.boxes.size(), 1);
+        QVERIFY2(question(answerer.boxes[0])
+                     .startsWith(offered == 1 ? QStringLiteral("1 line received")
+                                              : QStringLiteral("%1 lines received").arg(offered)),
+                 qPrintable(question(answerer.boxes[0])));
+        receive(form, *line);
+        form.btnSave->click();
+        QCOMPARE(readAll(dir.filePath("b.txt")), reportOf(saved));
+    }
+
+    // The journal's disk is full for a while, then has room again: the warning stays until every
+    // shown line is on disk, and then the journal holds them all, in order, with no gap.
+    void aPassingJournalFailureLeavesNoGap()
+    {
+        PrivateSettingsFolder folder;
+        SmallFileSystem disk(64);
+        QVERIFY2(disk.error().isEmpty(), qPrintable(disk.error()));
+        qputenv("XDG_STATE_HOME", disk.path().toUtf8());
+        const QString journal = disk.path() + "/Velmo/Ostra12/journal.txt";
+        auto line = linkedPseudoTerminal(1);
+        TransferMaker maker(5);
+        qint64 shown = 0;
+        {
+            ModalAnswerer answerer;
+            TForm1 form;
+            const auto sendTransfer = [&] {
+                line->write(maker.transfer(15));
+                QTRY_COMPARE(form.reportLog().lineCount(), shown + 15);
+                shown += 15;
+            };
+            sendTransfer();
+            QFile filler(disk.filePath("filler"));
+            QVERIFY(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+            while (filler.write(QByteArray(1024, 'f')) > 0) {
+            }
+            for (int i = 0; i < 10 && form.journalStatus()->text().isEmpty(); ++i) {
+                sendTransfer(); // until a write needs room the disk no longer has
+            }
+            QVERIFY2(form.journalStatus()->text().startsWith(
+                         "Unsaved lines are not being kept against a crash: "),
+                     qPrintable(form.journalStatus()->text()));
+            QVERIFY(readAll(journal).count("\r\n") < shown);
+            sendTransfer();
+            QVERIFY(!form.journalStatus()->text().isEmpty()); // still not on disk: still said
+
+            filler.close();
+            QVERIFY(filler.remove());
+            sendTransfer();
+            QCOMPARE(form.journalStatus()->text(), QString());
+            QCOMPARE(readAll(journal), form.reportLog().toJournal());
+            QCOMPARE(readAll(journal).count("\r\n"), shown);
+        }
+        ModalAnswerer answerer({QMessageBox::Yes});
+        TForm1 form;
+        QCOMPARE(answerer.boxes.size(), 1);
+        QVERIFY(question(answerer.boxes[0]).startsWith(QStringLiteral("%1 lines received").arg(shown)));
+        line->write(exampleTransfer());
+        QTRY_COMPARE(form.reportLog().lineCount(), shown + 1);
+        QVERIFY(form.Memo1->toPlainText().endsWith(exampleLine(int(shown) + 1) + "\n"));
+    }
+
+    // Clear, and Discard when closing, take away only what the operator saw when asked: lines
+    // that came while the question was open stay, in the view and in the journal, numbered from
+    // 00001 again.
+    void dropsOnlyTheLinesSeen_data()
+    {
+        QTest::addColumn<bool>("closing");
+        QTest::newRow("Clear") << false;
+        QTest::newRow("Discard when closing") << true;
+    }
+    void dropsOnlyTheLinesSeen()
+    {
+        QFETCH(bool, closing);
+        PrivateSettingsFolder folder;
+        auto line = linkedPseudoTerminal(1);
+        const QByteArray unseen = reportOf({exampleLineBytes(1), exampleLineBytes(2)});
+        {
+            ModalAnswerer answerer({closing ? QMessageBox::Discard : QMessageBox::Ok});
+            TForm1 form;
+            form.show();
+            receive(form, *line);
+            bool sent = false;
+            answerer.readyToAnswer = [&] {
+                if (!sent) {
+                    sent = true;
+                    line->write(exampleTransfer() + exampleTransfer());
+                    return false;
+                }
+                return form.reportLog().lineCount() == 3;
+            };
+            if (closing) {
+                QVERIFY(form.close());
+            } else {
+                form.Button1->click();
+                QCOMPARE(form.Memo1->toPlainText(), exampleLine(1) + "\n" + exampleLine(2) + "\n");
+                QVERIFY(form.Memo1->document()->isModified());
+            }
+            QCOMPARE(answerer.boxes.size(), 1);
+            QCOMPARE(readAll(folder.journalPath()), unseen);
+            if (!closing) {
+                receive(form, *line);
+                QVERIFY(form.Memo1->toPlainText().endsWith(exampleLine(3) + "\n"));
+                return;
+            }
+        }
+        ModalAnswerer answerer({QMessageBox::Yes});
+        TForm1 form;
+        QCOMPARE(answerer.boxes.size(), 1);
+        QVERIFY(question(answerer.boxes[0]).startsWith("2 lines received"));
+        QCOMPARE(form.Memo1->toPlainText(), exampleLine(1) + "\n" + exampleLine(2) + "\n");
+    }
+
+    // Whatever is found in the journal's place that is not a report of this user's is kept
+    // aside untouched, the operator is told, and a new journal is started: nothing hangs, and
+    // nothing is written through a link to another file.
+    void somethingElseInTheJournalsPlace_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("a FIFO") << "fifo";
+        QTest::newRow("a link to another file") << "link";
+        QTest::newRow("binary data, 1 MiB") << "binary";
+        QTest::newRow("text with no line end in its first 4 KiB") << "long";
+        QTest::newRow("a folder") << "folder";
+        QTest::newRow("another user's file") << "foreign";
+    }
+    void somethingElseInTheJournalsPlace()
+    {
+        QFETCH(QString, kind);
+        PrivateSettingsFolder folder;
+        auto line = linkedPseudoTerminal(1);
+        const QString journal = folder.journalPath();
+        const QString journalFolder = QFileInfo(journal).path();
+        QVERIFY(QDir().mkpath(journalFolder));
+        QTemporaryDir elsewhere;
+        const QString precious = elsewhere.filePath("precious.txt");
+        writeFile(precious, exampleLineBytes(1) + "\r\n");
+        if (kind == "fifo") {
+            QCOMPARE(::mkfifo(QFile::encodeName(journal).constData(), 0600), 0);
+        } else if (kind == "link") {
+            QVERIFY(QFile::link(precious, journal));
+        } else if (kind == "binary") {
+            QByteArray garbage(1 << 20, '\x01');
+            garbage[700] = '\0';
+            writeFile(journal, garbage);
+        } else if (kind == "long") {
+            writeFile(journal, QByteArray(5 << 20, 'x'));
+        } else if (kind == "folder") {
+            QVERIFY(QDir().mkpath(journal));
+        } else if (kind == "foreign") {
+            writeFile(journal, exampleLineBytes(1) + "\r\n");
+            QVERIFY(::geteuid() == 0); // the tests run as root, as CI does, to hand it to nobody
+            QVERIFY(giveToTestUser(journal));
+        }
+        ModalAnswerer answerer;
+        TForm1 form;
+        QVERIFY(answerer.boxes.isEmpty());
+        QVERIFY2(form.journalStatus()->text().contains("was not a report; it was kept aside as"),
+                 qPrintable(form.journalStatus()->text()));
+        QCOMPARE(filesIn(journalFolder, "journal-*.damaged.txt").size(), 1);
+        line->write(exampleTransfer());
+        QTRY_COMPARE(form.reportLog().lineCount(), 1);
+        QCOMPARE(readAll(journal), exampleLineBytes(1) + "\r\n");
+        QVERIFY(QFileInfo(journal).isFile() && !QFileInfo(journal).isSymLink());
+        QCOMPARE(readAll(precious), exampleLineBytes(1) + "\r\n");
     }
 
     // What happens to the journal when the lines are safe or dropped, and when they are not.

@@ -22,6 +22,7 @@
 #include <QTemporaryDir>
 #include <QInputMethodEvent>
 #include <QTest>
+#include <sys/stat.h>
 #include <QTextBlock>
 #include <QTextLayout>
 
@@ -479,43 +480,103 @@ private slots:
     // so that what was cut off is not joined to the next transfer.
     void deviceVanishes_data()
     {
-        QTest::addColumn<bool>("bySetPort");
-        QTest::newRow("Set Port opens it again") << true;
-        QTest::newRow("it comes back and opens by itself") << false;
+        QTest::addColumn<QString>("then");
+        QTest::newRow("Set Port opens it again") << "set port";
+        QTest::newRow("it comes back under its name and opens by itself") << "same name";
+        QTest::newRow("the link is pointed at another device") << "other device";
+        QTest::newRow("the link is removed") << "link removed";
     }
     void deviceVanishes()
     {
-        QFETCH(bool, bySetPort);
+        QFETCH(QString, then);
+        // The port leads through a name that stays when the adapter is plugged in again, as
+        // /dev/serial/by-id/... does. Com200 where the link goes: what it falls back to then
+        // (/dev/ttyS199) is no device of this machine.
+        const int port = then == "link removed" ? 200 : 2;
         WindowTest t;
-        t.rig.link(2);
-        t.rig.store(storeWith("\"Port\"=dword:00000002\r\n\"Baud\"=\"9600\"\r\n"));
+        const QString byId = t.rig.folder.path() + "/by-id-usb-adapter";
+        auto device = std::make_unique<PseudoTerminal>();
+        QVERIFY(QFile::link(QString::fromStdString(device->serialPath()), byId));
+        linkComPort(port, byId.toStdString());
+        t.rig.store(storeWith(QStringLiteral("\"Port\"=dword:%1\r\n\"Baud\"=\"9600\"\r\n")
+                                  .arg(port, 8, 16, QLatin1Char('0'))
+                                  .toLatin1()));
         TForm1 &form = t.open();
-        t.rig.send(2, kTransfer.left(20));
+        QVERIFY(form.Com->PortOpen());
+        device->write(std::string(kTransfer.left(20).constData(), 20));
         QTRY_COMPARE(form.counters().bytesReceived, 20u);
-        t.rig.lines.at(2)->close();
+        device->close();
         QTRY_VERIFY(form.portStatus()->text().contains("went away"));
         QVERIFY(!form.Com->PortOpen());
         QTest::qWait(700); // it looks for the device quietly meanwhile
         QVERIFY(t.answerer.boxes.isEmpty());
 
-        t.rig.link(2); // plugged in again
-        if (bySetPort) {
+        std::unique_ptr<PseudoTerminal> other;
+        if (then == "set port" || then == "same name") {
+            device = std::make_unique<PseudoTerminal>(); // plugged in again
+            QVERIFY(QFile::remove(byId));
+            QVERIFY(QFile::link(QString::fromStdString(device->serialPath()), byId));
+        }
+        if (then == "set port") {
             form.btnSetPort->click();
             QVERIFY(form.Com->PortOpen());
             QVERIFY(form.portStatus()->text().endsWith("open"));
-            t.rig.send(2, kTransfer.mid(20));
-        } else {
+            device->write(std::string(kTransfer.mid(20).constData(), size_t(kTransfer.size() - 20)));
+        } else if (then == "same name") {
             QTRY_VERIFY_WITH_TIMEOUT(form.Com->PortOpen(), 3000);
             QVERIFY2(form.portStatus()->text().contains("came back and was opened again"),
                      qPrintable(form.portStatus()->text()));
             QCOMPARE(form.Com->Settings(), QStringLiteral("9600,n,8,1"));
-            t.rig.send(2, kTransfer.mid(20)); // the rest of the cut-off transfer: alone, 17 bytes
+            // The rest of the cut-off transfer: alone, 17 bytes.
+            device->write(std::string(kTransfer.mid(20).constData(), size_t(kTransfer.size() - 20)));
             QTRY_VERIFY2(form.transferStatus()->text().contains("rejected: 17 bytes"),
                          qPrintable(form.transferStatus()->text()));
-            t.rig.send(2, kTransfer);
+            device->write(exampleTransfer());
+        } else {
+            // Another device, or none: never opened by itself; the status line says what changed.
+            if (then == "other device") {
+                other = linkedPseudoTerminal(port);
+            } else {
+                QVERIFY(QFile::remove(portLinkPath(port)));
+            }
+            const QString now = then == "other device"
+                                    ? portLinkPath(port) + " → " + QString::fromStdString(other->serialPath())
+                                    : QStringLiteral("/dev/ttyS199");
+            QTRY_VERIFY2(form.portStatus()->text().contains(
+                             QStringLiteral("Com%1 → %2 → %3: the device went away, and Com%1 now "
+                                            "leads to %4 instead; it is not opened until you "
+                                            "press Set Port")
+                                 .arg(port)
+                                 .arg(portLinkPath(port), byId, now)),
+                         qPrintable(form.portStatus()->text()));
+            QTest::qWait(1200);
+            QVERIFY(!form.Com->PortOpen());
+            if (then == "link removed") {
+                return;
+            }
+            form.btnSetPort->click(); // the operator's choice
+            QVERIFY(form.Com->PortOpen());
+            other->write(exampleTransfer());
         }
         QTRY_COMPARE(form.Memo1->toPlainText(), exampleLine(1) + "\n");
         QVERIFY(t.answerer.boxes.isEmpty());
+    }
+
+    // A settings file that is a FIFO (or anything but a file) is put aside, never read: the
+    // window comes up with Com1 at 9600 and stores its choice in a file of its own.
+    void settingsFileThatIsAFifo()
+    {
+        WindowTest t;
+        QVERIFY(QDir().mkpath(settingsFolder()));
+        QCOMPARE(::mkfifo(QFile::encodeName(t.rig.storePath()).constData(), 0600), 0);
+        TForm1 &form = t.open();
+        QVERIFY(t.answerer.boxes.isEmpty());
+        QCOMPARE(form.cboCom->currentText(), QStringLiteral("Com1"));
+        QCOMPARE(form.cboBaud->currentText(), QStringLiteral("9600"));
+        QVERIFY(QFileInfo(t.rig.storePath()).isFile());
+        QVERIFY(t.rig.stored().contains("\"Port\"=dword:00000001"));
+        QVERIFY(!QFileInfo(t.rig.storePath() + ".unreadable").isFile()); // the FIFO, kept aside
+        QVERIFY(QFileInfo(t.rig.storePath() + ".unreadable").exists());
     }
 
     // --- Saving, clearing, closing ---
@@ -597,6 +658,10 @@ private slots:
         QTest::newRow("path under a file") << "report" << "old.txt/report.txt" << "Cannot save";
         QTest::newRow("text Windows-1256 cannot hold")
             << "\u4E2D" << "old.txt" << "cannot represent";
+        QTest::newRow("a file marked read-only") << "report" << "read-only.txt"
+                                                 << "Cannot save";
+        QTest::newRow("the journal of unsaved lines")
+            << "report" << "journal" << "it is the journal of unsaved lines";
     }
     void failedSaves()
     {
@@ -605,9 +670,20 @@ private slots:
         QFETCH(QString, reason);
         QTemporaryDir dir;
         writeFile(dir.filePath("old.txt"), "precious");
-        WindowTest t({QMessageBox::Yes, QMessageBox::Ok},
-                               {ModalAnswerer::saveAs(dir.filePath(target))});
+        QString path = dir.filePath(target);
+        if (target == "read-only.txt") {
+            writeFile(path, "precious");
+            QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+        }
+        WindowTest t({QMessageBox::Yes, QMessageBox::Ok}, {});
         TForm1 &form = t.open();
+        if (target == "journal") {
+            path = t.rig.folder.journalPath();
+            t.rig.send(1, kTransfer); // a journal there, to be kept as it is
+            QTRY_COMPARE(form.reportLog().lineCount(), 1);
+        }
+        const QByteArray before = readAll(path);
+        t.answerer.fileDialogActionsAppend(ModalAnswerer::saveAs(path));
         form.Memo1->insertPlainText(typed);
         form.btnSave->click();
         const SeenBox box = t.answerer.boxes.constLast();
@@ -615,8 +691,27 @@ private slots:
         QCOMPARE(box.text, QStringLiteral("File Save Failed."));
         QVERIFY2(box.detailedText.contains(reason), qPrintable(box.detailedText));
         QCOMPARE(readAll(dir.filePath("old.txt")), QByteArray("precious"));
-        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"old.txt"});
+        QCOMPARE(readAll(path), before);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files).size(), target == "read-only.txt" ? 2 : 1);
         QVERIFY(form.Memo1->document()->isModified()); // still unsaved
+    }
+
+    // Saving through a chain of links writes the file at its end; the links stay links.
+    void saveFollowsAChainOfLinks()
+    {
+        QTemporaryDir dir;
+        writeFile(dir.filePath("final.txt"), "old");
+        QVERIFY(QFile::link(dir.filePath("final.txt"), dir.filePath("link2.txt")));
+        QVERIFY(QFile::link(dir.filePath("link2.txt"), dir.filePath("link1.txt")));
+        WindowTest t({QMessageBox::Yes, QMessageBox::Ok},
+                     {ModalAnswerer::saveAs(dir.filePath("link1.txt"))});
+        TForm1 &form = t.open();
+        form.Memo1->insertPlainText("report");
+        form.btnSave->click();
+        QCOMPARE(t.answerer.boxes.constLast().text, QStringLiteral("File Saved Successfully."));
+        QCOMPARE(readAll(dir.filePath("final.txt")), QByteArray("report"));
+        QVERIFY(QFileInfo(dir.filePath("link1.txt")).isSymLink());
+        QVERIFY(QFileInfo(dir.filePath("link2.txt")).isSymLink());
     }
 
     // A character with no byte in Windows-1256 is named where the operator reads it.
