@@ -21,6 +21,9 @@ echo
 echo "== saving 100,000 lines; memory after Clear"
 "$b/bench_save" 100000 2>/dev/null
 echo
+echo "== putting back a 100,000-line journal at start-up, beside saving it"
+"$b/bench_restore" 100000 2>/dev/null
+echo
 echo "== start-up, offscreen"
 for i in 1 2 3; do "$b/bench_startup" 2>/dev/null; done
 OSTRA12_BENCH_IDLE=1 "$b/bench_startup" 2>/dev/null | tail -n 1

@@ -7,7 +7,12 @@
 # Then the checks from outside: tests/outside/windows-checks.sh.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/install-deps.sh g++-mingw-w64-x86-64-posix wine wine64 nsis imagemagick
+# Everything from here on, Wine's server included, runs where /dev/ttyS* are /dev/null.
+if [ "${OSTRA12_SERIAL_FENCED:-}" != 1 ]; then
+    exec bash scripts/wine-ns.sh bash "$0" "$@"
+fi
+source scripts/serial-fence-check.sh
+bash scripts/install-deps.sh g++-mingw-w64-x86-64-posix wine wine64 nsis imagemagick poppler-utils
 toolchains="${OSTRA12_TOOLCHAINS:-$PWD/../shared/toolchains}"
 qt="${OSTRA12_QT_MINGW:-$PWD/build-windows-qt/qt6-mingw64}"
 if [ ! -f "$qt/lib/cmake/Qt6/Qt6Config.cmake" ]; then
@@ -51,6 +56,16 @@ xvfb=$!
 trap 'wineserver -k 2>/dev/null || true; kill $xvfb 2>/dev/null || true' EXIT
 export DISPLAY="$display"
 wineboot -i >/dev/null 2>&1
+# COM1 ... COM32 lead to links of our own, which Wine keeps at every session start; the checks
+# point them at pseudo-terminals. Until then they lead nowhere.
+export OSTRA12_WINE_PORTS="$PWD/build-windows/wine-ports"
+rm -rf "$OSTRA12_WINE_PORTS"
+mkdir -p "$OSTRA12_WINE_PORTS"
+for n in $(seq 1 32); do
+    /usr/lib/wine/wine64 reg add 'HKLM\Software\Wine\Ports' /v "COM$n" /t REG_SZ \
+        /d "$OSTRA12_WINE_PORTS/com$n" /f >/dev/null 2>&1
+done
+wineserver -w
 
 echo "== the test suite under Wine"
 ctest --test-dir build-windows --output-on-failure

@@ -4,6 +4,7 @@
 # not pass their console output on to a pipe; the file is printed and the exit status kept.
 # Expects WINEPREFIX (scripts/windows.sh makes one) and finds the DLLs through WINEPATH.
 set -uo pipefail
+source "$(dirname "$0")/serial-fence-check.sh"
 program="$1"
 shift
 : "${WINEPREFIX:?scripts/windows.sh sets WINEPREFIX}"

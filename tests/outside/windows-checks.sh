@@ -5,8 +5,16 @@
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 : "${WINEPREFIX:?run through scripts/windows.sh}"
+: "${OSTRA12_WINE_PORTS:?run through scripts/windows.sh, which maps the COM ports}"
+source scripts/serial-fence-check.sh
 export WINEDEBUG=-all
 wine=/usr/lib/wine/wine64
+# Wine with its serial wait mended and a pty that answers as a UART: live receiving.
+toolchains="${OSTRA12_TOOLCHAINS:-$PWD/../shared/toolchains}"
+serial_tree="$PWD/build-windows/wine8-serial"
+[ -x "$serial_tree/lib/wine/wine64" ] ||
+    tar -C "$PWD/build-windows" -xJf "$toolchains/wine-serial/wine8-serial.tar.xz"
+live_wine=("env" "LD_PRELOAD=$serial_tree/ptyuart.so" "$serial_tree/lib/wine/wine64")
 dist="$PWD/build-windows/Ostra12"
 linux_decode="$PWD/build/tools/ostra12-decode"
 sim="$PWD/build/tools/ostra12-sim"
@@ -52,12 +60,43 @@ cmp -s samples/sample-report.txt <(cd "$dist" && "$wine" ./ostra12-decode.exe "$
     pass "ostra12-decode.exe gives samples/sample-report.txt" ||
     fail "ostra12-decode.exe does not give samples/sample-report.txt"
 
-# --- COM1 is a pseudo-terminal; the first start stores Port and Baud in the registry.
-"$sim" --transfers 0 --hold 120 >"$work/sim.out" 2>/dev/null &
+# --- Live receiving: the same simulated transfers, noise included, give the same bytes through
+# ostra12-decode.exe --com 1 under Wine as through the Linux build's --com.
+wait_for_file() { for _ in $(seq 100); do [ -s "$1" ] && return 0; sleep 0.1; done; return 1; }
+linux_listen() { # SEED TRANSFERS OUT: the Linux build's report of those transfers, heard on Com9
+    local config
+    config="$(mktemp -d)"
+    XDG_CONFIG_HOME="$config" "$sim" --link 9 --transfers "$2" --records 15 --seed "$1" \
+        --noise 24 --baud 0 >/dev/null 2>&1 &
+    pids+=($!)
+    for _ in $(seq 100); do [ -L "$config/Velmo/Ostra12/com9" ] && break; sleep 0.1; done
+    XDG_CONFIG_HOME="$config" "$linux_decode" --com 9 --transfers "$2" >"$3" 2>/dev/null
+    rm -rf "$config"
+}
+linux_listen 11 3 "$work/linux-live.txt"
+"$sim" --transfers 3 --records 15 --seed 11 --noise 24 --baud 38400 >"$work/sim-decode.out" 2>/dev/null &
 pids+=($!)
-for _ in $(seq 50); do [ -s "$work/sim.out" ] && break; sleep 0.1; done
-ln -sfn "$(head -n 1 "$work/sim.out")" "$WINEPREFIX/dosdevices/com1"
+wait_for_file "$work/sim-decode.out"
+ln -sfn "$(head -n 1 "$work/sim-decode.out")" "$OSTRA12_WINE_PORTS/com1"
+(cd "$dist" && timeout 120 "${live_wine[@]}" ./ostra12-decode.exe --com 1 --transfers 3) \
+    >"$work/windows-live.txt" 2>/dev/null || true
+if [ -s "$work/linux-live.txt" ] && cmp -s "$work/linux-live.txt" "$work/windows-live.txt"; then
+    pass "ostra12-decode.exe --com 1 received 3 transfers with noise from the simulator on a" \
+         "pseudo-terminal: $(grep -c $'\r' "$work/windows-live.txt") lines, byte for byte as on Linux"
+else
+    fail "ostra12-decode.exe --com 1 gave other bytes than the Linux build" \
+         "($(wc -c <"$work/windows-live.txt") against $(wc -c <"$work/linux-live.txt"))"
+fi
+
+# --- COM1 is a pseudo-terminal; the first start stores Port and Baud in the registry, and the
+# transfers the device sends arrive through it: the journal holds the Linux build's lines.
+linux_listen 12 3 "$work/linux-window.txt"
+"$sim" --transfers 3 --records 15 --seed 12 --noise 24 --baud 38400 --hold 600 >"$work/sim.out" 2>/dev/null &
+pids+=($!)
+wait_for_file "$work/sim.out"
+ln -sfn "$(head -n 1 "$work/sim.out")" "$OSTRA12_WINE_PORTS/com1"
 "$wine" reg delete 'HKCU\Software\Velmo\Ostra12' /f >/dev/null 2>&1 || true
+journal_of_window() { find "$WINEPREFIX/drive_c/users" -path '*Velmo/Ostra12/journal.txt' 2>/dev/null | head -n 1; }
 
 windows_named() { xdotool search --onlyvisible --name "$1" 2>/dev/null || true; }
 wait_for_window() {
@@ -68,7 +107,7 @@ wait_for_window() {
     return 1
 }
 start_window() {
-    (cd "$dist" && exec "$wine" ./ostra12.exe) >/dev/null 2>&1 &
+    (cd "$dist" && exec "${live_wine[@]}" ./ostra12.exe) >/dev/null 2>&1 &
     pids+=($!)
     wait_for_window
 }
@@ -77,10 +116,22 @@ if start_window; then
     sleep 2
     window="$(windows_named '^Ostra12 Database$' | head -n 1)"
     [ "$(xdotool getwindowname "$window")" = "Ostra12 Database" ] &&
-        pass "the title bar reads exactly \"Ostra12 Database\"" || fail "the title is wrong"
+        pass "the window name reads exactly \"Ostra12 Database\"" || fail "the window name is wrong"
     boxes="$(windows_named '^Ostra12$' | wc -l)"
     [ "$boxes" -eq 0 ] && pass "COM1 opened at start-up: no error box" ||
         fail "an error box appeared at start-up with COM1 mapped"
+    journal=""
+    for _ in $(seq 300); do
+        journal="$(journal_of_window)"
+        [ -n "$journal" ] && cmp -s "$journal" "$work/linux-window.txt" && break
+        sleep 0.1
+    done
+    if [ -n "$journal" ] && cmp -s "$journal" "$work/linux-window.txt"; then
+        pass "COM1 was the pseudo-terminal: the window received the simulator's 3 transfers and" \
+             "journalled them byte for byte as the Linux build decodes them"
+    else
+        fail "the window's journal does not hold the transfers sent on COM1 (${journal:-no journal})"
+    fi
     eval "$(xdotool getwindowgeometry --shell "$window")"
     import -window root -crop "$((WIDTH + 8))x$((HEIGHT + 30))+$((X - 4))+$((Y - 26))" \
         docs/screenshot-windows.png 2>/dev/null && pass "docs/screenshot-windows.png taken"
@@ -90,10 +141,29 @@ if start_window; then
     echo "$query" | grep -Eq 'Baud +REG_SZ +9600$' && pass "Baud is REG_SZ 9600" ||
         fail "Baud is not REG_SZ 9600: $query"
 
-    # Save, as the operator does it: lines typed into the report, the Save button, a name typed
-    # into the dialog, the answer box; the file has the report's bytes with CR LF.
+    # Killed, as by a power cut: the next start asks about the unsaved lines; Yes puts them
+    # back, and numbering goes on after them.
+    wineserver -k 2>/dev/null || true
+    sleep 1
+    (cd "$dist" && exec "${live_wine[@]}" ./ostra12.exe) >/dev/null 2>&1 &
+    pids+=($!)
+    question=""
+    for _ in $(seq 300); do question="$(windows_named '^Ostra12$' | head -n 1)"; [ -n "$question" ] && break; sleep 0.1; done
+    if [ -n "$question" ]; then
+        pass "after the kill the next start asks about the unsaved lines"
+        xdotool key --window "$question" Return # Yes
+    else
+        fail "no question about the unsaved lines after the kill"
+    fi
+    wait_for_window || fail "no window after the question"
+    sleep 2
+    window="$(windows_named '^Ostra12 Database$' | head -n 1)"
+
+    # Save, as the operator does it: lines typed at the end of the report, the Save button, a
+    # name typed into the dialog, the answer box; the file has the report's bytes with CR LF.
     rm -f "$WINEPREFIX/drive_c/saved.txt"
     xdotool mousemove --window "$window" 200 200 click 1
+    xdotool key --window "$window" ctrl+End
     xdotool type --window "$window" --delay 50 "first line"
     xdotool key --window "$window" Return
     # (one character beyond ASCII: xdotool types those through a remapped key, which Wine reads
@@ -108,9 +178,9 @@ if start_window; then
     sleep 1
     xdotool key Return # "File Saved Successfully."
     if [ "$(od -An -c "$WINEPREFIX/drive_c/saved.txt" 2>/dev/null | tr -s ' ')" = \
-         "$(printf 'first line\r\nsecond \355' | od -An -c | tr -s ' ')" ]; then
-        pass "Save through the window wrote the report's bytes, CR LF, Windows' best fit for" \
-             "Farsi Yeh, with .txt added"
+         "$( (cat "$work/linux-window.txt"; printf 'first line\r\nsecond \355') | od -An -c | tr -s ' ')" ]; then
+        pass "Save through the window wrote the restored lines and the typed ones: the report's" \
+             "bytes, CR LF, Windows' best fit for Farsi Yeh, with .txt added"
     else
         fail "Save through the window: $(od -c "$WINEPREFIX/drive_c/saved.txt" 2>&1 | head -3)"
     fi
