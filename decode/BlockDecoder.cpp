@@ -97,20 +97,6 @@ public:
         put(static_cast<char>('0' + value));
     }
 
-    void timeField(std::uint8_t readingMarker, std::uint8_t hour, std::uint8_t minute)
-    {
-        if (isNoReading(readingMarker) || (hour & 0x3F) == 0x3F) {
-            append(" -----");
-            return;
-        }
-        put(' ');
-        nibble((hour >> 4) & 0x03); // bits 7-6 carry nothing we show
-        nibble(lo(hour));
-        put(':');
-        nibble(hi(minute));
-        nibble(lo(minute));
-    }
-
     void put(char c) { m_text[m_size++] = c; }
     void append(std::string_view text)
     {
@@ -128,44 +114,92 @@ private:
 // Identifier characters are the nibble added to '0', so 10-15 come out as ":;<=>?".
 char identifierChar(std::uint8_t nibble) { return static_cast<char>(0x30 + nibble); }
 
-void appendRecordLine(ReportLineSink &log, std::string_view date, const std::uint8_t *r)
+bool timeIsKnown(std::uint8_t readingMarker, std::uint8_t hour)
 {
-    LineBuilder line;
-    line.zeroPadded(static_cast<std::uint64_t>(log.lineCount() + 1), 5);
-    line.put(' ');
-    line.append(date);
-
-    const int first = readingValue(r + 3);
-    const int second = readingValue(r + 6);
-    line.numberField(static_cast<std::uint64_t>(first), 5);
-    line.timeField(r[3], r[9], r[10]);
-    line.numberField(static_cast<std::uint64_t>(second), 5);
-    line.timeField(r[6], r[11], r[12]);
-    line.numberField(first > second ? static_cast<std::uint64_t>(first - second) : 0, 5);
-    line.numberField(r[13], 3);
-    line.numberField(r[15], 3);
-
-    line.put(' ');
-    line.put(identifierChar(hi(r[0])));
-    line.put(identifierChar(lo(r[0])));
-    if (const char letter = kLetterByCode[hi(r[1])]; letter != 0) {
-        line.put(letter);
-    }
-    line.put(identifierChar(lo(r[1])));
-    line.put(identifierChar(hi(r[2])));
-    line.put(identifierChar(lo(r[2])));
-    log.appendLine(line.text());
+    return !isNoReading(readingMarker) && (hour & 0x3F) != 0x3F;
 }
 
-LineBuilder formatDate(const std::uint8_t *header)
+ReadingTime readingTime(std::uint8_t hour, std::uint8_t minute)
 {
-    LineBuilder date;
-    date.zeroPadded(header[0] * 256u + header[1], 4);
-    date.put('/');
-    date.zeroPadded(header[2], 2);
-    date.put('/');
-    date.zeroPadded(header[3], 2);
-    return date;
+    return {static_cast<std::uint8_t>((hour >> 4) & 0x03), lo(hour), hi(minute), lo(minute)};
+}
+
+Record recordOf(const std::uint8_t *header, const std::uint8_t *r)
+{
+    Record record;
+    record.year = static_cast<std::uint16_t>(header[0] * 256u + header[1]);
+    record.month = header[2];
+    record.day = header[3];
+    record.firstReading = readingValue(r + 3);
+    record.firstTimeKnown = timeIsKnown(r[3], r[9]);
+    record.firstTime = readingTime(r[9], r[10]);
+    record.secondReading = readingValue(r + 6);
+    record.secondTimeKnown = timeIsKnown(r[6], r[11]);
+    record.secondTime = readingTime(r[11], r[12]);
+    record.difference = record.firstReading > record.secondReading
+                            ? record.firstReading - record.secondReading
+                            : 0;
+    record.codeA = r[13];
+    record.codeB = r[15];
+    record.identifierCharacters = {identifierChar(hi(r[0])), identifierChar(lo(r[0])),
+                                   identifierChar(lo(r[1])), identifierChar(hi(r[2])),
+                                   identifierChar(lo(r[2]))};
+    record.letterCode = hi(r[1]);
+    record.letter = kLetterByCode[record.letterCode];
+    std::copy(r, r + kSlotSize, record.raw.begin());
+    return record;
+}
+
+void appendTime(LineBuilder &line, bool known, const ReadingTime &time)
+{
+    if (!known) {
+        line.append(" -----");
+        return;
+    }
+    line.put(' ');
+    line.nibble(time.hourTens);
+    line.nibble(time.hourUnits);
+    line.put(':');
+    line.nibble(time.minuteTens);
+    line.nibble(time.minuteUnits);
+}
+
+void appendIdentifier(LineBuilder &line, const Record &record)
+{
+    line.put(record.identifierCharacters[0]);
+    line.put(record.identifierCharacters[1]);
+    if (record.letter != 0) {
+        line.put(record.letter);
+    }
+    line.put(record.identifierCharacters[2]);
+    line.put(record.identifierCharacters[3]);
+    line.put(record.identifierCharacters[4]);
+}
+
+// Everything after the line number: "1391/05/12 12340 08:15 ... 12ب345".
+void appendFields(LineBuilder &line, const Record &record)
+{
+    line.zeroPadded(record.year, 4);
+    line.put('/');
+    line.zeroPadded(record.month, 2);
+    line.put('/');
+    line.zeroPadded(record.day, 2);
+    line.numberField(static_cast<std::uint64_t>(record.firstReading), 5);
+    appendTime(line, record.firstTimeKnown, record.firstTime);
+    line.numberField(static_cast<std::uint64_t>(record.secondReading), 5);
+    appendTime(line, record.secondTimeKnown, record.secondTime);
+    line.numberField(static_cast<std::uint64_t>(record.difference), 5);
+    line.numberField(record.codeA, 3);
+    line.numberField(record.codeB, 3);
+    line.put(' ');
+    appendIdentifier(line, record);
+}
+
+std::int64_t recordsIn(const std::uint8_t *block, std::int64_t length)
+{
+    const std::int64_t counted = std::int64_t{block[4]} + 1;
+    const std::int64_t present = length / kSlotSize - 1;
+    return std::min(counted, present);
 }
 
 } // namespace
@@ -184,35 +218,83 @@ BlockVerdict checkBlockLength(std::int64_t length)
     return BlockVerdict::Decoded;
 }
 
-const char *rejectionReason(BlockVerdict verdict)
+namespace {
+
+// Each rejection reason's words, in the order of BlockVerdict: a few words for the counters, and
+// what follows "N bytes" in a sentence for the operator.
+struct VerdictWords
 {
-    switch (verdict) {
-    case BlockVerdict::Decoded:
-        return "";
-    case BlockVerdict::NotWholeSlots:
-        return "not a whole number of 16-byte slots";
-    case BlockVerdict::TooLong:
-        return "too long";
-    case BlockVerdict::TooShort:
-        return "too short";
+    const char *reason;
+    const char *sentence;
+};
+constexpr std::array<VerdictWords, kBlockVerdictCount> kVerdictWords = {{
+    {"", " decoded"},
+    {"not a whole number of 16-byte slots", " is not a whole number of 16-byte slots"},
+    {"too long", " is too long (at most 256: a header and 15 records)"},
+    {"too short", " is too short (at least 32: a header and one record)"},
+}};
+
+constexpr bool everyVerdictHasWords()
+{
+    for (const VerdictWords &words : kVerdictWords) {
+        if (words.reason == nullptr || words.sentence == nullptr) {
+            return false;
+        }
     }
-    return "";
+    return true;
 }
+static_assert(everyVerdictHasWords(), "a new BlockVerdict needs its row in kVerdictWords");
+
+const VerdictWords &wordsOf(BlockVerdict verdict)
+{
+    const auto index = static_cast<std::size_t>(verdict);
+    return kVerdictWords[index < kBlockVerdictCount ? index : 0];
+}
+
+} // namespace
+
+const char *rejectionReason(BlockVerdict verdict) { return wordsOf(verdict).reason; }
 
 std::string describeVerdict(BlockVerdict verdict, std::int64_t length)
 {
-    std::string bytes = std::to_string(length) + (length == 1 ? " byte" : " bytes");
-    switch (verdict) {
-    case BlockVerdict::Decoded:
-        return bytes + " decoded";
-    case BlockVerdict::NotWholeSlots:
-        return bytes + " is not a whole number of 16-byte slots";
-    case BlockVerdict::TooLong:
-        return bytes + " is too long (at most 256: a header and 15 records)";
-    case BlockVerdict::TooShort:
-        return bytes + " is too short (at least 32: a header and one record)";
+    return std::to_string(length) + (length == 1 ? " byte" : " bytes") + wordsOf(verdict).sentence;
+}
+
+BlockVerdict decodeRecords(const std::uint8_t *block, std::int64_t length,
+                           std::vector<Record> &records)
+{
+    const BlockVerdict verdict = checkBlockLength(length);
+    if (verdict != BlockVerdict::Decoded) {
+        return verdict;
     }
-    return bytes;
+    const std::int64_t count = recordsIn(block, length);
+    for (std::int64_t i = 1; i <= count; ++i) {
+        records.push_back(recordOf(block, block + i * kSlotSize));
+    }
+    return verdict;
+}
+
+std::string formatReportLine(const Record &record, std::int64_t lineNumber)
+{
+    LineBuilder line;
+    line.zeroPadded(static_cast<std::uint64_t>(lineNumber), 5);
+    line.put(' ');
+    appendFields(line, record);
+    return std::string(line.text());
+}
+
+std::string recordIdentity(const Record &record)
+{
+    LineBuilder line;
+    appendFields(line, record);
+    return std::string(line.text());
+}
+
+std::string identifierText(const Record &record)
+{
+    LineBuilder line;
+    appendIdentifier(line, record);
+    return std::string(line.text());
 }
 
 BlockVerdict decodeBlock(const std::uint8_t *block, std::int64_t length, ReportLineSink &log)
@@ -221,12 +303,14 @@ BlockVerdict decodeBlock(const std::uint8_t *block, std::int64_t length, ReportL
     if (verdict != BlockVerdict::Decoded) {
         return verdict;
     }
-    const LineBuilder date = formatDate(block);
-    const std::int64_t counted = std::int64_t{block[4]} + 1;
-    const std::int64_t present = length / kSlotSize - 1;
-    const std::int64_t records = std::min(counted, present);
-    for (std::int64_t i = 1; i <= records; ++i) {
-        appendRecordLine(log, date.text(), block + i * kSlotSize);
+    const std::int64_t count = recordsIn(block, length);
+    for (std::int64_t i = 1; i <= count; ++i) {
+        const Record record = recordOf(block, block + i * kSlotSize);
+        LineBuilder line;
+        line.zeroPadded(static_cast<std::uint64_t>(log.lineCount() + 1), 5);
+        line.put(' ');
+        appendFields(line, record);
+        log.appendLine(line.text());
     }
     return verdict;
 }

@@ -33,6 +33,16 @@ BlockVerdict ReceivePath::decodeEndedBlock(ReportLineSink &log)
     return verdict;
 }
 
+BlockVerdict ReceivePath::decodeEndedBlock(std::vector<Record> &records)
+{
+    const std::size_t before = records.size();
+    const BlockVerdict verdict =
+        decodeRecords(m_framing.blockData(), m_framing.blockLength(), records);
+    m_counters.linesProduced += records.size() - before;
+    ++m_counters.blocks[std::size_t(verdict)];
+    return verdict;
+}
+
 std::uint64_t ReceiveCounters::rejected() const
 {
     std::uint64_t all = 0;

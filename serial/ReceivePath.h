@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace ostra {
 
@@ -40,6 +41,8 @@ public:
 
     // Decodes the block that just ended into `log` and counts the outcome.
     BlockVerdict decodeEndedBlock(ReportLineSink &log);
+    // The same as records, appended to `records`, for whoever numbers and keeps them.
+    BlockVerdict decodeEndedBlock(std::vector<Record> &records);
 
     // A stretch of the line as it came, one read per byte: every block that ends in it is
     // decoded into `log`.

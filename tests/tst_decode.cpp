@@ -4,6 +4,7 @@
 #include <QTest>
 
 #include <string>
+#include <vector>
 
 using namespace ostra;
 
@@ -103,6 +104,79 @@ private slots:
         const auto lines = decodeBlockLines(header() + record.toStdString(), 0);
         QCOMPARE(lines.size(), size_t{1});
         QCOMPARE(QByteArray::fromStdString(lines[0]), expected);
+        // The record gives the same line, and its identity is the line without its number.
+        std::vector<Record> records;
+        const std::string block = header() + record.toStdString();
+        QCOMPARE(decodeRecords(reinterpret_cast<const std::uint8_t *>(block.data()),
+                               std::int64_t(block.size()), records),
+                 BlockVerdict::Decoded);
+        QCOMPARE(records.size(), size_t{1});
+        QCOMPARE(QByteArray::fromStdString(formatReportLine(records[0], 1)), expected);
+        QCOMPARE(QByteArray::fromStdString(recordIdentity(records[0])), expected.mid(6));
+    }
+
+    // A record's fields, each checked where a row changes it.
+    void recordFields_data()
+    {
+        QTest::addColumn<QByteArray>("record");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("expected");
+        const std::string r = exampleRecord();
+        auto row = [](const char *tag, const std::string &record, const char *field,
+                      const QString &expected) {
+            QTest::newRow(tag) << QByteArray::fromStdString(record) << field << expected;
+        };
+        row("date", r, "date", "1391/5/12");
+        row("readings and difference", r, "readings", "12340 4500 7840");
+        row("times", r, "times", "0815 0940");
+        row("no first reading: no time, no difference", withByte(r, 3, 0xFF), "readings",
+            "0 4500 0");
+        row("no first time", withByte(r, 9, 0x3F), "times", "- 0940");
+        row("seven-digit reading", withByte(r, 3, 0xA0), "readings", "1002340 4500 997840");
+        row("codes", withByte(withByte(r, 13, 0xFF), 15, 0x00), "codes", "255 0");
+        row("identifier and letter", r, "identifier", "12345 3");
+        row("identifier nibbles above 9", withByte(withByte(r, 1, 0x3F), 2, 0xBC), "identifier",
+            "12?;< 3");
+        row("no letter", withByte(r, 1, 0x03), "identifier", "12345 0");
+        row("raw slot kept", r, "raw", QString::fromLatin1(ostra::test::kExampleRecord.toHex()));
+    }
+    void recordFields()
+    {
+        QFETCH(QByteArray, record);
+        QFETCH(QString, field);
+        QFETCH(QString, expected);
+        std::vector<Record> records;
+        const std::string block = header() + record.toStdString();
+        decodeRecords(reinterpret_cast<const std::uint8_t *>(block.data()),
+                      std::int64_t(block.size()), records);
+        QCOMPARE(records.size(), size_t{1});
+        const Record &got = records[0];
+        const auto time = [](bool known, const ReadingTime &t) {
+            return known ? QStringLiteral("%1%2%3%4")
+                               .arg(t.hourTens)
+                               .arg(t.hourUnits)
+                               .arg(t.minuteTens)
+                               .arg(t.minuteUnits)
+                         : QStringLiteral("-");
+        };
+        QString actual;
+        if (field == "date") {
+            actual = QStringLiteral("%1/%2/%3").arg(got.year).arg(got.month).arg(got.day);
+        } else if (field == "readings") {
+            actual = QStringLiteral("%1 %2 %3").arg(got.firstReading).arg(got.secondReading).arg(got.difference);
+        } else if (field == "times") {
+            actual = time(got.firstTimeKnown, got.firstTime) + ' ' +
+                     time(got.secondTimeKnown, got.secondTime);
+        } else if (field == "codes") {
+            actual = QStringLiteral("%1 %2").arg(got.codeA).arg(got.codeB);
+        } else if (field == "identifier") {
+            actual = QString::fromLatin1(got.identifierCharacters.data(), 5) + ' ' +
+                     QString::number(got.letterCode);
+        } else if (field == "raw") {
+            actual = QString::fromLatin1(
+                QByteArray(reinterpret_cast<const char *>(got.raw.data()), 16).toHex());
+        }
+        QCOMPARE(actual, expected);
     }
 
     void everyLetterCode()
