@@ -100,6 +100,7 @@ TForm1::TForm1(ostra::PortSettingsStore store, QWidget *parent)
     guarded([&] { leftover = askAboutLeftover(); });
     guarded([this] { FormCreate(this); });
     guarded([&] { actOnLeftover(leftover); });
+    guarded([this] { openArchive(); });
     // From here on, what the operator types is part of the report the journal keeps.
     connect(Memo1->document(), &QTextDocument::contentsChanged, this, &TForm1::onReportEdited);
 }
@@ -192,10 +193,13 @@ void TForm1::buildStatusLine()
     m_transferStatus = new StatusLabel(status);
     m_journalStatus = new StatusLabel(status);
     m_journalStatus->hide(); // a third row only when there is something to say
+    m_archiveStatus = new StatusLabel(status);
+    m_archiveStatus->hide();
     rows->addWidget(m_portStatus, 0, 0, 1, 2);
     rows->addWidget(m_counterStatus, 1, 0);
     rows->addWidget(m_transferStatus, 1, 1);
     rows->addWidget(m_journalStatus, 2, 0, 1, 2);
+    rows->addWidget(m_archiveStatus, 3, 0, 1, 2);
     rows->setColumnStretch(0, 2); // the counters need about twice the room of the last transfer
     rows->setColumnStretch(1, 1);
     statusBar()->addWidget(status, 1);
@@ -518,24 +522,44 @@ void TForm1::DecodeBlock()
     QScrollBar *scroll = Memo1->verticalScrollBar();
     const bool atEnd = scroll->value() == scroll->maximum();
 
-    // The transfer's lines go to the journal, on disk, before they show in the view.
-    ostra::CollectedLines lines(m_reportLog.lineCount());
-    const ostra::BlockVerdict verdict = m_receivePath.decodeEndedBlock(lines);
-    if (!lines.lines().empty()) {
+    // The transfer's records go to the archive and, as lines, to the journal, both on disk,
+    // before they show in the view.
+    std::vector<ostra::Record> records;
+    const ostra::BlockVerdict verdict = m_receivePath.decodeEndedBlock(records);
+    std::optional<int> alreadyArchived;
+    if (!records.empty()) {
+        const qint64 before = m_reportLog.lineCount();
+        std::vector<std::string> lines;
+        lines.reserve(records.size());
         QByteArray bytes;
-        for (const std::string &line : lines.lines()) {
-            bytes.append(line.data(), qsizetype(line.size())).append("\r\n", 2);
+        for (const ostra::Record &record : records) {
+            lines.push_back(ostra::formatReportLine(record, before + qint64(lines.size()) + 1));
+            bytes.append(lines.back().data(), qsizetype(lines.back().size())).append("\r\n", 2);
         }
+        // The archive first: a record it holds was received, whatever became of the report.
+        const QDateTime now = QDateTime::currentDateTimeUtc();
+        const QString port = ostra::portLabel(Com->CommPort());
+        std::vector<ostra::ArchiveEntry> entries;
+        entries.reserve(records.size());
+        for (const ostra::Record &record : records) {
+            entries.push_back(ostra::entryOf(record, now, port));
+        }
+        alreadyArchived = archiveRecords(std::move(entries));
         writeJournal(bytes);
+
         m_changingReport = true;
-        for (const std::string &line : lines.lines()) {
+        for (const std::string &line : lines) {
             m_reportLog.appendLine(line);
         }
         m_changingReport = false;
     }
     const qint64 length = m_receivePath.lastBlockLength();
     if (verdict == ostra::BlockVerdict::Decoded) {
-        m_transferStatus->showText(tr("last transfer: %1 bytes decoded").arg(length));
+        QString text = tr("last transfer: %1 bytes decoded").arg(length);
+        if (alreadyArchived.value_or(0) > 0) {
+            text += tr("; %n of its records already archived", nullptr, *alreadyArchived);
+        }
+        m_transferStatus->showText(text);
     } else {
         m_transferStatus->showText(
             tr("last transfer rejected: %1")
@@ -544,6 +568,55 @@ void TForm1::DecodeBlock()
     if (atEnd) {
         scroll->setValue(scroll->maximum());
     }
+}
+
+void TForm1::openArchive()
+{
+    if (!m_archive.open()) {
+        showArchiveStatus();
+        return;
+    }
+    if (!m_archive.keptAside().isEmpty()) {
+        QMessageBox box(QMessageBox::Warning, ostra::applicationTitle(),
+                        tr("The archive of received records was damaged. It was kept aside as %1, "
+                           "and a new archive was started.")
+                            .arg(QDir::toNativeSeparators(m_archive.keptAside())),
+                        QMessageBox::Ok, isVisible() ? this : nullptr);
+        box.exec();
+    }
+    showArchiveStatus();
+}
+
+std::optional<int> TForm1::archiveRecords(std::vector<ostra::ArchiveEntry> entries)
+{
+    // Records that could not be archived before go first, in the order they came, once the
+    // archive takes them again; the report never waits for the archive.
+    std::vector<ostra::ArchiveEntry> all = std::move(m_unarchived);
+    all.insert(all.end(), entries.begin(), entries.end());
+    if (!m_archive.isOpen()) {
+        m_archive.open();
+    }
+    const std::optional<int> alreadyThere = m_archive.add(all);
+    m_unarchived.clear();
+    if (!alreadyThere) {
+        m_unarchived = std::move(all);
+    }
+    showArchiveStatus();
+    return alreadyThere;
+}
+
+void TForm1::showArchiveStatus()
+{
+    QString text;
+    if (!m_archive.isOpen() || !m_unarchived.empty()) {
+        text = tr("Received records are not being archived: %1.").arg(m_archive.problem());
+        if (!m_unarchived.empty()) {
+            text += tr(" %n records wait here and are archived once the archive can be written.",
+                       nullptr, int(m_unarchived.size()));
+        }
+    }
+    m_archiveStatus->showText(text);
+    m_archiveStatus->setVisible(!text.isEmpty());
 }
 
 void TForm1::onDeviceLost(const QString &)

@@ -11,10 +11,14 @@
 #include "PortSettingsStore.h"
 #include "ReceivePath.h"
 #include "ReportJournal.h"
+#include "RecordArchive.h"
 #include "ReportLog.h"
 
 #include <QMainWindow>
 #include <QString>
+
+#include <optional>
+#include <vector>
 
 class QComboBox;
 class QFileDialog;
@@ -53,6 +57,7 @@ public:
     StatusLabel *counterStatus() const { return m_counterStatus; }
     StatusLabel *transferStatus() const { return m_transferStatus; }
     StatusLabel *journalStatus() const { return m_journalStatus; }
+    StatusLabel *archiveStatus() const { return m_archiveStatus; }
 
     ostra::ReportLog &reportLog() { return m_reportLog; }
     const ostra::ReceiveCounters &counters() const { return m_receivePath.counters(); }
@@ -83,6 +88,12 @@ private:
     Leftover askAboutLeftover();
     void actOnLeftover(Leftover answer);
     void showJournalStatus(const QString &text);
+    // Opens the archive of every record; receiving goes on without it when it cannot be had.
+    void openArchive();
+    // Stores a transfer's records, and those that could not be stored before, in the archive.
+    // How many were there already; nothing when the archive cannot take them now.
+    std::optional<int> archiveRecords(std::vector<ostra::ArchiveEntry> entries);
+    void showArchiveStatus();
     // Brings the journal up to the report: `newLines` (CR LF each) are about to show.
     void writeJournal(const QByteArray &newLines);
     void showJournalProblem();
@@ -110,6 +121,7 @@ private:
     StatusLabel *m_counterStatus = nullptr;
     StatusLabel *m_transferStatus = nullptr;
     StatusLabel *m_journalStatus = nullptr;
+    StatusLabel *m_archiveStatus = nullptr;
     QTimer *m_counterRefresh = nullptr;
     QTimer *m_reopen = nullptr; // looks for a device that went away to come back
     QTimer *m_journalCatchUp = nullptr; // writes an edited report to the journal once typing pauses
@@ -118,6 +130,8 @@ private:
     ostra::ReceivePath m_receivePath;
     ostra::ReportLog m_reportLog;
     ostra::ReportJournal m_journal;
+    ostra::RecordArchive m_archive;
+    std::vector<ostra::ArchiveEntry> m_unarchived; // received while the archive could not take them
     QString m_journalProblem; // told once in the status line
     bool m_changingReport = false; // the window itself changes the report: not an edit
     bool m_journalBehind = false;  // edited since the journal last held the whole report

@@ -31,10 +31,12 @@ class PrivateSettingsFolder
 {
 public:
     PrivateSettingsFolder()
-        : m_oldConfig(qgetenv("XDG_CONFIG_HOME")), m_oldState(qgetenv("XDG_STATE_HOME"))
+        : m_oldConfig(qgetenv("XDG_CONFIG_HOME")), m_oldState(qgetenv("XDG_STATE_HOME")),
+          m_oldData(qgetenv("XDG_DATA_HOME"))
     {
         qputenv("XDG_CONFIG_HOME", m_dir.path().toUtf8());
         qputenv("XDG_STATE_HOME", statePath().toUtf8());
+        qputenv("XDG_DATA_HOME", dataPath().toUtf8());
         for (int port = 1; port <= 255; ++port) {
             linkNowhere(port);
         }
@@ -49,10 +51,13 @@ public:
     {
         restore("XDG_CONFIG_HOME", m_oldConfig);
         restore("XDG_STATE_HOME", m_oldState);
+        restore("XDG_DATA_HOME", m_oldData);
     }
     QString path() const { return m_dir.path(); }
     QString statePath() const { return m_dir.path() + QStringLiteral("/state"); }
     QString journalPath() const { return statePath() + QStringLiteral("/Velmo/Ostra12/journal.txt"); }
+    QString dataPath() const { return m_dir.path() + QStringLiteral("/data"); }
+    QString archivePath() const { return dataPath() + QStringLiteral("/Velmo/Ostra12/archive.sqlite"); }
 
 private:
     static void restore(const char *name, const QByteArray &old)
@@ -66,6 +71,7 @@ private:
 
     QByteArray m_oldConfig;
     QByteArray m_oldState;
+    QByteArray m_oldData;
     QTemporaryDir m_dir;
 };
 

@@ -1,0 +1,210 @@
+#include "ArchiveExport.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+#include <cstdio>
+#include <memory>
+
+namespace ostra {
+
+const char kCsvHeader[] = "id,date,gregorian_date,first_reading,first_time,second_reading,"
+                          "second_time,difference,code_a,code_b,identifier,received_at,source";
+
+namespace {
+
+// A file written whole or not at all, or standard output.
+class Output
+{
+public:
+    explicit Output(const QString &target)
+    {
+        if (target == QLatin1String("-")) {
+            auto out = std::make_unique<QFile>();
+            m_ok = out->open(stdout, QIODevice::WriteOnly);
+            m_device = std::move(out);
+        } else {
+            auto out = std::make_unique<QSaveFile>(target);
+            m_ok = out->open(QIODevice::WriteOnly);
+            m_save = out.get();
+            m_device = std::move(out);
+        }
+        m_name = target == QLatin1String("-") ? QStringLiteral("standard output") : target;
+        if (!m_ok) {
+            m_problem = QStringLiteral("cannot write %1: %2").arg(m_name, m_device->errorString());
+        }
+    }
+    void write(const QByteArray &bytes)
+    {
+        m_buffer += bytes;
+        if (m_buffer.size() >= (1 << 20)) {
+            flushBuffer();
+        }
+    }
+    // Empty when everything reached its place.
+    QString finish()
+    {
+        flushBuffer();
+        if (m_ok && m_save != nullptr && !m_save->commit()) {
+            m_ok = false;
+            m_problem = QStringLiteral("cannot write %1: %2").arg(m_name, m_save->errorString());
+        } else if (m_ok && m_save == nullptr) {
+            static_cast<QFile *>(m_device.get())->flush();
+        }
+        return m_problem;
+    }
+    bool ok() const { return m_ok; }
+
+private:
+    void flushBuffer()
+    {
+        if (m_ok && !m_buffer.isEmpty() && m_device->write(m_buffer) != m_buffer.size()) {
+            m_ok = false;
+            m_problem = QStringLiteral("cannot write %1: %2").arg(m_name, m_device->errorString());
+            if (m_save != nullptr) {
+                m_save->cancelWriting();
+            }
+        }
+        m_buffer.clear();
+    }
+
+    std::unique_ptr<QIODevice> m_device;
+    QSaveFile *m_save = nullptr;
+    QByteArray m_buffer;
+    QString m_name;
+    QString m_problem;
+    bool m_ok = false;
+};
+
+QByteArray receivedAtText(qint64 ms)
+{
+    if (ms < 0) {
+        return QByteArray();
+    }
+    const QDateTime local = QDateTime::fromMSecsSinceEpoch(ms).toLocalTime();
+    // ISO 8601 with the offset written out, as a spreadsheet and a person both read it.
+    return local.toOffsetFromUtc(local.offsetFromUtc()).toString(Qt::ISODate).toUtf8();
+}
+
+template <typename Line>
+ExportOutcome exportEach(RecordArchive &archive, const ArchiveFilter &filter, const QString &target,
+                         const QByteArray &start, const ExportProgress &progress, Line line)
+{
+    ExportOutcome outcome;
+    Output out(target);
+    if (!out.ok()) {
+        outcome.problem = out.finish();
+        return outcome;
+    }
+    out.write(start);
+    const bool read = archive.forEach(filter, [&](const ArchiveEntry &entry) {
+        ++outcome.records;
+        out.write(line(entry, outcome.records));
+        if (progress && outcome.records % 10000 == 0) {
+            progress(outcome.records);
+        }
+    });
+    if (!read) {
+        outcome.problem = QStringLiteral("cannot read the archive: %1").arg(archive.problem());
+        return outcome;
+    }
+    outcome.problem = out.finish();
+    return outcome;
+}
+
+} // namespace
+
+QByteArray csvField(const QString &value)
+{
+    QByteArray bytes = value.toUtf8();
+    if (bytes.contains(',') || bytes.contains('"') || bytes.contains('\r') || bytes.contains('\n')) {
+        bytes.replace("\"", "\"\"");
+        bytes = '"' + bytes + '"';
+    }
+    return bytes;
+}
+
+ExportOutcome exportCsv(RecordArchive &archive, const ArchiveFilter &filter, const QString &target,
+                        const ExportProgress &progress)
+{
+    const QByteArray start = QByteArray("\xEF\xBB\xBF") + kCsvHeader + "\r\n";
+    return exportEach(archive, filter, target, start, progress,
+                      [](const ArchiveEntry &e, qint64) {
+                          QByteArray line;
+                          line.reserve(120);
+                          line += QByteArray::number(e.id) + ',';
+                          line += e.blockDateText().toLatin1() + ',';
+                          line += e.gregorianDate().toLatin1() + ',';
+                          line += QByteArray::number(e.firstReading) + ',';
+                          line += e.firstTime.toLatin1() + ',';
+                          line += QByteArray::number(e.secondReading) + ',';
+                          line += e.secondTime.toLatin1() + ',';
+                          line += QByteArray::number(e.difference) + ',';
+                          line += QByteArray::number(e.codeA) + ',';
+                          line += QByteArray::number(e.codeB) + ',';
+                          line += csvField(e.identifier) + ',';
+                          line += receivedAtText(e.receivedAtMs) + ',';
+                          line += csvField(e.source) + "\r\n";
+                          return line;
+                      });
+}
+
+ExportOutcome exportReport(RecordArchive &archive, const ArchiveFilter &filter,
+                           const QString &target, const ExportProgress &progress)
+{
+    return exportEach(archive, filter, target, QByteArray(), progress,
+                      [](const ArchiveEntry &e, qint64 number) {
+                          return e.reportLine(number) + "\r\n";
+                      });
+}
+
+ExportOutcome exportTotals(RecordArchive &archive, TotalsBy by, const ArchiveFilter &filter,
+                           const QString &csvTarget)
+{
+    ExportOutcome outcome;
+    const std::optional<std::vector<ArchiveTotals>> rows = archive.totals(by, filter);
+    if (!rows) {
+        outcome.problem = QStringLiteral("cannot read the archive: %1").arg(archive.problem());
+        return outcome;
+    }
+    const char *group = by == TotalsBy::Day          ? "day"
+                        : by == TotalsBy::Identifier ? "identifier"
+                        : by == TotalsBy::CodeA      ? "code_a"
+                                                     : "code_b";
+    const bool csv = !csvTarget.isEmpty();
+    Output out(csv ? csvTarget : QStringLiteral("-"));
+    if (csv) {
+        out.write(QByteArray("\xEF\xBB\xBF") + group +
+                  ",records,first_readings,second_readings,differences\r\n");
+    } else {
+        out.write(QStringLiteral("%1 %2 %3 %4 %5\n")
+                      .arg(QString::fromLatin1(group), -12)
+                      .arg(QStringLiteral("records"), 10)
+                      .arg(QStringLiteral("first"), 14)
+                      .arg(QStringLiteral("second"), 14)
+                      .arg(QStringLiteral("difference"), 14)
+                      .toUtf8());
+    }
+    for (const ArchiveTotals &row : *rows) {
+        const QString name = row.group.isEmpty() ? QStringLiteral("total") : row.group;
+        if (csv) {
+            out.write(csvField(name) + ',' + QByteArray::number(row.records) + ',' +
+                      QByteArray::number(row.firstReadings) + ',' +
+                      QByteArray::number(row.secondReadings) + ',' +
+                      QByteArray::number(row.differences) + "\r\n");
+        } else {
+            out.write(QStringLiteral("%1 %2 %3 %4 %5\n")
+                          .arg(name, -12)
+                          .arg(row.records, 10)
+                          .arg(row.firstReadings, 14)
+                          .arg(row.secondReadings, 14)
+                          .arg(row.differences, 14)
+                          .toUtf8());
+        }
+        ++outcome.records;
+    }
+    outcome.problem = out.finish();
+    return outcome;
+}
+
+} // namespace ostra

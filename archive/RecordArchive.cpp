@@ -1,0 +1,547 @@
+#include "RecordArchive.h"
+
+#include "Windows1256.h"
+
+#include <QCalendar>
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStandardPaths>
+#include <QVariant>
+
+#include <atomic>
+
+namespace ostra {
+namespace {
+
+constexpr int kSchemaVersion = 1;
+
+// SQLite's own result codes, as Qt hands them on: the file is no database, or a damaged one.
+bool meansDamaged(const QSqlError &error)
+{
+    const QString code = error.nativeErrorCode();
+    return code == QLatin1String("26") || code == QLatin1String("11") ||
+           error.text().contains(QLatin1String("not a database")) ||
+           error.text().contains(QLatin1String("malformed"));
+}
+
+QString zeroPadded(qint64 value, int width)
+{
+    return QStringLiteral("%1").arg(value, width, 10, QLatin1Char('0'));
+}
+
+QString timeText(bool known, const ReadingTime &time)
+{
+    if (!known) {
+        return QString();
+    }
+    const auto nibble = [](int value) { return QString::number(value); };
+    return nibble(time.hourTens) + nibble(time.hourUnits) + QLatin1Char(':') +
+           nibble(time.minuteTens) + nibble(time.minuteUnits);
+}
+
+// The columns of an entry, in the order of kColumns.
+constexpr char kColumns[] = "id, block_date, first_reading, first_time, second_reading, "
+                            "second_time, difference, code_a, code_b, identifier, raw, "
+                            "received_at, (SELECT name FROM sources WHERE sources.id = source_id)";
+
+ArchiveEntry entryOfRow(const QSqlQuery &query)
+{
+    ArchiveEntry entry;
+    entry.id = query.value(0).toLongLong();
+    entry.blockDate = query.value(1).toLongLong();
+    entry.firstReading = query.value(2).toInt();
+    entry.firstTime = query.value(3).toString();
+    entry.secondReading = query.value(4).toInt();
+    entry.secondTime = query.value(5).toString();
+    entry.difference = query.value(6).toInt();
+    entry.codeA = query.value(7).toInt();
+    entry.codeB = query.value(8).toInt();
+    entry.identifier = query.value(9).toString();
+    entry.raw = query.value(10).toByteArray();
+    entry.receivedAtMs = query.value(11).isNull() ? -1 : query.value(11).toLongLong();
+    entry.source = query.value(12).toString();
+    return entry;
+}
+
+// "WHERE ..." for the filter, with its values bound by name afterwards.
+QString whereClause(const ArchiveFilter &filter)
+{
+    QStringList parts;
+    if (filter.from) {
+        parts << QStringLiteral("block_date >= :from");
+    }
+    if (filter.to) {
+        parts << QStringLiteral("block_date <= :to");
+    }
+    if (!filter.identifierPart.isEmpty()) {
+        parts << QStringLiteral("instr(identifier, :part) > 0");
+    }
+    if (filter.codeA) {
+        parts << QStringLiteral("code_a = :codeA");
+    }
+    if (filter.codeB) {
+        parts << QStringLiteral("code_b = :codeB");
+    }
+    return parts.isEmpty() ? QString() : QStringLiteral(" WHERE ") + parts.join(QLatin1String(" AND "));
+}
+
+void bindFilter(QSqlQuery &query, const ArchiveFilter &filter)
+{
+    if (filter.from) {
+        query.bindValue(QStringLiteral(":from"), *filter.from);
+    }
+    if (filter.to) {
+        query.bindValue(QStringLiteral(":to"), *filter.to);
+    }
+    if (!filter.identifierPart.isEmpty()) {
+        query.bindValue(QStringLiteral(":part"), filter.identifierPart);
+    }
+    if (filter.codeA) {
+        query.bindValue(QStringLiteral(":codeA"), *filter.codeA);
+    }
+    if (filter.codeB) {
+        query.bindValue(QStringLiteral(":codeB"), *filter.codeB);
+    }
+}
+
+} // namespace
+
+QString ArchiveEntry::blockDateText() const
+{
+    return zeroPadded(blockDate / 1000000, 4) + QLatin1Char('/') +
+           zeroPadded(blockDate / 1000 % 1000, 2) + QLatin1Char('/') + zeroPadded(blockDate % 1000, 2);
+}
+
+QString ArchiveEntry::gregorianDate() const
+{
+    const int year = int(blockDate / 1000000);
+    const int month = int(blockDate / 1000 % 1000);
+    const int day = int(blockDate % 1000);
+    if (year <= 0) {
+        return QString();
+    }
+    const QDate date(year, month, day, QCalendar(QCalendar::System::Jalali));
+    return date.isValid() ? date.toString(QStringLiteral("yyyy-MM-dd")) : QString();
+}
+
+QByteArray ArchiveEntry::reportLine(qint64 lineNumber) const
+{
+    const auto field = [](qint64 value, int width) {
+        return QLatin1Char(' ') + zeroPadded(value, width);
+    };
+    const auto time = [](const QString &text) {
+        return QLatin1Char(' ') + (text.isEmpty() ? QStringLiteral("-----") : text);
+    };
+    const QString line = zeroPadded(lineNumber, 5) + QLatin1Char(' ') + blockDateText() +
+                         field(firstReading, 5) + time(firstTime) + field(secondReading, 5) +
+                         time(secondTime) + field(difference, 5) + field(codeA, 3) +
+                         field(codeB, 3) + QLatin1Char(' ') + identifier;
+    // Every character came from Windows-1256, so each has its byte.
+    return toWindows1256(line).value_or(QByteArray());
+}
+
+ArchiveEntry entryOf(const Record &record, const QDateTime &receivedAt, const QString &port)
+{
+    ArchiveEntry entry;
+    entry.blockDate = qint64(record.year) * 1000000 + record.month * 1000 + record.day;
+    entry.firstReading = record.firstReading;
+    entry.firstTime = timeText(record.firstTimeKnown, record.firstTime);
+    entry.secondReading = record.secondReading;
+    entry.secondTime = timeText(record.secondTimeKnown, record.secondTime);
+    entry.difference = record.difference;
+    entry.codeA = record.codeA;
+    entry.codeB = record.codeB;
+    entry.identifier = fromWindows1256(identifierText(record));
+    entry.raw = QByteArray(reinterpret_cast<const char *>(record.raw.data()), int(record.raw.size()));
+    entry.receivedAtMs = receivedAt.toMSecsSinceEpoch();
+    entry.source = port;
+    return entry;
+}
+
+std::optional<qint64> parseBlockDate(const QString &text)
+{
+    static const QRegularExpression pattern(QStringLiteral("^(\\d{4,5})/(\\d{2,3})/(\\d{2,3})$"));
+    const QRegularExpressionMatch match = pattern.match(text);
+    if (!match.hasMatch()) {
+        return std::nullopt;
+    }
+    const qint64 year = match.captured(1).toLongLong();
+    const qint64 month = match.captured(2).toLongLong();
+    const qint64 day = match.captured(3).toLongLong();
+    if (year > 65535 || month > 255 || day > 255) {
+        return std::nullopt;
+    }
+    return year * 1000000 + month * 1000 + day;
+}
+
+std::optional<ArchiveEntry> entryOfReportLine(const QByteArray &line, const QString &file)
+{
+    // "00001 1391/05/12 12340 08:15 04500 09:40 07840 007 012 12ب345": the report's columns.
+    static const QRegularExpression pattern(QStringLiteral(
+        "^\\d{5,} (\\d{4,5}/\\d{2,3}/\\d{2,3}) (\\d{5,7}) (-----|\\d{2,4}:\\d{2,4}) (\\d{5,7}) "
+        "(-----|\\d{2,4}:\\d{2,4}) (\\d{5,7}) (\\d{3}) (\\d{3}) ([0-9:;<=>?]{2}\\S?[0-9:;<=>?]{3})$"));
+    const QString text = fromWindows1256(std::string_view(line.constData(), size_t(line.size())));
+    const QRegularExpressionMatch match = pattern.match(text);
+    if (!match.hasMatch()) {
+        return std::nullopt;
+    }
+    const std::optional<qint64> date = parseBlockDate(match.captured(1));
+    if (!date) {
+        return std::nullopt;
+    }
+    ArchiveEntry entry;
+    entry.blockDate = *date;
+    entry.firstReading = match.captured(2).toInt();
+    entry.firstTime = match.captured(3) == QLatin1String("-----") ? QString() : match.captured(3);
+    entry.secondReading = match.captured(4).toInt();
+    entry.secondTime = match.captured(5) == QLatin1String("-----") ? QString() : match.captured(5);
+    entry.difference = match.captured(6).toInt();
+    entry.codeA = match.captured(7).toInt();
+    entry.codeB = match.captured(8).toInt();
+    entry.identifier = match.captured(9);
+    entry.source = file;
+    return entry;
+}
+
+RecordArchive::RecordArchive(QString path) : m_path(std::move(path))
+{
+    static std::atomic<int> made{0};
+    m_connection = QStringLiteral("ostra12-archive-%1").arg(++made);
+}
+
+RecordArchive::~RecordArchive()
+{
+    if (QSqlDatabase::contains(m_connection)) {
+        {
+            QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(m_connection);
+    }
+}
+
+QString RecordArchive::defaultPath()
+{
+#ifdef Q_OS_WIN
+    // GenericDataLocation is %LOCALAPPDATA% on Windows.
+    QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+#else
+    QString base = qEnvironmentVariable("XDG_DATA_HOME");
+    if (base.isEmpty()) {
+        base = QDir::cleanPath(QDir::homePath() + QStringLiteral("/.local/share"));
+    }
+#endif
+    return QDir::cleanPath(base + QStringLiteral("/Velmo/Ostra12/archive.sqlite"));
+}
+
+bool RecordArchive::isOpen() const { return m_open; }
+
+bool RecordArchive::open()
+{
+    m_open = false;
+    const QFileInfo info(m_path);
+    if (!QDir().mkpath(info.absolutePath())) {
+        m_problem = QStringLiteral("the folder %1 cannot be made")
+                        .arg(QDir::toNativeSeparators(info.absolutePath()));
+        return false;
+    }
+    if (info.exists() && !info.isFile()) {
+        keepAsideAndStartAfresh(QStringLiteral("not a file"));
+    }
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (!QSqlDatabase::contains(m_connection)) {
+            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
+        }
+        QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+        db.setDatabaseName(m_path);
+        // Another window's transaction is waited for, not taken as a failure.
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+        if (!db.open()) {
+            m_problem = db.lastError().text();
+            return false;
+        }
+        if (prepareSchema()) {
+            m_open = true;
+            m_problem.clear();
+            return true;
+        }
+        const QSqlError error = QSqlDatabase::database(m_connection, false).lastError();
+        db.close();
+        if (attempt == 0 && m_problem == QLatin1String("damaged")) {
+            keepAsideAndStartAfresh(error.text());
+            continue;
+        }
+        return false;
+    }
+    return false;
+}
+
+void RecordArchive::keepAsideAndStartAfresh(const QString &why)
+{
+    Q_UNUSED(why);
+    if (QSqlDatabase::contains(m_connection)) {
+        QSqlDatabase::database(m_connection, false).close();
+    }
+    const QDateTime now = QDateTime::currentDateTime();
+    const QString stem = QFileInfo(m_path).absolutePath() +
+                         now.toString(QStringLiteral("'/archive-'yyyy-MM-dd-HHmmss"));
+    QString aside = stem + QStringLiteral(".damaged.sqlite");
+    for (int n = 2; QFileInfo::exists(aside); ++n) {
+        aside = stem + QStringLiteral("-%1.damaged.sqlite").arg(n);
+    }
+    if (QFile::rename(m_path, aside)) {
+        m_keptAside = aside;
+        // What the damaged file's journal held belongs to it, not to the new archive.
+        for (const char *suffix : {"-wal", "-shm"}) {
+            QFile::rename(m_path + QLatin1String(suffix), aside + QLatin1String(suffix));
+        }
+    }
+}
+
+bool RecordArchive::prepareSchema()
+{
+    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    QSqlQuery query(db);
+    const auto run = [&](const QString &sql) {
+        if (query.exec(sql)) {
+            return true;
+        }
+        m_problem = meansDamaged(query.lastError()) ? QStringLiteral("damaged")
+                                                    : query.lastError().text();
+        return false;
+    };
+    if (!run(QStringLiteral("PRAGMA user_version"))) {
+        return false;
+    }
+    const int version = query.next() ? query.value(0).toInt() : 0;
+    if (!run(QStringLiteral("SELECT count(*) FROM sqlite_master"))) {
+        return false;
+    }
+    if (!run(QStringLiteral("PRAGMA journal_mode=WAL")) ||
+        !run(QStringLiteral("PRAGMA synchronous=FULL"))) {
+        return false;
+    }
+    if (version > kSchemaVersion) {
+        m_problem = QStringLiteral("the archive was written by a newer Ostra12 (layout %1)").arg(version);
+        return false;
+    }
+    // Each step takes the layout one version further, so that an old archive is kept.
+    if (version < 1) {
+        if (!db.transaction()) {
+            m_problem = db.lastError().text();
+            return false;
+        }
+        const bool made =
+            run(QStringLiteral("CREATE TABLE IF NOT EXISTS sources("
+                               "id INTEGER PRIMARY KEY, name TEXT NOT NULL UNIQUE)")) &&
+            // No time is '' rather than NULL: NULLs would never count as the same record.
+            run(QStringLiteral(
+                "CREATE TABLE IF NOT EXISTS records("
+                "id INTEGER PRIMARY KEY, block_date INTEGER NOT NULL, "
+                "first_reading INTEGER NOT NULL, first_time TEXT NOT NULL, "
+                "second_reading INTEGER NOT NULL, second_time TEXT NOT NULL, "
+                "difference INTEGER NOT NULL, code_a INTEGER NOT NULL, code_b INTEGER NOT NULL, "
+                "identifier TEXT NOT NULL, raw BLOB, received_at INTEGER, "
+                "source_id INTEGER NOT NULL REFERENCES sources(id))")) &&
+            run(QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS records_identity ON records("
+                               "block_date, first_reading, first_time, second_reading, "
+                               "second_time, code_a, code_b, identifier)")) &&
+            run(QStringLiteral("CREATE INDEX IF NOT EXISTS records_identifier ON "
+                               "records(identifier)")) &&
+            run(QStringLiteral("PRAGMA user_version = %1").arg(kSchemaVersion));
+        if (!made || !db.commit()) {
+            db.rollback();
+            return false;
+        }
+    }
+    return true;
+}
+
+std::optional<int> RecordArchive::add(const std::vector<ArchiveEntry> &entries)
+{
+    if (!m_open) {
+        return std::nullopt;
+    }
+    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    if (!db.transaction()) {
+        m_problem = db.lastError().text();
+        return std::nullopt;
+    }
+    QSqlQuery source(db);
+    QSqlQuery insert(db);
+    const bool prepared =
+        source.prepare(QStringLiteral("INSERT INTO sources(name) VALUES(?) "
+                                      "ON CONFLICT(name) DO UPDATE SET name = excluded.name "
+                                      "RETURNING id")) &&
+        insert.prepare(QStringLiteral(
+            "INSERT OR IGNORE INTO records(block_date, first_reading, first_time, second_reading, "
+            "second_time, difference, code_a, code_b, identifier, raw, received_at, source_id) "
+            "VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+    QHash<QString, qint64> sourceIds;
+    int alreadyThere = 0;
+    bool stored = prepared;
+    for (const ArchiveEntry &entry : entries) {
+        if (!stored) {
+            break;
+        }
+        auto known = sourceIds.constFind(entry.source);
+        if (known == sourceIds.constEnd()) {
+            source.addBindValue(entry.source);
+            if (!source.exec() || !source.next()) {
+                stored = false;
+                break;
+            }
+            known = sourceIds.insert(entry.source, source.value(0).toLongLong());
+            source.finish();
+        }
+        insert.addBindValue(entry.blockDate);
+        insert.addBindValue(entry.firstReading);
+        insert.addBindValue(entry.firstTime.isNull() ? QStringLiteral("") : entry.firstTime);
+        insert.addBindValue(entry.secondReading);
+        insert.addBindValue(entry.secondTime.isNull() ? QStringLiteral("") : entry.secondTime);
+        insert.addBindValue(entry.difference);
+        insert.addBindValue(entry.codeA);
+        insert.addBindValue(entry.codeB);
+        insert.addBindValue(entry.identifier);
+        insert.addBindValue(entry.raw.isEmpty() ? QVariant(QMetaType(QMetaType::QByteArray))
+                                                : QVariant(entry.raw));
+        insert.addBindValue(entry.receivedAtMs < 0 ? QVariant(QMetaType(QMetaType::LongLong))
+                                                   : QVariant(entry.receivedAtMs));
+        insert.addBindValue(*known);
+        if (!insert.exec()) {
+            stored = false;
+            break;
+        }
+        if (insert.numRowsAffected() == 0) {
+            ++alreadyThere;
+        }
+    }
+    if (!stored) {
+        const QSqlError error = insert.lastError().isValid() ? insert.lastError()
+                                : source.lastError().isValid() ? source.lastError()
+                                                               : db.lastError();
+        m_problem = error.text();
+        insert.finish();
+        source.finish();
+        db.rollback();
+        return std::nullopt;
+    }
+    insert.finish();
+    source.finish();
+    if (!db.commit()) {
+        m_problem = db.lastError().text();
+        db.rollback();
+        return std::nullopt;
+    }
+    m_problem.clear();
+    return alreadyThere;
+}
+
+bool RecordArchive::forEach(const ArchiveFilter &filter,
+                            const std::function<void(const ArchiveEntry &)> &visit)
+{
+    if (!m_open) {
+        return false;
+    }
+    QSqlQuery query(QSqlDatabase::database(m_connection, false));
+    query.setForwardOnly(true);
+    if (!query.prepare(QStringLiteral("SELECT %1 FROM records%2 ORDER BY block_date, id")
+                           .arg(QLatin1String(kColumns), whereClause(filter)))) {
+        m_problem = query.lastError().text();
+        return false;
+    }
+    bindFilter(query, filter);
+    if (!query.exec()) {
+        m_problem = query.lastError().text();
+        return false;
+    }
+    while (query.next()) {
+        visit(entryOfRow(query));
+    }
+    if (query.lastError().isValid()) {
+        m_problem = query.lastError().text();
+        return false;
+    }
+    return true;
+}
+
+std::optional<qint64> RecordArchive::count(const ArchiveFilter &filter)
+{
+    if (!m_open) {
+        return std::nullopt;
+    }
+    QSqlQuery query(QSqlDatabase::database(m_connection, false));
+    if (!query.prepare(QStringLiteral("SELECT count(*) FROM records") + whereClause(filter))) {
+        m_problem = query.lastError().text();
+        return std::nullopt;
+    }
+    bindFilter(query, filter);
+    if (!query.exec() || !query.next()) {
+        m_problem = query.lastError().text();
+        return std::nullopt;
+    }
+    return query.value(0).toLongLong();
+}
+
+std::optional<std::vector<ArchiveTotals>> RecordArchive::totals(TotalsBy by,
+                                                                const ArchiveFilter &filter)
+{
+    if (!m_open) {
+        return std::nullopt;
+    }
+    const QString group = by == TotalsBy::Day          ? QStringLiteral("block_date")
+                          : by == TotalsBy::Identifier ? QStringLiteral("identifier")
+                          : by == TotalsBy::CodeA      ? QStringLiteral("code_a")
+                                                       : QStringLiteral("code_b");
+    const QString sums = QStringLiteral("count(*), sum(first_reading), sum(second_reading), "
+                                        "sum(difference)");
+    QSqlQuery query(QSqlDatabase::database(m_connection, false));
+    query.setForwardOnly(true);
+    std::vector<ArchiveTotals> rows;
+    const auto fetch = [&](const QString &sql, bool grouped) {
+        if (!query.prepare(sql)) {
+            return false;
+        }
+        bindFilter(query, filter);
+        if (!query.exec()) {
+            return false;
+        }
+        while (query.next()) {
+            ArchiveTotals row;
+            int column = 0;
+            if (grouped) {
+                if (by == TotalsBy::Day) {
+                    ArchiveEntry day;
+                    day.blockDate = query.value(column++).toLongLong();
+                    row.group = day.blockDateText();
+                } else {
+                    row.group = query.value(column++).toString();
+                }
+            }
+            row.records = query.value(column++).toLongLong();
+            row.firstReadings = query.value(column++).toLongLong();
+            row.secondReadings = query.value(column++).toLongLong();
+            row.differences = query.value(column++).toLongLong();
+            rows.push_back(row);
+        }
+        return !query.lastError().isValid();
+    };
+    const QString where = whereClause(filter);
+    if (!fetch(QStringLiteral("SELECT %1, %2 FROM records%3 GROUP BY %1 ORDER BY %1")
+                   .arg(group, sums, where),
+               true) ||
+        !fetch(QStringLiteral("SELECT %1 FROM records%2").arg(sums, where), false)) {
+        m_problem = query.lastError().text();
+        return std::nullopt;
+    }
+    return rows;
+}
+
+} // namespace ostra

@@ -1,0 +1,125 @@
+#pragma once
+// The archive: every record ever received or imported, kept once, in an SQLite file through Qt
+// SQL. It sits beside the report and changes nothing in it.
+//
+// A record's identity is its report line without the line number: the same weighing, whether it
+// came from the line, a capture or a saved report, is stored once (a unique index over the
+// columns that make that line). Each transfer is one transaction, on disk when it commits (WAL,
+// synchronous=FULL); a busy timeout lets two windows on two ports share the file. The file is
+// $XDG_DATA_HOME/Velmo/Ostra12/archive.sqlite (~/.local/share/...), or
+// %LOCALAPPDATA%\Velmo\Ostra12\archive.sqlite on Windows.
+
+#include "BlockDecoder.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace ostra {
+
+// One archived weighing, in the archive's own terms.
+struct ArchiveEntry
+{
+    qint64 id = 0;       // given by the archive; 0 before it is stored
+    qint64 blockDate = 0; // year * 1000000 + month * 1000 + day, as the device sent them
+    std::int32_t firstReading = 0;
+    QString firstTime; // "08:15" as the report shows it; empty when there is none
+    std::int32_t secondReading = 0;
+    QString secondTime;
+    std::int32_t difference = 0;
+    int codeA = 0;
+    int codeB = 0;
+    QString identifier; // "12ب345", in the order the report writes it
+    QByteArray raw;     // the record's 16 bytes as the line brought them; empty when imported
+    qint64 receivedAtMs = -1; // UTC, ms since 1970; -1 when imported
+    QString source;           // the port ("Com1") or the imported file's name
+
+    // "1391/05/12", as the report writes it.
+    QString blockDateText() const;
+    // "2012-08-02" when the block date is a valid Persian date, else empty.
+    QString gregorianDate() const;
+    // The report's line for it, numbered `lineNumber`, in Windows-1256 bytes.
+    QByteArray reportLine(qint64 lineNumber) const;
+};
+
+// A record received from the line at `receivedAt` on `port`.
+ArchiveEntry entryOf(const Record &record, const QDateTime &receivedAt, const QString &port);
+// A line of a saved report (Windows-1256, without its line end) as an entry from `file`; nothing
+// when the line is not a record's (a typed note).
+std::optional<ArchiveEntry> entryOfReportLine(const QByteArray &line, const QString &file);
+// "1391/05/12" as a block date; nothing when it is not one.
+std::optional<qint64> parseBlockDate(const QString &text);
+
+// Which records a query takes: block dates from and to (inclusive), a part of the identifier,
+// code A, code B. Unset parts take every record.
+struct ArchiveFilter
+{
+    std::optional<qint64> from;
+    std::optional<qint64> to;
+    QString identifierPart;
+    std::optional<int> codeA;
+    std::optional<int> codeB;
+};
+
+// The sums over a group of records.
+struct ArchiveTotals
+{
+    QString group; // the day, identifier or code; empty for the grand total
+    qint64 records = 0;
+    qint64 firstReadings = 0;
+    qint64 secondReadings = 0;
+    qint64 differences = 0;
+};
+
+enum class TotalsBy { Day, Identifier, CodeA, CodeB };
+
+class RecordArchive
+{
+public:
+    // The archive at `path` (by default the per-user file above). Nothing is touched until open().
+    explicit RecordArchive(QString path = defaultPath());
+    ~RecordArchive();
+    RecordArchive(const RecordArchive &) = delete;
+    RecordArchive &operator=(const RecordArchive &) = delete;
+
+    static QString defaultPath();
+    QString path() const { return m_path; }
+
+    // Opens the file, making it and its folder when there is none, and brings its layout up to
+    // date. A file that is not a sound archive is kept aside first as
+    // archive-<date>-<time>.damaged.sqlite and a new one started; keptAside() names it. False,
+    // with problem(), when no archive can be had.
+    bool open();
+    bool isOpen() const;
+    QString problem() const { return m_problem; }
+    QString keptAside() const { return m_keptAside; }
+
+    // Stores the entries in one transaction, on disk when this returns; an entry already there
+    // is not stored again. How many were already there, or nothing (with problem()) on failure,
+    // when none of them is stored.
+    std::optional<int> add(const std::vector<ArchiveEntry> &entries);
+
+    // The entries the filter takes, in block-date order, then in order of arrival. False, with
+    // problem(), when the query fails.
+    bool forEach(const ArchiveFilter &filter, const std::function<void(const ArchiveEntry &)> &visit);
+    // One row per group, in the group's order, and last the grand total (group empty).
+    std::optional<std::vector<ArchiveTotals>> totals(TotalsBy by, const ArchiveFilter &filter);
+    std::optional<qint64> count(const ArchiveFilter &filter);
+
+private:
+    bool prepareSchema();
+    void keepAsideAndStartAfresh(const QString &why);
+    QString connectionName() const { return m_connection; }
+
+    QString m_path;
+    QString m_connection;
+    QString m_problem;
+    QString m_keptAside;
+    bool m_open = false;
+};
+
+} // namespace ostra

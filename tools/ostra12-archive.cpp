@@ -1,0 +1,409 @@
+// ostra12-archive: the archive of every record from the command line: import captures and saved
+// reports, export as CSV or as a saved report, totals by day, identifier or code.
+//
+//   ostra12-archive [--archive FILE] import FILE...
+//   ostra12-archive [--archive FILE] export [--from DATE] [--to DATE] [--identifier TEXT]
+//                                           [--code-a N] [--code-b N] [--csv FILE|-] [--report FILE|-]
+//   ostra12-archive [--archive FILE] totals --by day|identifier|code-a|code-b [filters] [--csv FILE|-]
+//
+// Exit status: 0 done, 1 the archive or an output could not be used, 2 a bad command line or an
+// input that cannot be read.
+
+#include "ArchiveExport.h"
+#include "ReceivePath.h"
+#include "RecordArchive.h"
+#include "Windows1256.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cstdio>
+#include <optional>
+
+using namespace ostra;
+
+namespace {
+
+constexpr int kDone = 0;
+constexpr int kArchiveFailed = 1;
+constexpr int kBadUse = 2;
+
+void say(const QString &text) { std::fprintf(stderr, "ostra12-archive: %s\n", qPrintable(text)); }
+
+// Says how far a long job has come, at most once a second, on one line of standard error.
+class Progress
+{
+public:
+    explicit Progress(QString what) : m_what(std::move(what)) { m_clock.start(); }
+    ~Progress()
+    {
+        if (m_shown) {
+            std::fputs("\n", stderr);
+        }
+    }
+    void update(qint64 done)
+    {
+        if (m_clock.elapsed() < 1000 * (m_shown + 1)) {
+            return;
+        }
+        ++m_shown;
+        std::fprintf(stderr, "\r%s: %lld records…", qPrintable(m_what), static_cast<long long>(done));
+        std::fflush(stderr);
+    }
+
+private:
+    QString m_what;
+    QElapsedTimer m_clock;
+    int m_shown = 0;
+};
+
+// A capture holds the line's markers; a saved report is text lines.
+bool looksLikeCapture(const QByteArray &bytes)
+{
+    return bytes.contains("START") || bytes.contains("END");
+}
+
+int importFile(RecordArchive &archive, const QString &path)
+{
+    QFile file(path);
+    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly)) {
+        say(QStringLiteral("cannot read %1: %2")
+                .arg(path, QFileInfo(path).isDir() ? QStringLiteral("it is a folder")
+                                                   : file.errorString()));
+        return kBadUse;
+    }
+    const QByteArray bytes = file.readAll();
+    const QString source = QFileInfo(path).fileName();
+    std::vector<ArchiveEntry> entries;
+    QList<QPair<qint64, QByteArray>> notRecords;
+    if (looksLikeCapture(bytes)) {
+        ReceivePath path_;
+        std::vector<Record> records;
+        for (const char &byte : bytes) {
+            if (path_.receive(std::string_view(&byte, 1))) {
+                path_.decodeEndedBlock(records);
+            }
+        }
+        entries.reserve(records.size());
+        for (const Record &record : records) {
+            ArchiveEntry entry = entryOf(record, QDateTime(), source);
+            entry.receivedAtMs = -1; // when it crossed the line is not known
+            entries.push_back(std::move(entry));
+        }
+    } else {
+        qint64 number = 0;
+        for (QByteArray line : bytes.split('\n')) {
+            ++number;
+            if (line.endsWith('\r')) {
+                line.chop(1);
+            }
+            if (line.isEmpty() && number > bytes.count('\n')) {
+                break; // after the last line end
+            }
+            if (std::optional<ArchiveEntry> entry = entryOfReportLine(line, source)) {
+                entries.push_back(std::move(*entry));
+            } else {
+                notRecords.append({number, line});
+            }
+        }
+    }
+    Progress progress(QStringLiteral("importing %1").arg(source));
+    int alreadyThere = 0;
+    constexpr size_t kBatch = 50000; // one transaction a batch: memory and locks stay small
+    for (size_t start = 0; start < entries.size(); start += kBatch) {
+        const std::vector<ArchiveEntry> batch(entries.begin() + qsizetype(start),
+                                              entries.begin() + qsizetype(std::min(entries.size(), start + kBatch)));
+        const std::optional<int> there = archive.add(batch);
+        if (!there) {
+            say(QStringLiteral("cannot write the archive %1: %2").arg(archive.path(), archive.problem()));
+            return kArchiveFailed;
+        }
+        alreadyThere += *there;
+        progress.update(qint64(start + batch.size()));
+    }
+    std::printf("%s: %lld records, %lld new, %d already archived\n", qPrintable(path),
+                static_cast<long long>(entries.size()),
+                static_cast<long long>(entries.size()) - alreadyThere, alreadyThere);
+    for (const auto &[number, line] : notRecords) {
+        std::printf("%s: line %lld is not a record and was not imported: %s\n", qPrintable(path),
+                    static_cast<long long>(number),
+                    fromWindows1256(std::string_view(line.constData(), size_t(line.size()))).toUtf8().constData());
+    }
+    return kDone;
+}
+
+struct FilterOptions
+{
+    QCommandLineOption from{QStringLiteral("from"),
+                            QStringLiteral("Block dates from DATE on (as the report writes them: "
+                                           "1391/05/12)."),
+                            QStringLiteral("DATE")};
+    QCommandLineOption to{QStringLiteral("to"), QStringLiteral("Block dates up to DATE."),
+                          QStringLiteral("DATE")};
+    QCommandLineOption identifier{QStringLiteral("identifier"),
+                                  QStringLiteral("Identifiers holding TEXT."),
+                                  QStringLiteral("TEXT")};
+    QCommandLineOption codeA{QStringLiteral("code-a"), QStringLiteral("Code A equal to N."),
+                             QStringLiteral("N")};
+    QCommandLineOption codeB{QStringLiteral("code-b"), QStringLiteral("Code B equal to N."),
+                             QStringLiteral("N")};
+
+    void addTo(QCommandLineParser &parser) const
+    {
+        parser.addOptions({from, to, identifier, codeA, codeB});
+    }
+    // The filter, or a message saying what is wrong.
+    std::optional<ArchiveFilter> read(const QCommandLineParser &parser, QString &why) const
+    {
+        ArchiveFilter filter;
+        for (const auto &[option, field] :
+             {std::pair{&from, &filter.from}, std::pair{&to, &filter.to}}) {
+            if (parser.isSet(*option)) {
+                *field = parseBlockDate(parser.value(*option));
+                if (!*field) {
+                    why = QStringLiteral("--%1 takes a date as the report writes it, such as "
+                                         "1391/05/12, not \"%2\"")
+                              .arg(option->names().constFirst(), parser.value(*option));
+                    return std::nullopt;
+                }
+            }
+        }
+        filter.identifierPart = parser.value(identifier);
+        for (const auto &[option, field] :
+             {std::pair{&codeA, &filter.codeA}, std::pair{&codeB, &filter.codeB}}) {
+            if (parser.isSet(*option)) {
+                bool number = false;
+                const int code = parser.value(*option).toInt(&number);
+                if (!number || code < 0 || code > 255) {
+                    why = QStringLiteral("--%1 takes a code from 0 to 255, not \"%2\"")
+                              .arg(option->names().constFirst(), parser.value(*option));
+                    return std::nullopt;
+                }
+                *field = code;
+            }
+        }
+        return filter;
+    }
+};
+
+// Parses a command's own options; the exit status when it is to end here.
+std::optional<int> parseCommand(QCommandLineParser &parser, const QStringList &arguments,
+                                const QString &command)
+{
+    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
+                                  QStringLiteral("Show this text."));
+    parser.addOption(help);
+    if (!parser.parse(arguments)) {
+        say(parser.errorText());
+        return kBadUse;
+    }
+    if (parser.isSet(help)) {
+        std::fputs(qPrintable(parser.helpText().replace(
+                       QStringLiteral("Usage: ") + arguments.constFirst(),
+                       QStringLiteral("Usage: ostra12-archive [--archive FILE] ") + command)),
+                   stdout);
+        return kDone;
+    }
+    return std::nullopt;
+}
+
+bool openArchive(RecordArchive &archive)
+{
+    if (!archive.open()) {
+        say(QStringLiteral("cannot open the archive %1: %2").arg(archive.path(), archive.problem()));
+        return false;
+    }
+    if (!archive.keptAside().isEmpty()) {
+        say(QStringLiteral("the archive was damaged; it was kept aside as %1 and a new one started")
+                .arg(archive.keptAside()));
+    }
+    return true;
+}
+
+int runImport(RecordArchive &archive, const QStringList &arguments)
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(
+        "Imports raw captures of the line and saved reports into the archive. Each record is "
+        "stored once; lines of a report that are not records (typed notes) are named and left "
+        "out."));
+    parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("A capture or a report."),
+                                 QStringLiteral("FILE..."));
+    if (const std::optional<int> status = parseCommand(parser, arguments, QStringLiteral("import"))) {
+        return *status;
+    }
+    if (parser.positionalArguments().isEmpty()) {
+        say(QStringLiteral("import: name at least one file"));
+        return kBadUse;
+    }
+    if (!openArchive(archive)) {
+        return kArchiveFailed;
+    }
+    int status = kDone;
+    for (const QString &file : parser.positionalArguments()) {
+        const int one = importFile(archive, file);
+        status = std::max(status, one);
+        if (one == kArchiveFailed) {
+            break;
+        }
+    }
+    return status;
+}
+
+int runExport(RecordArchive &archive, const QStringList &arguments)
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(
+        "Writes the archived records the filters take, in block-date order, then in order of "
+        "arrival: as CSV (UTF-8 with a byte-order mark, CR LF) and/or as a saved report "
+        "(Windows-1256, CR LF, numbered from 00001)."));
+    FilterOptions filters;
+    filters.addTo(parser);
+    const QCommandLineOption csv(QStringLiteral("csv"), QStringLiteral("Write CSV to FILE (- for "
+                                                                       "standard output)."),
+                                 QStringLiteral("FILE"));
+    const QCommandLineOption report(QStringLiteral("report"),
+                                    QStringLiteral("Write a saved report to FILE (- for standard "
+                                                   "output)."),
+                                    QStringLiteral("FILE"));
+    parser.addOptions({csv, report});
+    if (const std::optional<int> status = parseCommand(parser, arguments, QStringLiteral("export"))) {
+        return *status;
+    }
+    QString why;
+    const std::optional<ArchiveFilter> filter = filters.read(parser, why);
+    if (!filter || !parser.positionalArguments().isEmpty() ||
+        (!parser.isSet(csv) && !parser.isSet(report))) {
+        say(!filter ? why
+                    : parser.positionalArguments().isEmpty()
+                        ? QStringLiteral("export: say --csv FILE, --report FILE or both")
+                        : QStringLiteral("export: unexpected \"%1\"")
+                              .arg(parser.positionalArguments().constFirst()));
+        return kBadUse;
+    }
+    if (!openArchive(archive)) {
+        return kArchiveFailed;
+    }
+    Progress progress(QStringLiteral("exporting"));
+    for (const auto &[option, write] :
+         {std::pair{&csv, &exportCsv}, std::pair{&report, &exportReport}}) {
+        if (!parser.isSet(*option)) {
+            continue;
+        }
+        const ExportOutcome outcome =
+            write(archive, *filter, parser.value(*option), [&](qint64 done) { progress.update(done); });
+        if (!outcome.problem.isEmpty()) {
+            say(outcome.problem);
+            return kArchiveFailed;
+        }
+    }
+    return kDone;
+}
+
+int runTotals(RecordArchive &archive, const QStringList &arguments)
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(
+        "One row per day, identifier, code A or code B with the number of records and the sums "
+        "of the first readings, the second readings and the differences; last the grand "
+        "totals."));
+    FilterOptions filters;
+    filters.addTo(parser);
+    const QCommandLineOption by(QStringLiteral("by"),
+                                QStringLiteral("Group by day, identifier, code-a or code-b."),
+                                QStringLiteral("GROUP"));
+    const QCommandLineOption csv(QStringLiteral("csv"),
+                                 QStringLiteral("Write CSV to FILE (- for standard output) "
+                                                "instead of a table."),
+                                 QStringLiteral("FILE"));
+    parser.addOptions({by, csv});
+    if (const std::optional<int> status = parseCommand(parser, arguments, QStringLiteral("totals"))) {
+        return *status;
+    }
+    const QMap<QString, TotalsBy> groups = {{QStringLiteral("day"), TotalsBy::Day},
+                                            {QStringLiteral("identifier"), TotalsBy::Identifier},
+                                            {QStringLiteral("code-a"), TotalsBy::CodeA},
+                                            {QStringLiteral("code-b"), TotalsBy::CodeB}};
+    QString why;
+    const std::optional<ArchiveFilter> filter = filters.read(parser, why);
+    if (!filter) {
+        say(why);
+        return kBadUse;
+    }
+    if (!groups.contains(parser.value(by))) {
+        say(QStringLiteral("totals: --by takes day, identifier, code-a or code-b"));
+        return kBadUse;
+    }
+    if (!openArchive(archive)) {
+        return kArchiveFailed;
+    }
+    const ExportOutcome outcome =
+        exportTotals(archive, groups.value(parser.value(by)), *filter,
+                     parser.isSet(csv) ? parser.value(csv) : QString());
+    if (!outcome.problem.isEmpty()) {
+        say(outcome.problem);
+        return kArchiveFailed;
+    }
+    return kDone;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("ostra12-archive"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(OSTRA12_VERSION));
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(
+        "The archive of every record Ostra12 has received or imported.\n\n"
+        "Commands:\n"
+        "  import FILE...   import raw captures and saved reports\n"
+        "  export           write records as CSV or as a saved report\n"
+        "  totals           totals by day, identifier, code A or code B\n"
+        "ostra12-archive COMMAND --help says more of each."));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    const QCommandLineOption archivePath(QStringLiteral("archive"),
+                                         QStringLiteral("The archive file (default: %1).")
+                                             .arg(RecordArchive::defaultPath()),
+                                         QStringLiteral("FILE"));
+    parser.addOption(archivePath);
+    parser.addPositionalArgument(QStringLiteral("COMMAND"),
+                                 QStringLiteral("import, export or totals."));
+    parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsPositionalArguments);
+    if (!parser.parse(QCoreApplication::arguments())) {
+        say(parser.errorText());
+        return kBadUse;
+    }
+    if (parser.isSet(QStringLiteral("help"))) {
+        parser.showHelp(kDone);
+    }
+    if (parser.isSet(QStringLiteral("version"))) {
+        parser.showVersion();
+    }
+    const QStringList rest = parser.positionalArguments();
+    if (rest.isEmpty()) {
+        say(QStringLiteral("name a command: import, export or totals (--help says more)"));
+        return kBadUse;
+    }
+    RecordArchive archive(parser.isSet(archivePath) ? parser.value(archivePath)
+                                                    : RecordArchive::defaultPath());
+    const QString command = rest.constFirst();
+    const QStringList commandArguments = QStringList{QStringLiteral("ostra12-archive")} + rest.mid(1);
+    if (command == QLatin1String("import")) {
+        return runImport(archive, commandArguments);
+    }
+    if (command == QLatin1String("export")) {
+        return runExport(archive, commandArguments);
+    }
+    if (command == QLatin1String("totals")) {
+        return runTotals(archive, commandArguments);
+    }
+    say(QStringLiteral("no such command: \"%1\" (import, export or totals)").arg(command));
+    return kBadUse;
+}
