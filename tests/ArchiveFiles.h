@@ -1,0 +1,64 @@
+#pragma once
+// Shared by the archive tests: reading a real archive file back, and records made from bytes.
+
+#include "BlockDecoder.h"
+#include "RecordArchive.h"
+#include "WorkedExample.h"
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+#include <QStringList>
+
+#include <string>
+#include <vector>
+
+namespace ostra::test {
+
+// Every record the archive at `path` holds, as its report line without the number, in order.
+inline QStringList archivedIdentities(const QString &path, const ArchiveFilter &filter = {})
+{
+    RecordArchive archive(path);
+    QStringList identities;
+    if (!archive.open()) {
+        return {QStringLiteral("cannot open: ") + archive.problem()};
+    }
+    archive.forEach(filter, [&](const ArchiveEntry &entry) {
+        identities << QString::fromLatin1(entry.reportLine(1).mid(6));
+    });
+    return identities;
+}
+
+// What SQLite itself says of the file: "ok" when it is sound.
+inline QString integrityOf(const QString &path)
+{
+    QString result;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("integrity"));
+        db.setDatabaseName(path);
+        if (db.open()) {
+            QSqlQuery query(db);
+            if (query.exec(QStringLiteral("PRAGMA integrity_check")) && query.next()) {
+                result = query.value(0).toString();
+            }
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("integrity"));
+    return result;
+}
+
+// The records of one block: the worked example's header and these records.
+inline std::vector<Record> recordsOf(const QList<QByteArray> &recordSlots, const QByteArray &header = kExampleHeader)
+{
+    QByteArray block = header;
+    block[4] = char(recordSlots.size() - 1);
+    for (const QByteArray &slot : recordSlots) {
+        block += slot;
+    }
+    std::vector<Record> records;
+    decodeRecords(reinterpret_cast<const std::uint8_t *>(block.constData()), block.size(), records);
+    return records;
+}
+
+} // namespace ostra::test

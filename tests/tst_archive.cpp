@@ -1,0 +1,295 @@
+// The archive on a real SQLite file: what a record becomes in it and in its CSV, that a weighing
+// is kept once however often it comes, totals and filters, and a damaged file kept aside.
+
+#include "ArchiveExport.h"
+#include "ArchiveFiles.h"
+#include "RecordArchive.h"
+#include "TestFiles.h"
+#include "WorkedExample.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace ostra;
+using namespace ostra::test;
+
+namespace {
+
+QByteArray withByte(QByteArray bytes, int offset, int value)
+{
+    bytes[offset] = char(value);
+    return bytes;
+}
+
+// The fields of a CSV line, quotes taken off (enough for the lines these tests write).
+QStringList csvFields(const QByteArray &line)
+{
+    QStringList fields;
+    QString field;
+    bool quoted = false;
+    const QString text = QString::fromUtf8(line);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (quoted) {
+            if (c == '"' && i + 1 < text.size() && text[i + 1] == '"') {
+                field += '"';
+                ++i;
+            } else if (c == '"') {
+                quoted = false;
+            } else {
+                field += c;
+            }
+        } else if (c == '"') {
+            quoted = true;
+        } else if (c == ',') {
+            fields << field;
+            field.clear();
+        } else {
+            field += c;
+        }
+    }
+    fields << field;
+    return fields;
+}
+
+QList<QByteArray> csvLines(const QString &path)
+{
+    QList<QByteArray> lines = readAll(path).split('\n');
+    if (!lines.isEmpty() && lines.constLast().isEmpty()) {
+        lines.removeLast();
+    }
+    for (QByteArray &line : lines) {
+        if (line.endsWith('\r')) {
+            line.chop(1);
+        }
+    }
+    return lines;
+}
+
+std::vector<ArchiveEntry> entriesOf(const std::vector<Record> &records, const QString &port = "Com1")
+{
+    std::vector<ArchiveEntry> entries;
+    for (const Record &record : records) {
+        entries.push_back(entryOf(record, QDateTime::fromSecsSinceEpoch(1700000000, Qt::UTC), port));
+    }
+    return entries;
+}
+
+} // namespace
+
+class TestArchive : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    // A record from the line, archived and exported as CSV: each field as the report's column
+    // shows it, the edge cases of the device's bytes included.
+    void recordAsCsv_data()
+    {
+        QTest::addColumn<QByteArray>("header");
+        QTest::addColumn<QByteArray>("slot");
+        QTest::addColumn<QStringList>("fields"); // date .. identifier, as the CSV has them
+        const QByteArray r = kExampleRecord;
+        const QByteArray h = kExampleHeader;
+        const QString beh = QStringLiteral("\u0628");
+        QTest::newRow("worked example")
+            << h << r
+            << QStringList{"1391/05/12", "2012-08-02", "12340", "08:15", "4500", "09:40", "7840",
+                           "7", "12", "12" + beh + "345"};
+        QTest::newRow("no first reading: no time, no difference")
+            << h << withByte(r, 3, 0xFF)
+            << QStringList{"1391/05/12", "2012-08-02", "0", "", "4500", "09:40", "0", "7", "12",
+                           "12" + beh + "345"};
+        QTest::newRow("no second time")
+            << h << withByte(r, 11, 0x3F)
+            << QStringList{"1391/05/12", "2012-08-02", "12340", "08:15", "4500", "", "7840", "7",
+                           "12", "12" + beh + "345"};
+        QTest::newRow("seven-digit reading")
+            << h << withByte(r, 3, 0xA0)
+            << QStringList{"1391/05/12", "2012-08-02", "1002340", "08:15", "4500", "09:40",
+                           "997840", "7", "12", "12" + beh + "345"};
+        QTest::newRow("a minute nibble above 9")
+            << h << withByte(r, 10, 0x5A)
+            << QStringList{"1391/05/12", "2012-08-02", "12340", "08:510", "4500", "09:40", "7840",
+                           "7", "12", "12" + beh + "345"};
+        QTest::newRow("identifier nibbles above 9")
+            << h << withByte(withByte(r, 0, 0xA1), 2, 0xBC)
+            << QStringList{"1391/05/12", "2012-08-02", "12340", "08:15", "4500", "09:40", "7840",
+                           "7", "12", ":1" + beh + "3;<"};
+        QTest::newRow("an identifier without a letter")
+            << h << withByte(r, 1, 0x03)
+            << QStringList{"1391/05/12", "2012-08-02", "12340", "08:15", "4500", "09:40", "7840",
+                           "7", "12", "12345"};
+        QTest::newRow("month 0: no Gregorian date")
+            << withByte(h, 2, 0) << r
+            << QStringList{"1391/00/12", "", "12340", "08:15", "4500", "09:40", "7840", "7", "12",
+                           "12" + beh + "345"};
+        QTest::newRow("day 255")
+            << withByte(h, 3, 255) << r
+            << QStringList{"1391/05/255", "", "12340", "08:15", "4500", "09:40", "7840", "7",
+                           "12", "12" + beh + "345"};
+        QTest::newRow("year 0")
+            << withByte(withByte(h, 0, 0), 1, 0) << r
+            << QStringList{"0000/05/12", "", "12340", "08:15", "4500", "09:40", "7840", "7", "12",
+                           "12" + beh + "345"};
+    }
+    void recordAsCsv()
+    {
+        QFETCH(QByteArray, header);
+        QFETCH(QByteArray, slot);
+        QFETCH(QStringList, fields);
+        QTemporaryDir dir;
+        RecordArchive archive(dir.filePath("archive.sqlite"));
+        QVERIFY2(archive.open(), qPrintable(archive.problem()));
+        const std::vector<Record> records = recordsOf({slot}, header);
+        QCOMPARE(records.size(), size_t{1});
+        QCOMPARE(archive.add(entriesOf(records)), std::optional<int>(0));
+
+        const QString csv = dir.filePath("out.csv");
+        QVERIFY(exportCsv(archive, {}, csv).problem.isEmpty());
+        QVERIFY(readAll(csv).startsWith("\xEF\xBB\xBF" + QByteArray(kCsvHeader) + "\r\n"));
+        const QList<QByteArray> lines = csvLines(csv);
+        QCOMPARE(lines.size(), 2);
+        const QStringList got = csvFields(lines[1]);
+        QCOMPARE(got.size(), 13);
+        QCOMPARE(got[0], QStringLiteral("1"));
+        QCOMPARE(got.mid(1, 10), fields);
+        QVERIFY2(got[11].startsWith(QDateTime::fromSecsSinceEpoch(1700000000).toString("yyyy-MM-ddTHH:mm:ss")),
+                 qPrintable(got[11])); // local time, with its offset after it
+        QCOMPARE(got[12], QStringLiteral("Com1"));
+
+        // The report form of what was archived is the line the report gave.
+        QByteArray report;
+        archive.forEach({}, [&](const ArchiveEntry &entry) { report = entry.reportLine(1); });
+        QCOMPARE(report, QByteArray::fromStdString(formatReportLine(records[0], 1)));
+    }
+
+    // The same weighing from the line, again from the line, and from a saved report's line:
+    // stored once, and each later arrival is counted as already archived.
+    void aWeighingIsKeptOnce()
+    {
+        QTemporaryDir dir;
+        RecordArchive archive(dir.filePath("archive.sqlite"));
+        QVERIFY(archive.open());
+        const std::vector<Record> records =
+            recordsOf({kExampleRecord, withByte(kExampleRecord, 13, 0x08),
+                       withByte(kExampleRecord, 3, 0xFF)});
+        QCOMPARE(archive.add(entriesOf(records)), std::optional<int>(0));
+        QCOMPARE(archive.add(entriesOf(records, "Com2")), std::optional<int>(3));
+        std::vector<ArchiveEntry> fromReport;
+        for (const Record &record : records) {
+            const std::optional<ArchiveEntry> entry =
+                entryOfReportLine(QByteArray::fromStdString(formatReportLine(record, 42)), "r.txt");
+            QVERIFY(entry.has_value());
+            fromReport.push_back(*entry);
+        }
+        QCOMPARE(archive.add(fromReport), std::optional<int>(3));
+        QCOMPARE(archive.count({}), std::optional<qint64>(3));
+        // A different weighing is not taken for one already there.
+        QCOMPARE(archive.add(entriesOf(recordsOf({withByte(kExampleRecord, 15, 0x13)}))),
+                 std::optional<int>(0));
+        QCOMPARE(archive.count({}), std::optional<qint64>(4));
+    }
+
+    // Totals and filters over a few days, identifiers and codes.
+    void totalsAndFilters()
+    {
+        QTemporaryDir dir;
+        RecordArchive archive(dir.filePath("archive.sqlite"));
+        QVERIFY(archive.open());
+        const QByteArray r = kExampleRecord;
+        QByteArray nextDay = kExampleHeader;
+        nextDay[3] = 13;
+        archive.add(entriesOf(recordsOf({r, withByte(r, 0, 0x77)})));
+        archive.add(entriesOf(recordsOf({withByte(r, 13, 0x01)}, nextDay)));
+
+        const std::optional<std::vector<ArchiveTotals>> byDay = archive.totals(TotalsBy::Day, {});
+        QVERIFY(byDay.has_value());
+        QCOMPARE(byDay->size(), size_t{3});
+        QCOMPARE((*byDay)[0].group, QStringLiteral("1391/05/12"));
+        QCOMPARE((*byDay)[0].records, 2);
+        QCOMPARE((*byDay)[0].firstReadings, 2 * 12340);
+        QCOMPARE((*byDay)[1].group, QStringLiteral("1391/05/13"));
+        QCOMPARE((*byDay)[2].group, QString());
+        QCOMPARE((*byDay)[2].records, 3);
+        QCOMPARE((*byDay)[2].differences, 3 * 7840);
+        QCOMPARE((*byDay)[2].secondReadings, 3 * 4500);
+
+        ArchiveFilter oneDay;
+        oneDay.from = parseBlockDate("1391/05/13");
+        oneDay.to = oneDay.from;
+        QCOMPARE(archive.count(oneDay), std::optional<qint64>(1));
+        ArchiveFilter identifier;
+        identifier.identifierPart = QStringLiteral("77\u0628");
+        QCOMPARE(archiveIdentities(archive, identifier).size(), 1);
+        ArchiveFilter code;
+        code.codeA = 1;
+        QCOMPARE(archive.count(code), std::optional<qint64>(1));
+        const auto byCode = archive.totals(TotalsBy::CodeA, {});
+        QCOMPARE(byCode->size(), size_t{3});
+        QCOMPARE((*byCode)[0].group, QStringLiteral("1"));
+    }
+
+    // A file that is no archive is kept aside untouched, and a new archive takes its place.
+    void aDamagedFileIsKeptAside()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("archive.sqlite");
+        const QByteArray garbage = QByteArray("not a database at all ").repeated(500);
+        writeFile(path, garbage);
+        RecordArchive archive(path);
+        QVERIFY2(archive.open(), qPrintable(archive.problem()));
+        QVERIFY(archive.keptAside().endsWith(".damaged.sqlite"));
+        QVERIFY(QFileInfo(archive.keptAside()).fileName().startsWith("archive-"));
+        QCOMPARE(readAll(archive.keptAside()), garbage);
+        QCOMPARE(archive.add(entriesOf(recordsOf({kExampleRecord}))), std::optional<int>(0));
+        QCOMPARE(integrityOf(path), QStringLiteral("ok"));
+    }
+
+    // What was archived stays when the archive is opened again, and its layout is versioned.
+    void reopenedArchiveKeepsItsRecords()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("archive.sqlite");
+        {
+            RecordArchive archive(path);
+            QVERIFY(archive.open());
+            archive.add(entriesOf(recordsOf({kExampleRecord})));
+        }
+        RecordArchive again(path);
+        QVERIFY(again.open());
+        QVERIFY(again.keptAside().isEmpty());
+        QCOMPARE(again.count({}), std::optional<qint64>(1));
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "version");
+        db.setDatabaseName(path);
+        QVERIFY(db.open());
+        QSqlQuery query(db);
+        QVERIFY(query.exec("PRAGMA user_version") && query.next());
+        QCOMPARE(query.value(0).toInt(), 1);
+        query.finish();
+        db.close();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase("version");
+    }
+
+    // Fields a spreadsheet must not split: a file name with a comma and quotes.
+    void csvQuotesWhatItMust()
+    {
+        QCOMPARE(csvField("report, \"old\".txt"), QByteArray("\"report, \"\"old\"\".txt\""));
+        QCOMPARE(csvField("Com1"), QByteArray("Com1"));
+        QCOMPARE(csvField("a\r\nb"), QByteArray("\"a\r\nb\""));
+    }
+
+private:
+    static QStringList archiveIdentities(RecordArchive &archive, const ArchiveFilter &filter)
+    {
+        QStringList found;
+        archive.forEach(filter, [&](const ArchiveEntry &entry) { found << entry.identifier; });
+        return found;
+    }
+};
+
+QTEST_GUILESS_MAIN(TestArchive)
+#include "tst_archive.moc"

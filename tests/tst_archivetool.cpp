@@ -1,0 +1,310 @@
+// The archive from outside: ostra12-archive on real files, the window archiving what it receives
+// from a pseudo-terminal, a full disk, a folder the operator may not write, and the program
+// killed while the device streams.
+
+#include "ArchiveFiles.h"
+#include "GeneratedTransfers.h"
+#include "MainU.h"
+#include "ModalAnswerer.h"
+#include "RealConditions.h"
+#include "SerialTestSupport.h"
+#include "StatusLabel.h"
+#include "TestFiles.h"
+#include "TransferMaker.h"
+#include "WorkedExample.h"
+
+#include <QDir>
+#include <QFile>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+#include <sys/stat.h>
+
+using namespace ostra;
+using namespace ostra::test;
+
+namespace {
+
+struct Run
+{
+    int exitCode = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+Run run(const QString &program, const QStringList &arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    process.waitForFinished(120000);
+    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+            process.readAllStandardOutput(), process.readAllStandardError()};
+}
+
+Run archiveTool(const QString &archive, const QStringList &arguments)
+{
+    return run(QStringLiteral(OSTRA12_ARCHIVE_TOOL), QStringList{"--archive", archive} + arguments);
+}
+
+// A capture of `transfers` generated transfers, as the line brings them, all of one day (the
+// archive exports in block-date order, then in order of arrival).
+QByteArray capture(unsigned seed, int transfers, int records = 15)
+{
+    TransferMaker maker(seed);
+    QByteArray bytes;
+    for (int i = 0; i < transfers; ++i) {
+        QByteArray transfer = QByteArray::fromStdString(maker.transfer(records));
+        transfer.replace(5, 4, kExampleHeader.left(4)); // the header's date: 1391/05/12
+        bytes += transfer + "\r\n"; // what a line may carry between transfers
+    }
+    return bytes;
+}
+
+// The report lines of a journal or a saved report, without their numbers.
+QStringList identitiesOf(const QByteArray &report)
+{
+    QStringList identities;
+    for (const QByteArray &line : report.split('\n')) {
+        const QByteArray text = line.endsWith('\r') ? line.chopped(1) : line;
+        if (!text.isEmpty()) {
+            identities << QString::fromLatin1(text.mid(text.indexOf(' ') + 1));
+        }
+    }
+    return identities;
+}
+
+QStringList sorted(QStringList list)
+{
+    list.sort();
+    return list;
+}
+
+} // namespace
+
+class TestArchiveTool : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    // The same capture twice, then the report that capture gives: every record once, and what
+    // ostra12-archive prints says so.
+    void importKeepsEachRecordOnce()
+    {
+        QTemporaryDir dir;
+        const QString archive = dir.filePath("archive.sqlite");
+        writeFile(dir.filePath("capture.bin"), capture(21, 20));
+        const Run first = archiveTool(archive, {"import", dir.filePath("capture.bin")});
+        QCOMPARE(first.exitCode, 0);
+        QVERIFY2(first.out.contains("300 records, 300 new, 0 already archived"), first.out.constData());
+        const Run again = archiveTool(archive, {"import", dir.filePath("capture.bin")});
+        QVERIFY2(again.out.contains("300 records, 0 new, 300 already archived"), again.out.constData());
+
+        const Run decoded = run(QStringLiteral(OSTRA12_DECODE_TOOL), {dir.filePath("capture.bin")});
+        QCOMPARE(decoded.exitCode, 0);
+        writeFile(dir.filePath("report.txt"), decoded.out + "a typed note\r\n");
+        const Run report = archiveTool(archive, {"import", dir.filePath("report.txt")});
+        QCOMPARE(report.exitCode, 0);
+        QVERIFY2(report.out.contains("300 records, 0 new, 300 already archived"), report.out.constData());
+        QVERIFY2(report.out.contains("line 301 is not a record and was not imported: a typed note"),
+                 report.out.constData());
+        QCOMPARE(integrityOf(archive), QStringLiteral("ok"));
+
+        // The saved-report form of the archive is what ostra12-decode makes of the capture.
+        const Run exported = archiveTool(archive, {"export", "--report", "-"});
+        QCOMPARE(exported.exitCode, 0);
+        QCOMPARE(exported.out, decoded.out);
+        // And the CSV goes to a file as the same records.
+        const Run csv = archiveTool(archive, {"export", "--csv", dir.filePath("all.csv")});
+        QCOMPARE(csv.exitCode, 0);
+        QCOMPARE(readAll(dir.filePath("all.csv")).count("\r\n"), 301);
+    }
+
+    // Command lines that cannot be carried out: exit status 2 and a message that says why.
+    void badCommandLines_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("no command") << QStringList{} << "name a command";
+        QTest::newRow("unknown command") << QStringList{"erase"} << "no such command: \"erase\"";
+        QTest::newRow("import without a file") << QStringList{"import"} << "name at least one file";
+        QTest::newRow("import of a missing file")
+            << QStringList{"import", "/nonexistent/capture.bin"} << "cannot read /nonexistent/capture.bin";
+        QTest::newRow("a date not as the report writes it")
+            << QStringList{"export", "--from", "1391-05-12", "--csv", "-"}
+            << "--from takes a date as the report writes it";
+        QTest::newRow("export to nowhere") << QStringList{"export"} << "say --csv FILE, --report FILE or both";
+        QTest::newRow("totals by what?") << QStringList{"totals", "--by", "week"}
+                                         << "--by takes day, identifier, code-a or code-b";
+        QTest::newRow("a code out of range") << QStringList{"totals", "--by", "day", "--code-a", "300"}
+                                             << "--code-a takes a code from 0 to 255";
+    }
+    void badCommandLines()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, message);
+        QTemporaryDir dir;
+        const Run result = archiveTool(dir.filePath("archive.sqlite"), arguments);
+        QCOMPARE(result.exitCode, 2);
+        QVERIFY2(result.err.contains(message.toUtf8()), result.err.constData());
+    }
+
+    // A really full disk: the import fails with exit status 1 and says why; what was archived
+    // before is intact.
+    void importOntoAFullDisk()
+    {
+        SmallFileSystem disk(256);
+        QVERIFY2(disk.error().isEmpty(), qPrintable(disk.error()));
+        const QString archive = disk.filePath("archive.sqlite");
+        QTemporaryDir dir;
+        writeFile(dir.filePath("small.bin"), capture(3, 1));
+        QCOMPARE(archiveTool(archive, {"import", dir.filePath("small.bin")}).exitCode, 0);
+        writeFile(dir.filePath("large.bin"), capture(4, 2000));
+        const Run full = archiveTool(archive, {"import", dir.filePath("large.bin")});
+        QCOMPARE(full.exitCode, 1);
+        QVERIFY2(full.err.contains("cannot write the archive") && full.err.contains("full"),
+                 full.err.constData());
+        QCOMPARE(integrityOf(archive), QStringLiteral("ok"));
+        QCOMPARE(archivedIdentities(archive).size(), 15);
+    }
+
+    // A folder the operator may not write: the tool says it cannot open the archive.
+    void archiveFolderNotWritable()
+    {
+        QTemporaryDir dir;
+        QVERIFY(QDir().mkpath(dir.filePath("locked")));
+        QFile::setPermissions(dir.filePath("locked"), QFile::ReadOwner | QFile::ExeOwner |
+                                                          QFile::ReadOther | QFile::ExeOther);
+        ::chmod(QFile::encodeName(dir.path()).constData(), 0755);
+        writeFile(dir.filePath("small.bin"), capture(3, 1));
+        ::chmod(QFile::encodeName(dir.filePath("small.bin")).constData(), 0644);
+        QProcess tool;
+        tool.setChildProcessModifier([] {
+            // The operator, not root, whom the folder's permissions bind.
+            [[maybe_unused]] const int g = ::setgid(kNobody);
+            [[maybe_unused]] const int u = ::setuid(kNobody);
+        });
+        QVERIFY(::geteuid() == 0); // the tests run as root, as CI does, to become nobody
+        tool.start(QStringLiteral(OSTRA12_ARCHIVE_TOOL),
+                   {"--archive", dir.filePath("locked/archive.sqlite"), "import", dir.filePath("small.bin")});
+        QVERIFY(tool.waitForFinished(30000));
+        QCOMPARE(tool.exitCode(), 1);
+        QVERIFY2(tool.readAllStandardError().contains("cannot open the archive"), "no message");
+    }
+
+    // The window with a real archive file: every line it shows is archived, and a transfer that
+    // comes twice is archived once, which the status line says.
+    void everyShownLineIsArchived()
+    {
+        PrivateSettingsFolder folder;
+        auto line = linkedPseudoTerminal(1);
+        ModalAnswerer answerer;
+        TForm1 form;
+        TransferMaker maker(8);
+        std::string transfers;
+        for (int i = 0; i < 10; ++i) {
+            transfers += maker.transfer(15);
+        }
+        line->write(transfers);
+        QTRY_COMPARE_WITH_TIMEOUT(form.reportLog().lineCount(), 150, 20000);
+        // (The archive keeps block-date order; the report, the order of arrival.)
+        QCOMPARE(sorted(archivedIdentities(folder.archivePath())),
+                 sorted(identitiesOf(form.reportLog().toJournal())));
+
+        line->write(exampleTransfer());
+        QTRY_COMPARE(form.reportLog().lineCount(), 151);
+        line->write(exampleTransfer());
+        QTRY_COMPARE(form.reportLog().lineCount(), 152);
+        QVERIFY2(form.transferStatus()->text().contains("1 of its records already archived"),
+                 qPrintable(form.transferStatus()->text()));
+        QCOMPARE(archivedIdentities(folder.archivePath()).size(), 151);
+        QVERIFY(form.archiveStatus()->text().isEmpty());
+    }
+
+    // The archive's disk is full for a while: receiving and the report go on, the status line
+    // says what is waiting, and once there is room every record is archived, in order.
+    void archiveCatchesUpOnceItCan()
+    {
+        PrivateSettingsFolder folder;
+        SmallFileSystem disk(512);
+        QVERIFY2(disk.error().isEmpty(), qPrintable(disk.error()));
+        qputenv("XDG_DATA_HOME", disk.path().toUtf8());
+        const QString archive = disk.path() + "/Velmo/Ostra12/archive.sqlite";
+        auto line = linkedPseudoTerminal(1);
+        ModalAnswerer answerer;
+        TForm1 form;
+        TransferMaker maker(9);
+        qint64 shown = 0;
+        const auto send = [&] {
+            line->write(maker.transfer(15));
+            QTRY_COMPARE(form.reportLog().lineCount(), shown + 15);
+            shown += 15;
+        };
+        send();
+        QFile filler(disk.filePath("filler"));
+        QVERIFY(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+        while (filler.write(QByteArray(4096, 'f')) > 0) {
+        }
+        for (int i = 0; i < 40 && form.archiveStatus()->text().isEmpty(); ++i) {
+            send();
+        }
+        QVERIFY2(form.archiveStatus()->text().startsWith("Received records are not being archived"),
+                 qPrintable(form.archiveStatus()->text()));
+        send();
+        QVERIFY(form.archiveStatus()->text().contains("records wait here"));
+        filler.close();
+        QVERIFY(filler.remove());
+        send();
+        QCOMPARE(form.archiveStatus()->text(), QString());
+        QCOMPARE(sorted(archivedIdentities(archive)), sorted(identitiesOf(form.reportLog().toJournal())));
+        QCOMPARE(integrityOf(archive), QStringLiteral("ok"));
+    }
+
+    // The real program killed while the device streams, at several moments: SQLite finds the
+    // file sound, nothing is there twice, and every line the journal kept is archived (the
+    // archive is written first, so it may hold one transfer more).
+    void killedWhileStreaming_data()
+    {
+        QTest::addColumn<int>("afterLines");
+        QTest::newRow("early") << 30;
+        QTest::newRow("a little later") << 105;
+        QTest::newRow("later still") << 240;
+    }
+    void killedWhileStreaming()
+    {
+        QFETCH(int, afterLines);
+        PrivateSettingsFolder folder;
+        std::unique_ptr<QProcess> sim(startSimulator(
+            {"--link", "1", "--transfers", "400", "--records", "15", "--seed", "13", "--baud", "38400"}));
+        QProcess app;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("QT_QPA_PLATFORM", "offscreen");
+        app.setProcessEnvironment(environment);
+        app.start(QStringLiteral(OSTRA12_APP));
+        QVERIFY(app.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(readAll(folder.journalPath()).count("\r\n") >= afterLines, 30000);
+        ::kill(pid_t(app.processId()), SIGKILL);
+        QVERIFY(app.waitForFinished(5000));
+        sim->kill();
+        sim->waitForFinished();
+
+        QCOMPARE(integrityOf(folder.archivePath()), QStringLiteral("ok"));
+        const QStringList archived = archivedIdentities(folder.archivePath());
+        const QStringList journalled = identitiesOf(readAll(folder.journalPath()));
+        const QSet<QString> archivedOnce(archived.begin(), archived.end());
+        QCOMPARE(archivedOnce.size(), archived.size());
+        for (const QString &line : journalled) {
+            QVERIFY2(archivedOnce.contains(line), qPrintable(line));
+        }
+        QVERIFY2(archived.size() - journalled.size() <= 15,
+                 qPrintable(QStringLiteral("%1 archived, %2 journalled").arg(archived.size()).arg(journalled.size())));
+        qInfo("killed with %lld lines journalled, %lld archived",
+              static_cast<long long>(journalled.size()), static_cast<long long>(archived.size()));
+    }
+};
+
+QTEST_MAIN(TestArchiveTool)
+#include "tst_archivetool.moc"
