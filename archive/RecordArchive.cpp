@@ -445,19 +445,23 @@ std::optional<int> RecordArchive::add(const std::vector<ArchiveEntry> &entries)
 }
 
 bool RecordArchive::forEach(const ArchiveFilter &filter,
-                            const std::function<void(const ArchiveEntry &)> &visit)
+                            const std::function<void(const ArchiveEntry &)> &visit, qint64 offset,
+                            qint64 limit)
 {
     if (!m_open) {
         return false;
     }
     QSqlQuery query(QSqlDatabase::database(m_connection, false));
     query.setForwardOnly(true);
-    if (!query.prepare(QStringLiteral("SELECT %1 FROM records%2 ORDER BY block_date, id")
+    if (!query.prepare(QStringLiteral("SELECT %1 FROM records%2 ORDER BY block_date, id "
+                                      "LIMIT :limit OFFSET :offset")
                            .arg(QLatin1String(kColumns), whereClause(filter)))) {
         m_problem = query.lastError().text();
         return false;
     }
     bindFilter(query, filter);
+    query.bindValue(QStringLiteral(":limit"), limit);
+    query.bindValue(QStringLiteral(":offset"), offset);
     if (!query.exec()) {
         m_problem = query.lastError().text();
         return false;

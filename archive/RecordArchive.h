@@ -103,9 +103,10 @@ public:
     // when none of them is stored.
     std::optional<int> add(const std::vector<ArchiveEntry> &entries);
 
-    // The entries the filter takes, in block-date order, then in order of arrival. False, with
-    // problem(), when the query fails.
-    bool forEach(const ArchiveFilter &filter, const std::function<void(const ArchiveEntry &)> &visit);
+    // The entries the filter takes, in block-date order, then in order of arrival (`limit` of
+    // them from the `offset`th on, or all). False, with problem(), when the query fails.
+    bool forEach(const ArchiveFilter &filter, const std::function<void(const ArchiveEntry &)> &visit,
+                 qint64 offset = 0, qint64 limit = -1);
     // One row per group, in the group's order, and last the grand total (group empty).
     std::optional<std::vector<ArchiveTotals>> totals(TotalsBy by, const ArchiveFilter &filter);
     std::optional<qint64> count(const ArchiveFilter &filter);

@@ -39,6 +39,7 @@ ls build-windows/Ostra12 build-windows/ostra12-*-win64.*
 # and the offscreen platform.
 tests=build-windows/tests
 cp -r build-windows/Ostra12/*.dll build-windows/Ostra12/platforms build-windows/Ostra12/styles \
+      build-windows/Ostra12/sqldrivers \
       "$qt/bin/Qt6Test.dll" "$tests/"
 cp "$qt/plugins/platforms/qoffscreen.dll" "$tests/platforms/"
 

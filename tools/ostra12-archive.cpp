@@ -67,6 +67,48 @@ bool looksLikeCapture(const QByteArray &bytes)
     return bytes.contains("START") || bytes.contains("END");
 }
 
+// Stores entries in batches of one transaction each, as they are read: memory stays small however
+// long the file, and a long import says how far it has come.
+class Importer
+{
+public:
+    Importer(RecordArchive &archive, const QString &source)
+        : m_archive(archive), m_progress(QStringLiteral("importing %1").arg(source))
+    {
+        m_batch.reserve(kBatch);
+    }
+    bool add(ArchiveEntry entry)
+    {
+        m_batch.push_back(std::move(entry));
+        return m_batch.size() < kBatch || flush();
+    }
+    bool flush()
+    {
+        if (m_batch.empty()) {
+            return true;
+        }
+        const std::optional<int> there = m_archive.add(m_batch);
+        if (!there) {
+            return false;
+        }
+        m_total += qint64(m_batch.size());
+        m_alreadyThere += *there;
+        m_batch.clear();
+        m_progress.update(m_total);
+        return true;
+    }
+    qint64 total() const { return m_total; }
+    qint64 alreadyThere() const { return m_alreadyThere; }
+
+private:
+    static constexpr size_t kBatch = 50000;
+    RecordArchive &m_archive;
+    Progress m_progress;
+    std::vector<ArchiveEntry> m_batch;
+    qint64 m_total = 0;
+    qint64 m_alreadyThere = 0;
+};
+
 int importFile(RecordArchive &archive, const QString &path)
 {
     QFile file(path);
@@ -76,62 +118,69 @@ int importFile(RecordArchive &archive, const QString &path)
                                                    : file.errorString()));
         return kBadUse;
     }
-    const QByteArray bytes = file.readAll();
     const QString source = QFileInfo(path).fileName();
-    std::vector<ArchiveEntry> entries;
+    Importer importer(archive, source);
     QList<QPair<qint64, QByteArray>> notRecords;
-    if (looksLikeCapture(bytes)) {
-        ReceivePath path_;
+    bool stored = true;
+    const QByteArray start = file.peek(1 << 16);
+    if (looksLikeCapture(start)) {
+        ReceivePath line;
         std::vector<Record> records;
-        for (const char &byte : bytes) {
-            if (path_.receive(std::string_view(&byte, 1))) {
-                path_.decodeEndedBlock(records);
+        while (stored && !file.atEnd()) {
+            const QByteArray chunk = file.read(1 << 20);
+            if (chunk.isEmpty()) {
+                break;
             }
-        }
-        entries.reserve(records.size());
-        for (const Record &record : records) {
-            ArchiveEntry entry = entryOf(record, QDateTime(), source);
-            entry.receivedAtMs = -1; // when it crossed the line is not known
-            entries.push_back(std::move(entry));
+            for (const char &byte : chunk) {
+                if (line.receive(std::string_view(&byte, 1))) {
+                    line.decodeEndedBlock(records);
+                }
+            }
+            for (const Record &record : records) {
+                ArchiveEntry entry = entryOf(record, QDateTime(), source);
+                entry.receivedAtMs = -1; // when it crossed the line is not known
+                if (!(stored = importer.add(std::move(entry)))) {
+                    break;
+                }
+            }
+            records.clear();
         }
     } else {
         qint64 number = 0;
-        for (QByteArray line : bytes.split('\n')) {
+        while (stored && !file.atEnd()) {
+            QByteArray line = file.readLine();
             ++number;
+            if (line.endsWith('\n')) {
+                line.chop(1);
+            }
             if (line.endsWith('\r')) {
                 line.chop(1);
             }
-            if (line.isEmpty() && number > bytes.count('\n')) {
-                break; // after the last line end
-            }
             if (std::optional<ArchiveEntry> entry = entryOfReportLine(line, source)) {
-                entries.push_back(std::move(*entry));
+                stored = importer.add(std::move(*entry));
             } else {
                 notRecords.append({number, line});
             }
         }
     }
-    Progress progress(QStringLiteral("importing %1").arg(source));
-    int alreadyThere = 0;
-    constexpr size_t kBatch = 50000; // one transaction a batch: memory and locks stay small
-    for (size_t start = 0; start < entries.size(); start += kBatch) {
-        const std::vector<ArchiveEntry> batch(entries.begin() + qsizetype(start),
-                                              entries.begin() + qsizetype(std::min(entries.size(), start + kBatch)));
-        const std::optional<int> there = archive.add(batch);
-        if (!there) {
-            say(QStringLiteral("cannot write the archive %1: %2").arg(archive.path(), archive.problem()));
-            return kArchiveFailed;
-        }
-        alreadyThere += *there;
-        progress.update(qint64(start + batch.size()));
+    if (file.error() != QFileDevice::NoError) {
+        say(QStringLiteral("cannot read %1: %2").arg(path, file.errorString()));
+        return kBadUse;
     }
-    std::printf("%s: %lld records, %lld new, %d already archived\n", qPrintable(path),
-                static_cast<long long>(entries.size()),
-                static_cast<long long>(entries.size()) - alreadyThere, alreadyThere);
+    if (!stored || !importer.flush()) {
+        say(QStringLiteral("cannot write the archive %1: %2").arg(archive.path(), archive.problem()));
+        return kArchiveFailed;
+    }
+    std::printf("%s: %lld records, %lld new, %lld already archived\n", qPrintable(path),
+                static_cast<long long>(importer.total()),
+                static_cast<long long>(importer.total() - importer.alreadyThere()),
+                static_cast<long long>(importer.alreadyThere()));
     for (const auto &[number, line] : notRecords) {
         std::printf("%s: line %lld is not a record and was not imported: %s\n", qPrintable(path),
                     static_cast<long long>(number),
-                    fromWindows1256(std::string_view(line.constData(), size_t(line.size()))).toUtf8().constData());
+                    fromWindows1256(std::string_view(line.constData(), size_t(line.size())))
+                        .toUtf8()
+                        .constData());
     }
     return kDone;
 }

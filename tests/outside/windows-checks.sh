@@ -141,6 +141,22 @@ if start_window; then
     echo "$query" | grep -Eq 'Baud +REG_SZ +9600$' && pass "Baud is REG_SZ 9600" ||
         fail "Baud is not REG_SZ 9600: $query"
 
+    # The archive the window wrote under Wine, read back by the Linux tool: the same records as
+    # the Windows tool reads, and the report they make is what was received.
+    archive="$(find "$WINEPREFIX/drive_c/users" -path '*Velmo/Ostra12/archive.sqlite' 2>/dev/null | head -n 1)"
+    linux_archive="$PWD/build/tools/ostra12-archive"
+    if [ -n "$archive" ] &&
+        "$linux_archive" --archive "$archive" export --csv "$work/linux.csv" --report "$work/linux-archive.txt" 2>/dev/null &&
+        (cd "$dist" && "$wine" ./ostra12-archive.exe --archive "$(winepath -w "$archive")" export --csv -) \
+            >"$work/windows.csv" 2>/dev/null &&
+        cmp -s "$work/linux.csv" "$work/windows.csv" &&
+        cmp -s <(cut -c7- "$work/linux-archive.txt" | sort) <(cut -c7- "$work/linux-window.txt" | sort); then
+        pass "the archive ostra12.exe wrote under Wine reads back on Linux: the same CSV as" \
+             "ostra12-archive.exe gives, $(($(wc -l <"$work/linux.csv") - 1)) records, those received"
+    else
+        fail "the archive written under Wine does not read back the same on Linux (${archive:-no archive})"
+    fi
+
     # Killed, as by a power cut: the next start asks about the unsaved lines; Yes puts them
     # back, and numbering goes on after them.
     wineserver -k 2>/dev/null || true

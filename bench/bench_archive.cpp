@@ -1,0 +1,225 @@
+// The archive's costs, each beside its reference in the same run:
+//  - archiving one 15-record transfer, disk sync included, beside the journal's write of it;
+//  - ostra12-archive import of a capture of RECORDS records, and export --csv of them all, in CPU
+//    time beside a plain C program on the SQLite C API (reference_archive) doing the same;
+//  - finding by a part of the identifier over all dates, and a month's totals by day;
+//  - the file's size per record, indexes included.
+// usage: bench_archive [RECORDS]   (default 1,000,000)
+
+#include "RecordArchive.h"
+#include "ReceivePath.h"
+#include "ReportJournal.h"
+#include "TransferMaker.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+#include <random>
+#include <sys/resource.h>
+#include <vector>
+
+using namespace ostra;
+
+namespace {
+
+double cpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+double childrenCpuMs()
+{
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
+           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+}
+
+// A child process's CPU time and wall time in ms; exits the benchmark when it fails.
+std::pair<double, double> runChild(const QString &program, const QStringList &arguments)
+{
+    const double before = childrenCpuMs();
+    QElapsedTimer wall;
+    wall.start();
+    QProcess process;
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process.start(program, arguments);
+    if (!process.waitForFinished(-1) || process.exitCode() != 0) {
+        std::fprintf(stderr, "%s failed\n", qPrintable(program));
+        std::exit(1);
+    }
+    return {childrenCpuMs() - before, double(wall.elapsed())};
+}
+
+template <typename Step>
+double medianCpuMs(Step step, int times = 7)
+{
+    std::vector<double> all;
+    for (int i = 0; i < times; ++i) {
+        const double start = cpuMs();
+        step();
+        all.push_back(cpuMs() - start);
+    }
+    std::sort(all.begin(), all.end());
+    return all[all.size() / 2];
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const qint64 wanted = argc > 1 ? std::atoll(argv[1]) : 1000000;
+    const QString tool = QCoreApplication::applicationDirPath() + "/../tools/ostra12-archive";
+    const QString reference = QCoreApplication::applicationDirPath() + "/reference_archive";
+    // On the disk the operator's files are on, not a tmpfs: the sync is part of the cost.
+    QTemporaryDir folder(QDir::homePath() + QStringLiteral("/.ostra12-bench-XXXXXX"));
+
+    // --- One transfer, as the window archives it, beside the journal's write of its lines.
+    {
+        RecordArchive archive(folder.filePath("transfers.sqlite"));
+        ReportJournal journal(folder.filePath("state"));
+        if (!archive.open() || !journal.open()) {
+            std::fprintf(stderr, "cannot open: %s\n", qPrintable(archive.problem()));
+            return 1;
+        }
+        TransferMaker maker(5);
+        std::vector<double> archiving;
+        std::vector<double> journalling;
+        for (int i = 0; i < 200; ++i) {
+            ReceivePath path;
+            std::vector<Record> records;
+            const std::string transfer = maker.transfer(15);
+            for (const char &byte : transfer) {
+                if (path.receive(std::string_view(&byte, 1))) {
+                    path.decodeEndedBlock(records);
+                }
+            }
+            std::vector<ArchiveEntry> entries;
+            QByteArray lines;
+            for (const Record &record : records) {
+                entries.push_back(entryOf(record, QDateTime::currentDateTimeUtc(), "Com1"));
+                lines += QByteArray::fromStdString(formatReportLine(record, i * 15 + 1)) + "\r\n";
+            }
+            QElapsedTimer clock;
+            clock.start();
+            archive.add(entries);
+            archiving.push_back(clock.nsecsElapsed() / 1e6);
+            clock.restart();
+            journal.append(lines);
+            journalling.push_back(clock.nsecsElapsed() / 1e6);
+        }
+        std::printf("archiving a 15-record transfer, synced: median %.2f ms (goal 5 ms); the "
+                    "journal's write of its lines: median %.2f ms; the transfer itself takes "
+                    "69 ms at 38400 baud\n",
+                    median(archiving), median(journalling));
+    }
+
+    // --- A capture of `wanted` records over three years, and the same rows for the C program.
+    const QString capture = folder.filePath("capture.bin");
+    const QString rows = folder.filePath("rows.tsv");
+    {
+        QFile out(capture);
+        QFile tsv(rows);
+        out.open(QIODevice::WriteOnly);
+        tsv.open(QIODevice::WriteOnly);
+        TransferMaker maker(17);
+        std::mt19937 random(3);
+        ReceivePath path;
+        qint64 made = 0;
+        while (made < wanted) {
+            QByteArray transfer = QByteArray::fromStdString(maker.transfer(15));
+            const int year = 1401 + int(random() % 3);
+            transfer[5] = char(year >> 8);
+            transfer[6] = char(year & 0xFF);
+            transfer[7] = char(1 + random() % 12);
+            transfer[8] = char(1 + random() % 29);
+            out.write(transfer);
+            std::vector<Record> records;
+            for (const char &byte : transfer) {
+                if (path.receive(std::string_view(&byte, 1))) {
+                    path.decodeEndedBlock(records);
+                }
+            }
+            for (const Record &record : records) {
+                const ArchiveEntry e = entryOf(record, QDateTime(), "capture.bin");
+                tsv.write(QByteArray::number(e.blockDate) + '\t' + QByteArray::number(e.firstReading) +
+                          '\t' + e.firstTime.toLatin1() + '\t' + QByteArray::number(e.secondReading) +
+                          '\t' + e.secondTime.toLatin1() + '\t' + QByteArray::number(e.difference) +
+                          '\t' + QByteArray::number(e.codeA) + '\t' + QByteArray::number(e.codeB) +
+                          '\t' + e.identifier.toUtf8() + '\t' + e.raw.toHex() + '\n');
+            }
+            made += qint64(records.size());
+        }
+        std::printf("capture: %lld records, %.1f MB\n", static_cast<long long>(made),
+                    double(out.size()) / 1e6);
+    }
+
+    // --- Import, ours against the C program's one transaction.
+    const QString archivePath = folder.filePath("archive.sqlite");
+    const QString referencePath = folder.filePath("reference.sqlite");
+    const auto [importCpu, importWall] = runChild(tool, {"--archive", archivePath, "import", capture});
+    const auto [refImportCpu, refImportWall] = runChild(reference, {"import", rows, referencePath});
+    std::printf("import:  ostra12-archive %.0f ms CPU (%.0f ms wall), reference %.0f ms CPU "
+                "(%.0f ms wall): ratio %.2f CPU (goal 1.5)\n",
+                importCpu, importWall, refImportCpu, refImportWall, importCpu / refImportCpu);
+    std::printf("size:    %.1f bytes a record, indexes included (goal 150); reference file "
+                "%.1f\n",
+                double(QFileInfo(archivePath).size()) / double(wanted),
+                double(QFileInfo(referencePath).size()) / double(wanted));
+
+    // --- Export of everything as CSV.
+    const QString ours = folder.filePath("ours.csv");
+    const QString theirs = folder.filePath("reference.csv");
+    const auto [exportCpu, exportWall] = runChild(tool, {"--archive", archivePath, "export", "--csv", ours});
+    const auto [refExportCpu, refExportWall] = runChild(reference, {"export", archivePath, theirs});
+    QFile a(ours);
+    QFile b(theirs);
+    a.open(QIODevice::ReadOnly);
+    b.open(QIODevice::ReadOnly);
+    const bool same = a.readAll() == b.readAll();
+    std::printf("export --csv: ostra12-archive %.0f ms CPU (%.0f ms wall), reference %.0f ms CPU "
+                "(%.0f ms wall): ratio %.2f CPU (goal 1.5); the same bytes: %s\n",
+                exportCpu, exportWall, refExportCpu, refExportWall, exportCpu / refExportCpu,
+                same ? "yes" : "NO");
+
+    // --- Queries the archive window makes as the operator types.
+    RecordArchive archive(archivePath);
+    archive.open();
+    ArchiveFilter part;
+    part.identifierPart = QStringLiteral("45");
+    qint64 found = 0;
+    const double findMs = medianCpuMs([&] {
+        found = archive.count(part).value_or(-1);
+        int page = 0;
+        archive.forEach(part, [&](const ArchiveEntry &) { ++page; }, 0, 100);
+    });
+    ArchiveFilter month;
+    month.from = parseBlockDate("1402/03/01");
+    month.to = parseBlockDate("1402/03/31");
+    size_t days = 0;
+    const double totalsMs = medianCpuMs([&] {
+        days = archive.totals(TotalsBy::Day, month).value_or(std::vector<ArchiveTotals>()).size();
+    });
+    std::printf("find by a part of the identifier (\"45\", all dates, %lld records, counted, the "
+                "first 100 read): %.0f ms CPU (goal 50)\n",
+                static_cast<long long>(found), findMs);
+    std::printf("a month's totals by day (%zu rows): %.1f ms CPU (goal 50)\n", days, totalsMs);
+    return 0;
+}
