@@ -537,7 +537,7 @@ void TForm1::DecodeBlock()
             bytes.append(lines.back().data(), qsizetype(lines.back().size())).append("\r\n", 2);
         }
         // The archive first: a record it holds was received, whatever became of the report.
-        const QDateTime now = QDateTime::currentDateTimeUtc();
+        const qint64 now = QDateTime::currentMSecsSinceEpoch();
         const QString port = ostra::portLabel(Com->CommPort());
         std::vector<ostra::ArchiveEntry> entries;
         entries.reserve(records.size());

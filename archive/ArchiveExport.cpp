@@ -1,6 +1,7 @@
 #include "ArchiveExport.h"
 
 #include <QFile>
+#include <QHash>
 #include <QSaveFile>
 
 #include <cstdio>
@@ -81,9 +82,28 @@ QByteArray receivedAtText(qint64 ms)
     if (ms < 0) {
         return QByteArray();
     }
-    const QDateTime local = QDateTime::fromMSecsSinceEpoch(ms).toLocalTime();
-    // ISO 8601 with the offset written out, as a spreadsheet and a person both read it.
-    return local.toOffsetFromUtc(local.offsetFromUtc()).toString(Qt::ISODate).toUtf8();
+    // A transfer's records share their time: the last one made is made once.
+    static qint64 lastMs = -1;
+    static QByteArray lastText;
+    if (ms != lastMs) {
+        const QDateTime local = QDateTime::fromMSecsSinceEpoch(ms).toLocalTime();
+        // ISO 8601 with the offset written out, as a spreadsheet and a person both read it.
+        lastText = local.toOffsetFromUtc(local.offsetFromUtc()).toString(Qt::ISODate).toUtf8();
+        lastMs = ms;
+    }
+    return lastText;
+}
+
+// "1391/05/12,2012-08-02": the block date and its Gregorian date, made once a day.
+QByteArray datesText(const ArchiveEntry &entry)
+{
+    static QHash<qint64, QByteArray> made;
+    auto found = made.constFind(entry.blockDate);
+    if (found == made.constEnd()) {
+        found = made.insert(entry.blockDate, entry.blockDateText().toLatin1() + ',' +
+                                                 entry.gregorianDate().toLatin1());
+    }
+    return *found;
 }
 
 template <typename Line>
@@ -130,21 +150,36 @@ ExportOutcome exportCsv(RecordArchive &archive, const ArchiveFilter &filter, con
     const QByteArray start = QByteArray("\xEF\xBB\xBF") + kCsvHeader + "\r\n";
     return exportEach(archive, filter, target, start, progress,
                       [](const ArchiveEntry &e, qint64) {
-                          QByteArray line;
-                          line.reserve(120);
-                          line += QByteArray::number(e.id) + ',';
-                          line += e.blockDateText().toLatin1() + ',';
-                          line += e.gregorianDate().toLatin1() + ',';
-                          line += QByteArray::number(e.firstReading) + ',';
-                          line += e.firstTime.toLatin1() + ',';
-                          line += QByteArray::number(e.secondReading) + ',';
-                          line += e.secondTime.toLatin1() + ',';
-                          line += QByteArray::number(e.difference) + ',';
-                          line += QByteArray::number(e.codeA) + ',';
-                          line += QByteArray::number(e.codeB) + ',';
-                          line += csvField(e.identifier) + ',';
-                          line += receivedAtText(e.receivedAtMs) + ',';
-                          line += csvField(e.source) + "\r\n";
+                          // Built in one buffer: a million lines make every copy count.
+                          static QByteArray line;
+                          line.clear();
+                          const auto number = [](qint64 value) {
+                              char digits[24];
+                              int at = int(sizeof digits);
+                              const bool negative = value < 0;
+                              quint64 rest = negative ? quint64(-value) : quint64(value);
+                              do {
+                                  digits[--at] = char('0' + rest % 10);
+                                  rest /= 10;
+                              } while (rest != 0);
+                              if (negative) {
+                                  digits[--at] = '-';
+                              }
+                              line.append(digits + at, qsizetype(sizeof digits) - at);
+                              line.append(',');
+                          };
+                          number(e.id);
+                          line.append(datesText(e)).append(',');
+                          number(e.firstReading);
+                          line.append(e.firstTime.toLatin1()).append(',');
+                          number(e.secondReading);
+                          line.append(e.secondTime.toLatin1()).append(',');
+                          number(e.difference);
+                          number(e.codeA);
+                          number(e.codeB);
+                          line.append(csvField(e.identifier)).append(',');
+                          line.append(receivedAtText(e.receivedAtMs)).append(',');
+                          line.append(csvField(e.source)).append("\r\n", 2);
                           return line;
                       });
 }

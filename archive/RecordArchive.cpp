@@ -147,7 +147,7 @@ QByteArray ArchiveEntry::reportLine(qint64 lineNumber) const
     return toWindows1256(line).value_or(QByteArray());
 }
 
-ArchiveEntry entryOf(const Record &record, const QDateTime &receivedAt, const QString &port)
+ArchiveEntry entryOf(const Record &record, qint64 receivedAtMs, const QString &port)
 {
     ArchiveEntry entry;
     entry.blockDate = qint64(record.year) * 1000000 + record.month * 1000 + record.day;
@@ -160,7 +160,7 @@ ArchiveEntry entryOf(const Record &record, const QDateTime &receivedAt, const QS
     entry.codeB = record.codeB;
     entry.identifier = fromWindows1256(identifierText(record));
     entry.raw = QByteArray(reinterpret_cast<const char *>(record.raw.data()), int(record.raw.size()));
-    entry.receivedAtMs = receivedAt.toMSecsSinceEpoch();
+    entry.receivedAtMs = receivedAtMs;
     entry.source = port;
     return entry;
 }
@@ -355,6 +355,9 @@ bool RecordArchive::prepareSchema()
                                "second_time, code_a, code_b, identifier)")) &&
             run(QStringLiteral("CREATE INDEX IF NOT EXISTS records_identifier ON "
                                "records(identifier)")) &&
+            // Block-date order, then arrival (the row id comes with every index entry): what
+            // the window and every export read in.
+            run(QStringLiteral("CREATE INDEX IF NOT EXISTS records_date ON records(block_date)")) &&
             run(QStringLiteral("PRAGMA user_version = %1").arg(kSchemaVersion));
         if (!made || !db.commit()) {
             db.rollback();
@@ -376,17 +379,31 @@ std::optional<int> RecordArchive::add(const std::vector<ArchiveEntry> &entries)
     }
     QSqlQuery source(db);
     QSqlQuery insert(db);
+    // Each record goes over as one text of fixed-width fields that SQLite takes apart, and its
+    // raw bytes: binding a value through Qt costs far more than SQLite's substr(), and twelve
+    // binds a record made an import three times slower than the same inserts in plain C.
     const bool prepared =
         source.prepare(QStringLiteral("INSERT INTO sources(name) VALUES(?) "
                                       "ON CONFLICT(name) DO UPDATE SET name = excluded.name "
                                       "RETURNING id")) &&
         insert.prepare(QStringLiteral(
             "INSERT OR IGNORE INTO records(block_date, first_reading, first_time, second_reading, "
-            "second_time, difference, code_a, code_b, identifier, raw, received_at, source_id) "
-            "VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+            "second_time, difference, code_a, code_b, received_at, source_id, identifier, raw) "
+            "VALUES(CAST(substr(:f, 1, 11) AS INTEGER), CAST(substr(:f, 12, 7) AS INTEGER), "
+            "rtrim(CAST(substr(:f, 19, 8) AS TEXT)), CAST(substr(:f, 27, 7) AS INTEGER), "
+            "rtrim(CAST(substr(:f, 34, 8) AS TEXT)), CAST(substr(:f, 42, 7) AS INTEGER), "
+            "CAST(substr(:f, 49, 3) AS INTEGER), CAST(substr(:f, 52, 3) AS INTEGER), "
+            "NULLIF(CAST(substr(:f, 55, 20) AS INTEGER), -1), "
+            "CAST(substr(:f, 75, 20) AS INTEGER), "
+            "CAST(substr(:f, 95) AS TEXT), :raw)"));
+    static const QString kFields = QStringLiteral(":f");
+    static const QString kRaw = QStringLiteral(":raw");
+    const QVariant noBytes(QMetaType(QMetaType::QByteArray));
     QHash<QString, qint64> sourceIds;
     int alreadyThere = 0;
     bool stored = prepared;
+    // UTF-8 bytes (Qt binds them as a blob; SQLite reads its parts back as text or numbers).
+    QByteArray fields;
     for (const ArchiveEntry &entry : entries) {
         if (!stored) {
             break;
@@ -401,20 +418,42 @@ std::optional<int> RecordArchive::add(const std::vector<ArchiveEntry> &entries)
             known = sourceIds.insert(entry.source, source.value(0).toLongLong());
             source.finish();
         }
-        insert.addBindValue(entry.blockDate);
-        insert.addBindValue(entry.firstReading);
-        insert.addBindValue(entry.firstTime.isNull() ? QStringLiteral("") : entry.firstTime);
-        insert.addBindValue(entry.secondReading);
-        insert.addBindValue(entry.secondTime.isNull() ? QStringLiteral("") : entry.secondTime);
-        insert.addBindValue(entry.difference);
-        insert.addBindValue(entry.codeA);
-        insert.addBindValue(entry.codeB);
-        insert.addBindValue(entry.identifier);
-        insert.addBindValue(entry.raw.isEmpty() ? QVariant(QMetaType(QMetaType::QByteArray))
-                                                : QVariant(entry.raw));
-        insert.addBindValue(entry.receivedAtMs < 0 ? QVariant(QMetaType(QMetaType::LongLong))
-                                                   : QVariant(entry.receivedAtMs));
-        insert.addBindValue(*known);
+        const auto number = [&](qint64 value, int width) {
+            char digits[24];
+            int at = int(sizeof digits);
+            const bool negative = value < 0;
+            quint64 rest = negative ? quint64(-value) : quint64(value);
+            do {
+                digits[--at] = char('0' + rest % 10);
+                rest /= 10;
+            } while (rest != 0);
+            while (int(sizeof digits) - at < width - int(negative)) {
+                digits[--at] = '0';
+            }
+            if (negative) {
+                digits[--at] = '-';
+            }
+            fields.append(digits + at, qsizetype(sizeof digits) - at);
+        };
+        const auto text = [&](const QString &value, int width) {
+            const qsizetype start = fields.size();
+            fields += value.toLatin1().left(width); // times are ASCII
+            fields.append(width - (fields.size() - start), ' ');
+        };
+        fields.clear();
+        number(entry.blockDate, 11);
+        number(entry.firstReading, 7);
+        text(entry.firstTime, 8);
+        number(entry.secondReading, 7);
+        text(entry.secondTime, 8);
+        number(entry.difference, 7);
+        number(entry.codeA, 3);
+        number(entry.codeB, 3);
+        number(entry.receivedAtMs < 0 ? -1 : entry.receivedAtMs, 20);
+        number(*known, 20);
+        fields += entry.identifier.toUtf8();
+        insert.bindValue(kFields, fields);
+        insert.bindValue(kRaw, entry.raw.isEmpty() ? noBytes : QVariant(entry.raw));
         if (!insert.exec()) {
             stored = false;
             break;

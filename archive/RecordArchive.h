@@ -46,8 +46,9 @@ struct ArchiveEntry
     QByteArray reportLine(qint64 lineNumber) const;
 };
 
-// A record received from the line at `receivedAt` on `port`.
-ArchiveEntry entryOf(const Record &record, const QDateTime &receivedAt, const QString &port);
+// A record received from the line at `receivedAtMs` (UTC, ms since 1970; -1: not known) on
+// `port`, or read from a file named `port`.
+ArchiveEntry entryOf(const Record &record, qint64 receivedAtMs, const QString &port);
 // A line of a saved report (Windows-1256, without its line end) as an entry from `file`; nothing
 // when the line is not a record's (a typed note).
 std::optional<ArchiveEntry> entryOfReportLine(const QByteArray &line, const QString &file);

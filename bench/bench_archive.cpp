@@ -114,7 +114,7 @@ int main(int argc, char **argv)
             std::vector<ArchiveEntry> entries;
             QByteArray lines;
             for (const Record &record : records) {
-                entries.push_back(entryOf(record, QDateTime::currentDateTimeUtc(), "Com1"));
+                entries.push_back(entryOf(record, QDateTime::currentMSecsSinceEpoch(), "Com1"));
                 lines += QByteArray::fromStdString(formatReportLine(record, i * 15 + 1)) + "\r\n";
             }
             QElapsedTimer clock;
@@ -158,7 +158,7 @@ int main(int argc, char **argv)
                 }
             }
             for (const Record &record : records) {
-                const ArchiveEntry e = entryOf(record, QDateTime(), "capture.bin");
+                const ArchiveEntry e = entryOf(record, -1, "capture.bin");
                 tsv.write(QByteArray::number(e.blockDate) + '\t' + QByteArray::number(e.firstReading) +
                           '\t' + e.firstTime.toLatin1() + '\t' + QByteArray::number(e.secondReading) +
                           '\t' + e.secondTime.toLatin1() + '\t' + QByteArray::number(e.difference) +

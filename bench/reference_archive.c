@@ -30,6 +30,7 @@ static const char *kSchema =
     "CREATE UNIQUE INDEX records_identity ON records(block_date, first_reading, first_time, "
     "second_reading, second_time, code_a, code_b, identifier);"
     "CREATE INDEX records_identifier ON records(identifier);"
+    "CREATE INDEX records_date ON records(block_date);"
     "PRAGMA user_version=1;"
     "INSERT INTO sources(name) VALUES('capture.bin');";
 

@@ -72,7 +72,7 @@ std::vector<ArchiveEntry> entriesOf(const std::vector<Record> &records, const QS
 {
     std::vector<ArchiveEntry> entries;
     for (const Record &record : records) {
-        entries.push_back(entryOf(record, QDateTime::fromSecsSinceEpoch(1700000000, Qt::UTC), port));
+        entries.push_back(entryOf(record, 1700000000000LL, port));
     }
     return entries;
 }

@@ -137,9 +137,8 @@ int importFile(RecordArchive &archive, const QString &path)
                 }
             }
             for (const Record &record : records) {
-                ArchiveEntry entry = entryOf(record, QDateTime(), source);
-                entry.receivedAtMs = -1; // when it crossed the line is not known
-                if (!(stored = importer.add(std::move(entry)))) {
+                // When it crossed the line is not known.
+                if (!(stored = importer.add(entryOf(record, -1, source)))) {
                     break;
                 }
             }
