@@ -113,6 +113,26 @@ void bindFilter(QSqlQuery &query, const ArchiveFilter &filter)
 
 } // namespace
 
+// FNV-1a over the fields that make a record's report line, without the line number.
+qint64 identityHash(const ArchiveEntry &entry)
+{
+    quint64 hash = 14695981039346656037ULL;
+    const auto mix = [&](const void *data, size_t size) {
+        const auto *bytes = static_cast<const unsigned char *>(data);
+        for (size_t i = 0; i < size; ++i) {
+            hash = (hash ^ bytes[i]) * 1099511628211ULL;
+        }
+    };
+    const qint64 numbers[] = {entry.blockDate, entry.firstReading, entry.secondReading, entry.codeA,
+                              entry.codeB};
+    mix(numbers, sizeof numbers);
+    for (const QString *text : {&entry.firstTime, &entry.secondTime, &entry.identifier}) {
+        mix(text->constData(), size_t(text->size()) * sizeof(QChar));
+        mix("|", 1);
+    }
+    return qint64(hash);
+}
+
 QString ArchiveEntry::blockDateText() const
 {
     return zeroPadded(blockDate / 1000000, 4) + QLatin1Char('/') +
@@ -324,8 +344,11 @@ bool RecordArchive::prepareSchema()
     if (!run(QStringLiteral("SELECT count(*) FROM sqlite_master"))) {
         return false;
     }
+    // A cache of 32 MiB: the indexes of a large archive take records in no order, and SQLite's
+    // 2 MiB would send most of an import's index updates through the file.
     if (!run(QStringLiteral("PRAGMA journal_mode=WAL")) ||
-        !run(QStringLiteral("PRAGMA synchronous=FULL"))) {
+        !run(QStringLiteral("PRAGMA synchronous=FULL")) ||
+        !run(QStringLiteral("PRAGMA cache_size=-32768"))) {
         return false;
     }
     if (version > kSchemaVersion) {
@@ -341,18 +364,22 @@ bool RecordArchive::prepareSchema()
         const bool made =
             run(QStringLiteral("CREATE TABLE IF NOT EXISTS sources("
                                "id INTEGER PRIMARY KEY, name TEXT NOT NULL UNIQUE)")) &&
-            // No time is '' rather than NULL: NULLs would never count as the same record.
+            // A record's identity is its report line without the number: the columns from
+            // block_date to identifier but the difference (which follows from the readings).
+            // A 64-bit hash of them is indexed, and an insert compares the columns themselves
+            // on the rows with the same hash: a unique index over the columns would store them
+            // all a second time. No time is '' rather than NULL, so that it compares equal.
             run(QStringLiteral(
                 "CREATE TABLE IF NOT EXISTS records("
-                "id INTEGER PRIMARY KEY, block_date INTEGER NOT NULL, "
+                "id INTEGER PRIMARY KEY, identity_hash INTEGER NOT NULL, "
+                "block_date INTEGER NOT NULL, "
                 "first_reading INTEGER NOT NULL, first_time TEXT NOT NULL, "
                 "second_reading INTEGER NOT NULL, second_time TEXT NOT NULL, "
                 "difference INTEGER NOT NULL, code_a INTEGER NOT NULL, code_b INTEGER NOT NULL, "
                 "identifier TEXT NOT NULL, raw BLOB, received_at INTEGER, "
                 "source_id INTEGER NOT NULL REFERENCES sources(id))")) &&
-            run(QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS records_identity ON records("
-                               "block_date, first_reading, first_time, second_reading, "
-                               "second_time, code_a, code_b, identifier)")) &&
+            run(QStringLiteral("CREATE INDEX IF NOT EXISTS records_identity ON "
+                               "records(identity_hash)")) &&
             run(QStringLiteral("CREATE INDEX IF NOT EXISTS records_identifier ON "
                                "records(identifier)")) &&
             // Block-date order, then arrival (the row id comes with every index entry): what
@@ -387,15 +414,21 @@ std::optional<int> RecordArchive::add(const std::vector<ArchiveEntry> &entries)
                                       "ON CONFLICT(name) DO UPDATE SET name = excluded.name "
                                       "RETURNING id")) &&
         insert.prepare(QStringLiteral(
-            "INSERT OR IGNORE INTO records(block_date, first_reading, first_time, second_reading, "
-            "second_time, difference, code_a, code_b, received_at, source_id, identifier, raw) "
-            "VALUES(CAST(substr(:f, 1, 11) AS INTEGER), CAST(substr(:f, 12, 7) AS INTEGER), "
-            "rtrim(CAST(substr(:f, 19, 8) AS TEXT)), CAST(substr(:f, 27, 7) AS INTEGER), "
-            "rtrim(CAST(substr(:f, 34, 8) AS TEXT)), CAST(substr(:f, 42, 7) AS INTEGER), "
-            "CAST(substr(:f, 49, 3) AS INTEGER), CAST(substr(:f, 52, 3) AS INTEGER), "
-            "NULLIF(CAST(substr(:f, 55, 20) AS INTEGER), -1), "
-            "CAST(substr(:f, 75, 20) AS INTEGER), "
-            "CAST(substr(:f, 95) AS TEXT), :raw)"));
+            "WITH v(h, d, fr, ft, sr, st, df, ca, cb, ra, si, idf) AS (SELECT "
+            "CAST(substr(:f, 1, 20) AS INTEGER), CAST(substr(:f, 21, 11) AS INTEGER), "
+            "CAST(substr(:f, 32, 7) AS INTEGER), rtrim(CAST(substr(:f, 39, 8) AS TEXT)), "
+            "CAST(substr(:f, 47, 7) AS INTEGER), rtrim(CAST(substr(:f, 54, 8) AS TEXT)), "
+            "CAST(substr(:f, 62, 7) AS INTEGER), CAST(substr(:f, 69, 3) AS INTEGER), "
+            "CAST(substr(:f, 72, 3) AS INTEGER), NULLIF(CAST(substr(:f, 75, 20) AS INTEGER), -1), "
+            "CAST(substr(:f, 95, 20) AS INTEGER), CAST(substr(:f, 115) AS TEXT)) "
+            "INSERT INTO records(identity_hash, block_date, first_reading, first_time, "
+            "second_reading, second_time, difference, code_a, code_b, received_at, source_id, "
+            "identifier, raw) SELECT h, d, fr, ft, sr, st, df, ca, cb, ra, si, idf, :raw FROM v "
+            "WHERE NOT EXISTS (SELECT 1 FROM records r INDEXED BY records_identity WHERE "
+            "r.identity_hash = v.h AND "
+            "r.block_date = v.d AND r.first_reading = v.fr AND r.first_time = v.ft AND "
+            "r.second_reading = v.sr AND r.second_time = v.st AND r.code_a = v.ca AND "
+            "r.code_b = v.cb AND r.identifier = v.idf)"));
     static const QString kFields = QStringLiteral(":f");
     static const QString kRaw = QStringLiteral(":raw");
     const QVariant noBytes(QMetaType(QMetaType::QByteArray));
@@ -441,6 +474,7 @@ std::optional<int> RecordArchive::add(const std::vector<ArchiveEntry> &entries)
             fields.append(width - (fields.size() - start), ' ');
         };
         fields.clear();
+        number(identityHash(entry), 20);
         number(entry.blockDate, 11);
         number(entry.firstReading, 7);
         text(entry.firstTime, 8);

@@ -163,7 +163,8 @@ int main(int argc, char **argv)
                           '\t' + e.firstTime.toLatin1() + '\t' + QByteArray::number(e.secondReading) +
                           '\t' + e.secondTime.toLatin1() + '\t' + QByteArray::number(e.difference) +
                           '\t' + QByteArray::number(e.codeA) + '\t' + QByteArray::number(e.codeB) +
-                          '\t' + e.identifier.toUtf8() + '\t' + e.raw.toHex() + '\n');
+                          '\t' + e.identifier.toUtf8() + '\t' + e.raw.toHex() + '\t' +
+                          QByteArray::number(identityHash(e)) + '\n');
             }
             made += qint64(records.size());
         }

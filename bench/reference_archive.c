@@ -2,7 +2,8 @@
  *
  *   reference_archive import ROWS DB   inserts the rows of ROWS (one record a line, tab-separated:
  *                                      block_date first_reading first_time second_reading
- *                                      second_time difference code_a code_b identifier raw-hex)
+ *                                      second_time difference code_a code_b identifier raw-hex
+ *                                      identity-hash), each unless the same record is there
  *                                      into a new DB of the archive's layout, in one transaction
  *   reference_archive export DB OUT    writes every record of DB as the archive's CSV
  */
@@ -20,15 +21,15 @@ static void die(sqlite3 *db, const char *what)
 }
 
 static const char *kSchema =
-    "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;"
+    "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; PRAGMA cache_size=-32768;"
     "CREATE TABLE sources(id INTEGER PRIMARY KEY, name TEXT NOT NULL UNIQUE);"
-    "CREATE TABLE records(id INTEGER PRIMARY KEY, block_date INTEGER NOT NULL, "
+    "CREATE TABLE records(id INTEGER PRIMARY KEY, identity_hash INTEGER NOT NULL, "
+    "block_date INTEGER NOT NULL, "
     "first_reading INTEGER NOT NULL, first_time TEXT NOT NULL, second_reading INTEGER NOT NULL, "
     "second_time TEXT NOT NULL, difference INTEGER NOT NULL, code_a INTEGER NOT NULL, "
     "code_b INTEGER NOT NULL, identifier TEXT NOT NULL, raw BLOB, received_at INTEGER, "
     "source_id INTEGER NOT NULL REFERENCES sources(id));"
-    "CREATE UNIQUE INDEX records_identity ON records(block_date, first_reading, first_time, "
-    "second_reading, second_time, code_a, code_b, identifier);"
+    "CREATE INDEX records_identity ON records(identity_hash);"
     "CREATE INDEX records_identifier ON records(identifier);"
     "CREATE INDEX records_date ON records(block_date);"
     "PRAGMA user_version=1;"
@@ -44,17 +45,22 @@ static int import(const char *rowsPath, const char *dbPath)
     if (sqlite3_exec(db, kSchema, NULL, NULL, NULL) != SQLITE_OK) die(db, "schema");
     sqlite3_stmt *insert = NULL;
     if (sqlite3_prepare_v2(db,
-                           "INSERT OR IGNORE INTO records(block_date, first_reading, first_time, "
+                           "INSERT INTO records(block_date, first_reading, first_time, "
                            "second_reading, second_time, difference, code_a, code_b, identifier, "
-                           "raw, received_at, source_id) VALUES(?,?,?,?,?,?,?,?,?,?,NULL,1)",
+                           "raw, identity_hash, received_at, source_id) "
+                           "SELECT ?1,?2,?3,?4,?5,?6,?7,?8,?9,?10,?11,NULL,1 WHERE NOT EXISTS "
+                           "(SELECT 1 FROM records INDEXED BY records_identity WHERE "
+                           "identity_hash = ?11 AND block_date = ?1 AND first_reading = ?2 AND "
+                           "first_time = ?3 AND second_reading = ?4 AND second_time = ?5 AND "
+                           "code_a = ?7 AND code_b = ?8 AND identifier = ?9)",
                            -1, &insert, NULL) != SQLITE_OK)
         die(db, "prepare");
     sqlite3_exec(db, "BEGIN", NULL, NULL, NULL);
     char line[512];
     while (fgets(line, sizeof line, rows)) {
-        char *field[10];
+        char *field[11];
         int n = 0;
-        for (char *p = line; n < 10; ++n) {
+        for (char *p = line; n < 11; ++n) {
             field[n] = p;
             p = strpbrk(p, "\t\n");
             if (!p) break;
@@ -72,6 +78,7 @@ static int import(const char *rowsPath, const char *dbPath)
         sqlite3_bind_int(insert, 8, atoi(field[7]));
         sqlite3_bind_text(insert, 9, field[8], -1, SQLITE_STATIC);
         sqlite3_bind_blob(insert, 10, raw, 16, SQLITE_STATIC);
+        sqlite3_bind_int64(insert, 11, atoll(field[10]));
         if (sqlite3_step(insert) != SQLITE_DONE) die(db, "insert");
         sqlite3_reset(insert);
     }
@@ -120,6 +127,7 @@ static int export(const char *dbPath, const char *outPath)
     sqlite3 *db = NULL;
     FILE *out = fopen(outPath, "wb");
     if (!out || sqlite3_open_v2(dbPath, &db, SQLITE_OPEN_READONLY, NULL) != SQLITE_OK) die(db, "open");
+    sqlite3_exec(db, "PRAGMA cache_size=-32768", NULL, NULL, NULL);
     static char buffer[1 << 20];
     setvbuf(out, buffer, _IOFBF, sizeof buffer);
     sqlite3_stmt *select = NULL;
