@@ -24,6 +24,8 @@
 #include <QTextDocument>
 #include <QTimer>
 
+#include <functional>
+
 namespace {
 
 // The designed client area: the report view at the left, the controls in a column at its right.
@@ -55,9 +57,28 @@ QPushButton *makeButton(QWidget *parent, const QString &caption, int left, int t
 }
 
 // An editable drop-down list whose items carry their number: "Com3" carries 3, "9600" 9600.
-QComboBox *makeList(QWidget *parent, const QList<QPair<QString, int>> &items, int left, int top)
+// A drop-down list that is told before its items are shown: what is behind each Com port is
+// looked up then, not at start-up (the system's port list takes a while to read).
+class PortList : public QComboBox
 {
-    auto *list = new QComboBox(parent);
+public:
+    using QComboBox::QComboBox;
+    std::function<void()> beforePopup;
+    void showPopup() override
+    {
+        if (beforePopup) {
+            beforePopup();
+        }
+        QComboBox::showPopup();
+    }
+};
+
+QComboBox *makeList(QWidget *parent, const QList<QPair<QString, int>> &items, int left, int top,
+                    QComboBox *list = nullptr)
+{
+    if (list == nullptr) {
+        list = new QComboBox(parent);
+    }
     list->setEditable(true);
     list->setInsertPolicy(QComboBox::NoInsert); // typed text is a choice, not a new entry
     for (const auto &[text, value] : items) {
@@ -169,7 +190,9 @@ void TForm1::buildControls(QWidget *client)
     for (const int rate : {1200, 2400, 4800, 9600, 19200, 38400}) {
         rates.append({QString::number(rate), rate});
     }
-    cboCom = makeList(client, ports, 576, 24);
+    auto *portList = new PortList(client);
+    portList->beforePopup = [this] { describePorts(); };
+    cboCom = makeList(client, ports, 576, 24, portList);
     cboBaud = makeList(client, rates, 576, 56);
     btnSetPort = makeButton(client, QStringLiteral("Set Port"), 583, 88);
     Button1 = makeButton(client, QStringLiteral("Clear"), 584, 266);
@@ -378,6 +401,7 @@ void TForm1::guarded(Handler &&handler)
 void TForm1::wireEvents()
 {
     connect(Com, &ostra::CommControl::OnComm, this, [this] { guarded([this] { ComComm(Com); }); });
+    connect(Com, &ostra::CommControl::readDelivered, this, [this] { guarded([this] { showReceived(); }); });
     connect(Com, &ostra::CommControl::deviceLost, this, &TForm1::onDeviceLost);
     connect(btnSave, &QPushButton::clicked, this,
             [this] { guarded([this] { btnSaveClick(btnSave); }); });
@@ -518,53 +542,63 @@ void TForm1::ComComm(QObject *)
 
 void TForm1::DecodeBlock()
 {
+    // The transfer's records wait for the end of the port's read: all the transfers of one read
+    // go to the archive, the journal and the view together (showReceived).
+    const ostra::BlockVerdict verdict = m_receivePath.decodeEndedBlock(m_received);
+    const qint64 length = m_receivePath.lastBlockLength();
+    if (verdict == ostra::BlockVerdict::Decoded) {
+        m_receivedNews = tr("last transfer: %1 bytes decoded").arg(length);
+    } else {
+        m_receivedNews = tr("last transfer rejected: %1")
+                             .arg(QString::fromStdString(ostra::describeVerdict(verdict, length)));
+    }
+    if (m_received.empty()) {
+        m_transferStatus->showText(m_receivedNews);
+    }
+}
+
+void TForm1::showReceived()
+{
+    if (m_received.empty()) {
+        return;
+    }
+    std::vector<ostra::Record> records;
+    records.swap(m_received);
     // Keep the newest line in sight when the operator was watching the end of the report.
     QScrollBar *scroll = Memo1->verticalScrollBar();
     const bool atEnd = scroll->value() == scroll->maximum();
 
-    // The transfer's records go to the archive and, as lines, to the journal, both on disk,
-    // before they show in the view.
-    std::vector<ostra::Record> records;
-    const ostra::BlockVerdict verdict = m_receivePath.decodeEndedBlock(records);
-    std::optional<int> alreadyArchived;
-    if (!records.empty()) {
-        const qint64 before = m_reportLog.lineCount();
-        std::vector<std::string> lines;
-        lines.reserve(records.size());
-        QByteArray bytes;
-        for (const ostra::Record &record : records) {
-            lines.push_back(ostra::formatReportLine(record, before + qint64(lines.size()) + 1));
-            bytes.append(lines.back().data(), qsizetype(lines.back().size())).append("\r\n", 2);
-        }
-        // The archive first: a record it holds was received, whatever became of the report.
-        const qint64 now = QDateTime::currentMSecsSinceEpoch();
-        const QString port = ostra::portLabel(Com->CommPort());
-        std::vector<ostra::ArchiveEntry> entries;
-        entries.reserve(records.size());
-        for (const ostra::Record &record : records) {
-            entries.push_back(ostra::entryOf(record, now, port));
-        }
-        alreadyArchived = archiveRecords(std::move(entries));
-        writeJournal(bytes);
+    // The records go to the archive and, as lines, to the journal, both on disk, before they
+    // show in the view; the archive first: a record it holds was received, whatever became of
+    // the report.
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    const QString port = ostra::portLabel(Com->CommPort());
+    std::vector<ostra::ArchiveEntry> entries;
+    entries.reserve(records.size());
+    for (const ostra::Record &record : records) {
+        entries.push_back(ostra::entryOf(record, now, port));
+    }
+    const std::optional<int> alreadyArchived = archiveRecords(std::move(entries));
 
-        m_changingReport = true;
-        for (const std::string &line : lines) {
-            m_reportLog.appendLine(line);
-        }
-        m_changingReport = false;
+    const qint64 before = m_reportLog.lineCount();
+    std::vector<std::string> lines;
+    lines.reserve(records.size());
+    QByteArray bytes;
+    for (const ostra::Record &record : records) {
+        lines.push_back(ostra::formatReportLine(record, before + qint64(lines.size()) + 1));
+        bytes.append(lines.back().data(), qsizetype(lines.back().size())).append("\r\n", 2);
     }
-    const qint64 length = m_receivePath.lastBlockLength();
-    if (verdict == ostra::BlockVerdict::Decoded) {
-        QString text = tr("last transfer: %1 bytes decoded").arg(length);
-        if (alreadyArchived.value_or(0) > 0) {
-            text += tr("; %n of its records already archived", nullptr, *alreadyArchived);
-        }
-        m_transferStatus->showText(text);
-    } else {
-        m_transferStatus->showText(
-            tr("last transfer rejected: %1")
-                .arg(QString::fromStdString(ostra::describeVerdict(verdict, length))));
+    writeJournal(bytes);
+
+    m_changingReport = true;
+    m_reportLog.appendLines(lines);
+    m_changingReport = false;
+
+    QString text = m_receivedNews;
+    if (alreadyArchived.value_or(0) > 0) {
+        text += tr("; %n of its records already archived", nullptr, *alreadyArchived);
     }
+    m_transferStatus->showText(text);
     if (atEnd) {
         scroll->setValue(scroll->maximum());
     }
@@ -666,12 +700,16 @@ void TForm1::tryReopening()
     showPortStatus();
 }
 
-void TForm1::showPortStatus()
+void TForm1::describePorts()
 {
     for (int i = 0; i < cboCom->count(); ++i) {
         cboCom->setItemData(i, ostra::describePortDevice(cboCom->itemData(i).toInt()),
                             Qt::ToolTipRole);
     }
+}
+
+void TForm1::showPortStatus()
+{
     const QString port = ostra::portLabel(Com->CommPort());
     const QString device = shownDevice(Com->devicePath());
     QString text;

@@ -75,6 +75,8 @@ protected:
 
 private:
     void DecodeBlock();
+    // Archives, journals and shows what the transfers of one read of the port brought.
+    void showReceived();
     void LoadPortSettings();
     void StoreSettingsAndOpenPort();
 
@@ -112,6 +114,8 @@ private:
     void showChoiceInForce();
     int chosenPort() const;
     void showPortStatus();
+    // What is behind each Com port, as the list's tooltips: when the list is opened.
+    void describePorts();
     void showCounters();
     void onDeviceLost(const QString &message);
     void tryReopening();
@@ -136,6 +140,8 @@ private:
     bool m_changingReport = false; // the window itself changes the report: not an edit
     bool m_journalBehind = false;  // edited since the journal last held the whole report
     QByteArray m_unjournalled;     // lines shown whose journal write failed, in order
+    std::vector<ostra::Record> m_received; // decoded in this read of the port, not yet shown
+    QString m_receivedNews;                // what became of the last transfer
     QString m_portProblem;     // why the port is not open, when it is not
     QString m_settingsProblem; // why the choice in force could not be stored, when it could not
     QString m_choiceProblem;   // what of the operator's last choice was not taken, and why

@@ -44,6 +44,35 @@ void ReportLog::appendText(const QString &line)
     m_document->clearUndoRedoStacks();
 }
 
+void ReportLog::appendLines(const std::vector<std::string> &lines)
+{
+    if (lines.empty()) {
+        return;
+    }
+    QString text;
+    qsizetype size = 1;
+    for (const std::string &line : lines) {
+        size += qsizetype(line.size()) + 1;
+    }
+    text.reserve(size);
+    // As appendText() does line by line: after a final line break each line brings its own;
+    // after text typed without one, the break comes first.
+    const bool afterBreak = m_document->lastBlock().length() <= 1;
+    for (const std::string &line : lines) {
+        if (!afterBreak || &line != &lines.front()) {
+            text += QChar::ParagraphSeparator;
+        }
+        text += fromWindows1256(line);
+    }
+    if (afterBreak) {
+        text += QChar::ParagraphSeparator;
+    }
+    QTextCursor cursor(m_document);
+    cursor.movePosition(QTextCursor::End);
+    cursor.insertText(text);
+    m_document->clearUndoRedoStacks();
+}
+
 void ReportLog::restore(const QByteArray &report)
 {
     QString text = fromWindows1256(std::string_view(report.constData(), size_t(report.size())));

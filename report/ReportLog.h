@@ -25,6 +25,9 @@ public:
     // A decoded line in Windows-1256 bytes.
     void appendLine(std::string_view line) override;
     void appendText(const QString &line);
+    // Decoded lines in Windows-1256 bytes, in one change of the document: the view lays out and
+    // scrolls once for all of them.
+    void appendLines(const std::vector<std::string> &lines);
     void clear();
     // Makes `report` (Windows-1256, lines ending in CR LF, the last perhaps cut short) the whole
     // report again, unsaved: the report as an earlier run left it.

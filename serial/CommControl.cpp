@@ -276,6 +276,7 @@ void CommControl::deliverPendingBytes()
         m_readPosition = 0;
         m_announced = 0;
     }
+    emit readDelivered();
 }
 
 QList<qint16> CommControl::lineErrorEvents(const LineErrorCounts &before,

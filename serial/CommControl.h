@@ -93,6 +93,9 @@ public:
 
 signals:
     void OnComm();
+    // After the OnComm events of one read of the port: a listener can finish its work for the
+    // whole read at once (one write to disk, one change of the view) instead of once a transfer.
+    void readDelivered();
     // Once when the open device goes away (unplugged, or the other end closed).
     void deviceLost(const QString &message);
 

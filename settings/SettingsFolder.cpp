@@ -10,7 +10,8 @@ QString settingsFolder()
     if (base.isEmpty()) {
         base = QDir::homePath() + QStringLiteral("/.config");
     }
-    return base + QStringLiteral("/Velmo/Ostra12");
+    // Without HOME the home folder is "/": no "//.config/..." in what the operator reads.
+    return QDir::cleanPath(base + QStringLiteral("/Velmo/Ostra12"));
 }
 
 } // namespace ostra

@@ -469,6 +469,27 @@ private slots:
         QVERIFY(!QFileInfo::exists(folder.journalPath()));
     }
 
+    // Without HOME (a service, a stripped environment) the folders are named plainly.
+    void foldersWithoutHome()
+    {
+        const QByteArray home = qgetenv("HOME");
+        const QByteArray state = qgetenv("XDG_STATE_HOME");
+        const QByteArray config = qgetenv("XDG_CONFIG_HOME");
+        qunsetenv("XDG_STATE_HOME");
+        qunsetenv("XDG_CONFIG_HOME");
+        qputenv("HOME", "/");
+        const QString journal = ReportJournal::defaultFolder();
+        const QString settings = settingsFolder();
+        const auto restore = [](const char *name, const QByteArray &value) {
+            value.isNull() ? qunsetenv(name) : qputenv(name, value);
+        };
+        restore("HOME", home);
+        restore("XDG_STATE_HOME", state);
+        restore("XDG_CONFIG_HOME", config);
+        QCOMPARE(journal, QStringLiteral("/.local/state/Velmo/Ostra12"));
+        QCOMPARE(settings, QStringLiteral("/.config/Velmo/Ostra12"));
+    }
+
     // A journal folder that cannot be written: receiving goes on, and the status line says so.
     void unwritableJournalFolder()
     {

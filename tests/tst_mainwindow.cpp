@@ -155,7 +155,10 @@ private slots:
         QCOMPARE(form.Button1->text(), QStringLiteral("Clear"));
         QCOMPARE(form.cboCom->itemText(7), QStringLiteral("Com8"));
         QCOMPARE(form.cboBaud->itemText(5), QStringLiteral("38400"));
-        // Each Com item says what is there: the link and its device, or that there is none.
+        // Each Com item says what is there: the link and its device, or that there is none,
+        // looked up when the list is opened.
+        form.cboCom->showPopup();
+        form.cboCom->hidePopup();
         QCOMPARE(form.cboCom->itemData(0, Qt::ToolTipRole).toString(),
                  QStringLiteral("%1 → %2").arg(portLinkPath(1),
                                                QString::fromStdString(t.rig.lines.at(1)->serialPath())));
