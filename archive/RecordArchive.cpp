@@ -431,7 +431,7 @@ std::optional<int> RecordArchive::add(const std::vector<ArchiveEntry> &entries)
             "r.code_b = v.cb AND r.identifier = v.idf)"));
     static const QString kFields = QStringLiteral(":f");
     static const QString kRaw = QStringLiteral(":raw");
-    const QVariant noBytes(QMetaType(QMetaType::QByteArray));
+    const QVariant noBytes{QMetaType(QMetaType::QByteArray)};
     QHash<QString, qint64> sourceIds;
     int alreadyThere = 0;
     bool stored = prepared;
