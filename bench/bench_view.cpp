@@ -2,6 +2,8 @@
 // transfers, each line numbered from the view's line count, in a shown view (offscreen by
 // default) with the event loop turning as it would between transfers.
 //
+// Times are CPU time of this process (the machine may be shared), not wall clock.
+//
 // usage: bench_view [LINES]
 
 #include "ReceivePath.h"
@@ -16,10 +18,22 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <sys/resource.h>
 #include <vector>
+
+namespace {
+
+qint64 cpuNs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+} // namespace
 
 int main(int argc, char **argv)
 {
@@ -38,13 +52,12 @@ int main(int argc, char **argv)
     ostra::TransferMaker maker(3);
     const std::string transfer = maker.transfer(1);
 
-    QElapsedTimer clock;
     qint64 firstNs = 0;
     qint64 lastNs = 0;
     for (int i = 0; i < lines; ++i) {
-        clock.start();
+        const qint64 start = cpuNs();
         path.feed(transfer, log);
-        const qint64 ns = clock.nsecsElapsed();
+        const qint64 ns = cpuNs() - start;
         if (i < kWindow) {
             firstNs += ns;
         } else if (i >= lines - kWindow) {

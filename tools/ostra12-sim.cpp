@@ -223,7 +223,8 @@ private:
     static inline volatile bool s_made = false;
 };
 
-// Sends at the pace of the line: a byte takes 10 bit times.
+// Sends at the pace of the line: a byte takes 10 bit times. One clock runs for the whole run, so
+// that the rate holds across transfers, and it sleeps only until the next byte is due.
 class PacedSender
 {
 public:
@@ -236,22 +237,46 @@ public:
             return;
         }
         using namespace std::chrono;
-        const auto start = steady_clock::now();
+        if (!m_started) {
+            m_start = steady_clock::now();
+            m_started = true;
+        }
         size_t sent = 0;
         while (sent < bytes.size()) {
-            const double elapsed = duration<double>(steady_clock::now() - start).count();
-            const auto due = std::min(bytes.size(), static_cast<size_t>(elapsed * m_baud / 10) + 1);
-            if (due > sent) {
-                m_line.write(std::string_view(bytes).substr(sent, due - sent));
-                sent = due;
+            // Bytes due by now over the whole run, less those sent before this transfer.
+            const double elapsed = duration<double>(steady_clock::now() - m_start).count();
+            const long long dueInRun = static_cast<long long>(elapsed * double(m_baud) / 10) + 1;
+            const long long due = std::min<long long>(static_cast<long long>(bytes.size()),
+                                                      dueInRun - m_sentBefore);
+            if (due > static_cast<long long>(sent)) {
+                m_line.write(std::string_view(bytes).substr(sent, size_t(due) - sent));
+                sent = size_t(due);
+                continue;
             }
-            std::this_thread::sleep_for(milliseconds(2));
+            // Until the next byte is due, and no longer.
+            const double nextAt = double(m_sentBefore + static_cast<long long>(sent)) * 10 / double(m_baud);
+            std::this_thread::sleep_until(m_start + duration_cast<steady_clock::duration>(
+                                                        duration<double>(nextAt)));
+        }
+        m_sentBefore += static_cast<long long>(bytes.size());
+    }
+
+    // A pause on the line: the clock moves on without bytes.
+    void pause(double seconds)
+    {
+        std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+        if (m_started) {
+            m_start += std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                std::chrono::duration<double>(seconds));
         }
     }
 
 private:
     ostra::PseudoTerminal &m_line;
     long m_baud = 0;
+    bool m_started = false;
+    std::chrono::steady_clock::time_point m_start;
+    long long m_sentBefore = 0;
 };
 
 void waitForTheListener(const ostra::PseudoTerminal &line, bool waitKey)
@@ -272,7 +297,7 @@ void sendGeneratedTransfers(PacedSender &sender, const Options &options)
     std::mt19937 noiseSource(options.seed);
     for (long long i = 0; i < options.transfers; ++i) {
         if (i > 0 && options.interval > 0) {
-            std::this_thread::sleep_for(std::chrono::duration<double>(options.interval));
+            sender.pause(options.interval);
         }
         std::string bytes;
         for (int k = 0; k < options.noise; ++k) {

@@ -1,0 +1,105 @@
+// The real window receiving from a pseudo-terminal, with its journal and archive on the disk the
+// home folder is on (offscreen):
+//  - as fast as the line can go: lines a second, beside a 921600-baud line sending back to back
+//    (5,236 lines a second of 15-record transfers);
+//  - at a 38400-baud pace: this process's CPU time per transfer, beside the transfer's 69 ms.
+// The journal's and the archive's costs are part of both, and depend on the disk.
+// usage: bench_window [TRANSFERS]   (default 2000 for the fast run)
+
+#include "MainU.h"
+#include "PseudoTerminal.h"
+#include "SerialTestSupport.h"
+#include "TransferMaker.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QPlainTextEdit>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <cstdio>
+#include <ctime>
+#include <thread>
+
+namespace {
+
+double cpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+// Turns the event loop until `done` says so, sleeping while there is nothing to do (a timer
+// wakes it to look).
+template <typename Done>
+void waitUntil(Done done)
+{
+    QTimer look;
+    look.start(50);
+    while (!done()) {
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    QApplication app(argc, argv);
+    const int transfers = argc > 1 ? std::atoi(argv[1]) : 2000;
+    QTemporaryDir home(QDir::homePath() + QStringLiteral("/.ostra12-bench-XXXXXX"));
+    qputenv("XDG_CONFIG_HOME", home.filePath("config").toUtf8());
+    qputenv("XDG_STATE_HOME", home.filePath("state").toUtf8());
+    qputenv("XDG_DATA_HOME", home.filePath("data").toUtf8());
+    for (int port = 1; port <= 255; ++port) {
+        ostra::linkComPort(port, home.filePath(QStringLiteral("nowhere%1").arg(port)).toStdString());
+    }
+    auto line = ostra::test::linkedPseudoTerminal(1);
+    TForm1 form;
+    form.show();
+
+    ostra::TransferMaker maker(7);
+    std::string fast;
+    for (int i = 0; i < transfers; ++i) {
+        fast += maker.transfer(15);
+    }
+    {
+        QElapsedTimer wall;
+        wall.start();
+        const double cpu = cpuMs();
+        ostra::test::BackgroundWriter writer(*line, fast);
+        waitUntil([&] { return form.reportLog().lineCount() >= qint64(transfers) * 15; });
+        const double seconds = wall.elapsed() / 1e3;
+        const double linesPerSecond = transfers * 15 / seconds;
+        std::printf("as fast as the line goes: %d transfers, %.0f lines a second, %.2f times a "
+                    "921600-baud line's 5,236 (goal 2); %.2f ms CPU a transfer\n",
+                    transfers, linesPerSecond, linesPerSecond / 5236.0,
+                    (cpuMs() - cpu) / transfers);
+    }
+
+    // At the pace of a 38400-baud line: each 264-byte transfer takes 68.75 ms.
+    constexpr int kPaced = 40;
+    const qint64 before = form.reportLog().lineCount();
+    const double cpu = cpuMs();
+    std::thread pacer([&] {
+        for (int i = 0; i < kPaced; ++i) {
+            const std::string transfer = maker.transfer(15);
+            for (size_t at = 0; at < transfer.size(); at += 44) { // 44 bytes every 11.46 ms
+                line->write(std::string_view(transfer).substr(at, 44));
+                std::this_thread::sleep_for(std::chrono::microseconds(11458));
+            }
+        }
+    });
+    waitUntil([&] { return form.reportLog().lineCount() >= before + kPaced * 15; });
+    pacer.join();
+    std::printf("at a 38400-baud pace: %.2f ms CPU a transfer (goal 2; the transfer takes "
+                "69 ms)\n",
+                (cpuMs() - cpu) / kPaced);
+    form.Memo1->document()->setModified(false);
+    return 0;
+}
