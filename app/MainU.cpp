@@ -1,5 +1,6 @@
 #include "MainU.h"
 
+#include "ArchiveWindow.h"
 #include "CommControl.h"
 #include "CommReceiver.h"
 #include "ErrorBox.h"
@@ -17,6 +18,7 @@
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QGridLayout>
+#include <QKeySequence>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScrollBar>
@@ -34,7 +36,7 @@ constexpr int kClientWidth = 688;  // a 696-pixel window less its frame
 constexpr int kClientHeight = 446; // the report view's height at the designed size
 // Small enough for a small screen, large enough that Save, Set Port and Clear stay in sight.
 constexpr int kMinClientWidth = 400;
-constexpr int kMinClientHeight = 300;
+constexpr int kMinClientHeight = 360;
 
 // "اطلاعات پاک شود؟": should the information be cleared?
 constexpr char kClearQuestion[] = "\xC7\xD8\xE1\xC7\xDA\xC7\xCA\x20\x81\xC7\x98\x20\xD4\xE6\xCF\xBF";
@@ -196,12 +198,16 @@ void TForm1::buildControls(QWidget *client)
     cboBaud = makeList(client, rates, 576, 56);
     btnSetPort = makeButton(client, QStringLiteral("Set Port"), 583, 88);
     Button1 = makeButton(client, QStringLiteral("Clear"), 584, 266);
+    btnArchive = makeButton(client, tr("Archive"), 584, 324);
+    btnArchive->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
+    btnArchive->setToolTip(tr("Every record received, to search, total, export and print (Ctrl+F)"));
 
     setTabOrder(Memo1, btnSave);
     setTabOrder(btnSave, cboCom);
     setTabOrder(cboCom, cboBaud);
     setTabOrder(cboBaud, btnSetPort);
     setTabOrder(btnSetPort, Button1);
+    setTabOrder(Button1, btnArchive);
 }
 
 void TForm1::buildStatusLine()
@@ -409,6 +415,8 @@ void TForm1::wireEvents()
             [this] { guarded([this] { btnSetPortClick(btnSetPort); }); });
     connect(Button1, &QPushButton::clicked, this,
             [this] { guarded([this] { Button1Click(Button1); }); });
+    connect(btnArchive, &QPushButton::clicked, this,
+            [this] { guarded([this] { btnArchiveClick(btnArchive); }); });
     connect(m_counterRefresh, &QTimer::timeout, this, &TForm1::showCounters);
     connect(m_reopen, &QTimer::timeout, this, &TForm1::tryReopening);
     connect(m_journalCatchUp, &QTimer::timeout, this, [this] {
@@ -438,6 +446,7 @@ void TForm1::followClientSize()
     cboBaud->move(576 + shift, 56);
     btnSetPort->move(583 + shift, 88);
     Button1->move(584 + shift, 266);
+    btnArchive->move(584 + shift, 324);
 }
 
 void TForm1::FormCreate(QObject *)
@@ -579,6 +588,9 @@ void TForm1::showReceived()
         entries.push_back(ostra::entryOf(record, now, port));
     }
     const std::optional<int> alreadyArchived = archiveRecords(std::move(entries));
+    if (m_archiveWindow != nullptr && m_archiveWindow->isVisible()) {
+        m_archiveWindow->recordsArrived();
+    }
 
     const qint64 before = m_reportLog.lineCount();
     std::vector<std::string> lines;
@@ -805,6 +817,16 @@ void TForm1::Button1Click(QObject *)
         dropSeenLines(seen);
         QTimer::singleShot(0, this, [] { ostra::releaseFreedMemory(); });
     }
+}
+
+void TForm1::btnArchiveClick(QObject *)
+{
+    if (m_archiveWindow == nullptr) {
+        m_archiveWindow = new ArchiveWindow(m_archive.path(), this);
+    }
+    m_archiveWindow->show();
+    m_archiveWindow->raise();
+    m_archiveWindow->activateWindow();
 }
 
 void TForm1::closeEvent(QCloseEvent *event)

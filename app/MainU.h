@@ -20,6 +20,7 @@
 #include <optional>
 #include <vector>
 
+class ArchiveWindow;
 class QComboBox;
 class QFileDialog;
 class QPlainTextEdit;
@@ -50,6 +51,8 @@ public:
     QComboBox *cboBaud = nullptr;
     QPushButton *btnSetPort = nullptr;
     QPushButton *Button1 = nullptr;
+    QPushButton *btnArchive = nullptr; // opens the archive window (Ctrl+F)
+    ArchiveWindow *archiveWindow() const { return m_archiveWindow; }
 
     // The status line's parts: the port in force, the counters, the last transfer, and what
     // there is to say of the journal of unsaved lines.
@@ -68,6 +71,7 @@ public:
     void btnSaveClick(QObject *Sender);
     void btnSetPortClick(QObject *Sender);
     void Button1Click(QObject *Sender);
+    void btnArchiveClick(QObject *Sender);
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -135,6 +139,7 @@ private:
     ostra::ReportLog m_reportLog;
     ostra::ReportJournal m_journal;
     ostra::RecordArchive m_archive;
+    ArchiveWindow *m_archiveWindow = nullptr; // made when first opened
     std::vector<ostra::ArchiveEntry> m_unarchived; // received while the archive could not take them
     QString m_journalProblem; // told once in the status line
     bool m_changingReport = false; // the window itself changes the report: not an edit

@@ -20,7 +20,7 @@
 namespace ostra {
 namespace {
 
-constexpr int kSchemaVersion = 1;
+constexpr int kSchemaVersion = 2;
 
 // SQLite's own result codes, as Qt hands them on: the file is no database, or a damaged one.
 bool meansDamaged(const QSqlError &error)
@@ -391,6 +391,21 @@ bool RecordArchive::prepareSchema()
             return false;
         }
     }
+    // Layout 2: which tickets were printed, so that a second print says "Copy".
+    if (version < 2) {
+        if (!db.transaction()) {
+            m_problem = db.lastError().text();
+            return false;
+        }
+        const bool made = run(QStringLiteral("CREATE TABLE IF NOT EXISTS printed("
+                                             "record_id INTEGER PRIMARY KEY REFERENCES records(id), "
+                                             "times INTEGER NOT NULL)")) &&
+                          run(QStringLiteral("PRAGMA user_version = 2"));
+        if (!made || !db.commit()) {
+            db.rollback();
+            return false;
+        }
+    }
     return true;
 }
 
@@ -519,16 +534,19 @@ std::optional<int> RecordArchive::add(const std::vector<ArchiveEntry> &entries)
 
 bool RecordArchive::forEach(const ArchiveFilter &filter,
                             const std::function<void(const ArchiveEntry &)> &visit, qint64 offset,
-                            qint64 limit)
+                            qint64 limit, ArchiveOrder order)
 {
     if (!m_open) {
         return false;
     }
     QSqlQuery query(QSqlDatabase::database(m_connection, false));
     query.setForwardOnly(true);
-    if (!query.prepare(QStringLiteral("SELECT %1 FROM records%2 ORDER BY block_date, id "
+    const QString sorted = order == ArchiveOrder::OldestFirst
+                               ? QStringLiteral("block_date, id")
+                               : QStringLiteral("block_date DESC, id DESC");
+    if (!query.prepare(QStringLiteral("SELECT %1 FROM records%2 ORDER BY %3 "
                                       "LIMIT :limit OFFSET :offset")
-                           .arg(QLatin1String(kColumns), whereClause(filter)))) {
+                           .arg(QLatin1String(kColumns), whereClause(filter), sorted))) {
         m_problem = query.lastError().text();
         return false;
     }
@@ -547,6 +565,70 @@ bool RecordArchive::forEach(const ArchiveFilter &filter,
         return false;
     }
     return true;
+}
+
+std::optional<ArchiveEntry> RecordArchive::entry(qint64 id)
+{
+    if (!m_open) {
+        return std::nullopt;
+    }
+    QSqlQuery query(QSqlDatabase::database(m_connection, false));
+    if (!query.prepare(QStringLiteral("SELECT %1 FROM records WHERE id = :id").arg(QLatin1String(kColumns)))) {
+        m_problem = query.lastError().text();
+        return std::nullopt;
+    }
+    query.bindValue(QStringLiteral(":id"), id);
+    if (!query.exec() || !query.next()) {
+        m_problem = query.lastError().isValid() ? query.lastError().text()
+                                                : QStringLiteral("there is no record %1").arg(id);
+        return std::nullopt;
+    }
+    return entryOfRow(query);
+}
+
+std::optional<int> RecordArchive::timesPrinted(qint64 id)
+{
+    if (!m_open) {
+        return std::nullopt;
+    }
+    QSqlQuery query(QSqlDatabase::database(m_connection, false));
+    if (!query.prepare(QStringLiteral("SELECT times FROM printed WHERE record_id = :id"))) {
+        m_problem = query.lastError().text();
+        return std::nullopt;
+    }
+    query.bindValue(QStringLiteral(":id"), id);
+    if (!query.exec()) {
+        m_problem = query.lastError().text();
+        return std::nullopt;
+    }
+    return query.next() ? query.value(0).toInt() : 0;
+}
+
+std::optional<int> RecordArchive::notePrinted(qint64 id)
+{
+    if (!m_open) {
+        return std::nullopt;
+    }
+    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    QSqlQuery query(db);
+    if (!db.transaction()) {
+        m_problem = db.lastError().text();
+        return std::nullopt;
+    }
+    int before = 0;
+    const bool noted =
+        query.prepare(QStringLiteral("SELECT times FROM printed WHERE record_id = :id")) &&
+        (query.bindValue(QStringLiteral(":id"), id), query.exec()) &&
+        ((before = query.next() ? query.value(0).toInt() : 0), query.finish(), true) &&
+        query.prepare(QStringLiteral("INSERT INTO printed(record_id, times) VALUES(:id, 1) "
+                                     "ON CONFLICT(record_id) DO UPDATE SET times = times + 1")) &&
+        (query.bindValue(QStringLiteral(":id"), id), query.exec());
+    if (!noted || !db.commit()) {
+        m_problem = query.lastError().isValid() ? query.lastError().text() : db.lastError().text();
+        db.rollback();
+        return std::nullopt;
+    }
+    return before;
 }
 
 std::optional<qint64> RecordArchive::count(const ArchiveFilter &filter)

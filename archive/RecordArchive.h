@@ -80,6 +80,10 @@ struct ArchiveTotals
 
 enum class TotalsBy { Day, Identifier, CodeA, CodeB };
 
+// The order records are read in: by block date, then by arrival; or the newest day first, and
+// within a day the last to arrive first.
+enum class ArchiveOrder { OldestFirst, NewestFirst };
+
 class RecordArchive
 {
 public:
@@ -109,7 +113,15 @@ public:
     // The entries the filter takes, in block-date order, then in order of arrival (`limit` of
     // them from the `offset`th on, or all). False, with problem(), when the query fails.
     bool forEach(const ArchiveFilter &filter, const std::function<void(const ArchiveEntry &)> &visit,
-                 qint64 offset = 0, qint64 limit = -1);
+                 qint64 offset = 0, qint64 limit = -1, ArchiveOrder order = ArchiveOrder::OldestFirst);
+    // The record with this id, or nothing.
+    std::optional<ArchiveEntry> entry(qint64 id);
+    // How many times the record's ticket was printed (0: the next one is the original, more: a
+    // copy); nothing on failure.
+    std::optional<int> timesPrinted(qint64 id);
+    // Notes that the record's ticket was printed once more; how many times it had been printed
+    // before, or nothing on failure.
+    std::optional<int> notePrinted(qint64 id);
     // One row per group, in the group's order, and last the grand total (group empty).
     std::optional<std::vector<ArchiveTotals>> totals(TotalsBy by, const ArchiveFilter &filter);
     std::optional<qint64> count(const ArchiveFilter &filter);

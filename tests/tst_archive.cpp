@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSqlError>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -248,29 +249,58 @@ private slots:
         QCOMPARE(integrityOf(path), QStringLiteral("ok"));
     }
 
-    // What was archived stays when the archive is opened again, and its layout is versioned.
-    void reopenedArchiveKeepsItsRecords()
+    // An archive of the first layout is brought up to date and keeps its records; printing a
+    // ticket is remembered, so that the next print is a copy.
+    void anOlderLayoutIsKept()
     {
         QTemporaryDir dir;
         const QString path = dir.filePath("archive.sqlite");
         {
-            RecordArchive archive(path);
-            QVERIFY(archive.open());
-            archive.add(entriesOf(recordsOf({kExampleRecord})));
+            QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "layout1");
+            db.setDatabaseName(path);
+            QVERIFY(db.open());
+            QSqlQuery query(db);
+            for (const char *sql :
+                 {"CREATE TABLE sources(id INTEGER PRIMARY KEY, name TEXT NOT NULL UNIQUE)",
+                  "CREATE TABLE records(id INTEGER PRIMARY KEY, identity_hash INTEGER NOT NULL, "
+                  "block_date INTEGER NOT NULL, first_reading INTEGER NOT NULL, first_time TEXT "
+                  "NOT NULL, second_reading INTEGER NOT NULL, second_time TEXT NOT NULL, "
+                  "difference INTEGER NOT NULL, code_a INTEGER NOT NULL, code_b INTEGER NOT NULL, "
+                  "identifier TEXT NOT NULL, raw BLOB, received_at INTEGER, source_id INTEGER NOT "
+                  "NULL REFERENCES sources(id))",
+                  "CREATE INDEX records_identity ON records(identity_hash)",
+                  "CREATE INDEX records_identifier ON records(identifier)",
+                  "CREATE INDEX records_date ON records(block_date)",
+                  "INSERT INTO sources(name) VALUES('old.txt')",
+                  "INSERT INTO records VALUES(1, 0, 1391005012, 12340, '08:15', 4500, '09:40', "
+                  "7840, 7, 12, '12ب345', NULL, NULL, 1)",
+                  "PRAGMA user_version = 1"}) {
+                QVERIFY2(query.exec(QString::fromUtf8(sql)), qPrintable(query.lastError().text()));
+            }
+            query.finish();
+            db.close();
         }
+        QSqlDatabase::removeDatabase("layout1");
+        RecordArchive archive(path);
+        QVERIFY2(archive.open(), qPrintable(archive.problem()));
+        QVERIFY(archive.keptAside().isEmpty());
+        QCOMPARE(archive.count({}), std::optional<qint64>(1));
+        QCOMPARE(archive.entry(1)->reportLine(1), exampleLineBytes(1));
+        QCOMPARE(archive.notePrinted(1), std::optional<int>(0));
+        QCOMPARE(archive.notePrinted(1), std::optional<int>(1));
         RecordArchive again(path);
         QVERIFY(again.open());
-        QVERIFY(again.keptAside().isEmpty());
-        QCOMPARE(again.count({}), std::optional<qint64>(1));
-        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "version");
-        db.setDatabaseName(path);
-        QVERIFY(db.open());
-        QSqlQuery query(db);
-        QVERIFY(query.exec("PRAGMA user_version") && query.next());
-        QCOMPARE(query.value(0).toInt(), 1);
-        query.finish();
-        db.close();
-        db = QSqlDatabase();
+        QCOMPARE(again.notePrinted(1), std::optional<int>(2));
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "version");
+            db.setDatabaseName(path);
+            QVERIFY(db.open());
+            QSqlQuery query(db);
+            QVERIFY(query.exec("PRAGMA user_version") && query.next());
+            QCOMPARE(query.value(0).toInt(), 2);
+            query.finish();
+            db.close();
+        }
         QSqlDatabase::removeDatabase("version");
     }
 

@@ -10,12 +10,13 @@
 // input that cannot be read.
 
 #include "ArchiveExport.h"
+#include "ArchivePrint.h"
 #include "ReceivePath.h"
 #include "RecordArchive.h"
 #include "Windows1256.h"
 
 #include <QCommandLineParser>
-#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QFile>
@@ -399,11 +400,91 @@ int runTotals(RecordArchive &archive, const QStringList &arguments)
     return kDone;
 }
 
+int runTicket(RecordArchive &archive, const QStringList &arguments)
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(
+        "Writes the ticket of record ID (the id column of the CSV) as a PDF: both readings with "
+        "their times, the difference, the codes, the identifier, the block date in both "
+        "calendars, when and where it was received. A ticket printed before says \"Copy\"."));
+    parser.addPositionalArgument(QStringLiteral("ID"), QStringLiteral("The record."));
+    const QCommandLineOption pdf(QStringLiteral("pdf"), QStringLiteral("The PDF file to write."),
+                                 QStringLiteral("FILE"));
+    const QCommandLineOption roll(QStringLiteral("roll"),
+                                  QStringLiteral("An 80 mm roll instead of an A6 page."));
+    parser.addOptions({pdf, roll});
+    if (const std::optional<int> status = parseCommand(parser, arguments, QStringLiteral("ticket"))) {
+        return *status;
+    }
+    bool number = false;
+    const qint64 id = parser.positionalArguments().value(0).toLongLong(&number);
+    if (parser.positionalArguments().size() != 1 || !number || !parser.isSet(pdf)) {
+        say(QStringLiteral("ticket: say which record and where: ticket ID --pdf FILE"));
+        return kBadUse;
+    }
+    if (!openArchive(archive)) {
+        return kArchiveFailed;
+    }
+    const std::optional<ArchiveEntry> entry = archive.entry(id);
+    const std::optional<int> printed = archive.timesPrinted(id);
+    if (!entry || !printed) {
+        say(archive.problem());
+        return kArchiveFailed;
+    }
+    const QString problem = ticketPdf(*entry, *printed > 0,
+                                      parser.isSet(roll) ? TicketPaper::Roll80mm : TicketPaper::A6,
+                                      parser.value(pdf));
+    if (!problem.isEmpty() || !archive.notePrinted(id)) {
+        say(problem.isEmpty() ? archive.problem() : problem);
+        return kArchiveFailed;
+    }
+    return kDone;
+}
+
+int runDayReport(RecordArchive &archive, const QStringList &arguments)
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(
+        "Writes the records the filters take as a day report, A4, with their totals and page "
+        "numbers, as a PDF."));
+    FilterOptions filters;
+    filters.addTo(parser);
+    const QCommandLineOption pdf(QStringLiteral("pdf"), QStringLiteral("The PDF file to write."),
+                                 QStringLiteral("FILE"));
+    parser.addOption(pdf);
+    if (const std::optional<int> status =
+            parseCommand(parser, arguments, QStringLiteral("day-report"))) {
+        return *status;
+    }
+    QString why;
+    const std::optional<ArchiveFilter> filter = filters.read(parser, why);
+    if (!filter || !parser.isSet(pdf)) {
+        say(filter ? QStringLiteral("day-report: say where: --pdf FILE") : why);
+        return kBadUse;
+    }
+    if (!openArchive(archive)) {
+        return kArchiveFailed;
+    }
+    const QString problem = dayReportPdf(archive, *filter, parser.value(pdf));
+    if (!problem.isEmpty()) {
+        say(problem);
+        return kArchiveFailed;
+    }
+    return kDone;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+#ifndef Q_OS_WIN
+    // Tickets and reports are drawn for paper, never on a screen: no display is needed.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
+        qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+#endif
+    QGuiApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("ostra12-archive"));
     QCoreApplication::setApplicationVersion(QStringLiteral(OSTRA12_VERSION));
     QCommandLineParser parser;
@@ -413,6 +494,8 @@ int main(int argc, char **argv)
         "  import FILE...   import raw captures and saved reports\n"
         "  export           write records as CSV or as a saved report\n"
         "  totals           totals by day, identifier, code A or code B\n"
+        "  ticket ID        a record's ticket as a PDF\n"
+        "  day-report       the records and their totals as an A4 PDF\n"
         "ostra12-archive COMMAND --help says more of each."));
     parser.addHelpOption();
     parser.addVersionOption();
@@ -422,7 +505,7 @@ int main(int argc, char **argv)
                                          QStringLiteral("FILE"));
     parser.addOption(archivePath);
     parser.addPositionalArgument(QStringLiteral("COMMAND"),
-                                 QStringLiteral("import, export or totals."));
+                                 QStringLiteral("import, export, totals, ticket or day-report."));
     parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsPositionalArguments);
     if (!parser.parse(QCoreApplication::arguments())) {
         say(parser.errorText());
@@ -436,7 +519,8 @@ int main(int argc, char **argv)
     }
     const QStringList rest = parser.positionalArguments();
     if (rest.isEmpty()) {
-        say(QStringLiteral("name a command: import, export or totals (--help says more)"));
+        say(QStringLiteral("name a command: import, export, totals, ticket or day-report (--help "
+                           "says more)"));
         return kBadUse;
     }
     RecordArchive archive(parser.isSet(archivePath) ? parser.value(archivePath)
@@ -452,6 +536,13 @@ int main(int argc, char **argv)
     if (command == QLatin1String("totals")) {
         return runTotals(archive, commandArguments);
     }
-    say(QStringLiteral("no such command: \"%1\" (import, export or totals)").arg(command));
+    if (command == QLatin1String("ticket")) {
+        return runTicket(archive, commandArguments);
+    }
+    if (command == QLatin1String("day-report")) {
+        return runDayReport(archive, commandArguments);
+    }
+    say(QStringLiteral("no such command: \"%1\" (import, export, totals, ticket or day-report)")
+            .arg(command));
     return kBadUse;
 }

@@ -1,0 +1,383 @@
+#include "ArchiveWindow.h"
+
+#include "ArchiveExport.h"
+#include "ArchivePrint.h"
+#include "ErrorBox.h"
+
+#include <QCalendar>
+#include <QComboBox>
+#include <QDate>
+#include <QDateTime>
+#include <QFileDialog>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QKeySequence>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QPushButton>
+#include <QShortcut>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kPage = 200; // rows read at a time
+
+QString todayInPersian()
+{
+    return QDate::currentDate().toString(QStringLiteral("yyyy/MM/dd"),
+                                         QCalendar(QCalendar::System::Jalali));
+}
+
+QString receivedText(const ostra::ArchiveEntry &entry)
+{
+    return entry.receivedAtMs < 0 ? QString()
+                                  : QDateTime::fromMSecsSinceEpoch(entry.receivedAtMs)
+                                        .toLocalTime()
+                                        .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
+} // namespace
+
+ArchiveTableModel::ArchiveTableModel(ostra::RecordArchive &archive, QObject *parent)
+    : QAbstractTableModel(parent), m_archive(archive)
+{
+}
+
+void ArchiveTableModel::setFilter(const ostra::ArchiveFilter &filter)
+{
+    m_filter = filter;
+    reload();
+}
+
+void ArchiveTableModel::reload()
+{
+    beginResetModel();
+    m_rows.clear();
+    m_total = m_archive.count(m_filter).value_or(0);
+    m_archive.forEach(
+        m_filter, [this](const ostra::ArchiveEntry &entry) { m_rows.push_back(entry); }, 0, kPage,
+        ostra::ArchiveOrder::NewestFirst);
+    endResetModel();
+}
+
+int ArchiveTableModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
+
+int ArchiveTableModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : ColumnCount;
+}
+
+bool ArchiveTableModel::canFetchMore(const QModelIndex &parent) const
+{
+    return !parent.isValid() && qint64(m_rows.size()) < m_total;
+}
+
+void ArchiveTableModel::fetchMore(const QModelIndex &parent)
+{
+    if (parent.isValid()) {
+        return;
+    }
+    std::vector<ostra::ArchiveEntry> more;
+    m_archive.forEach(
+        m_filter, [&](const ostra::ArchiveEntry &entry) { more.push_back(entry); },
+        qint64(m_rows.size()), kPage, ostra::ArchiveOrder::NewestFirst);
+    if (more.empty()) {
+        m_total = qint64(m_rows.size());
+        return;
+    }
+    beginInsertRows(QModelIndex(), int(m_rows.size()), int(m_rows.size() + more.size()) - 1);
+    m_rows.insert(m_rows.end(), more.begin(), more.end());
+    endInsertRows();
+}
+
+QVariant ArchiveTableModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || size_t(index.row()) >= m_rows.size()) {
+        return QVariant();
+    }
+    const ostra::ArchiveEntry &e = m_rows[size_t(index.row())];
+    const int column = index.column();
+    if (role == Qt::TextAlignmentRole) {
+        const bool number = column == First || column == Second || column == Difference ||
+                            column == CodeA || column == CodeB;
+        return QVariant::fromValue(number ? Qt::AlignRight | Qt::AlignVCenter
+                                          : Qt::AlignLeft | Qt::AlignVCenter);
+    }
+    if (role != Qt::DisplayRole) {
+        return QVariant();
+    }
+    const auto time = [](const QString &t) { return t.isEmpty() ? QStringLiteral("-----") : t; };
+    switch (column) {
+    case Date:
+        return e.blockDateText();
+    case Gregorian:
+        return e.gregorianDate();
+    case First:
+        return e.firstReading;
+    case FirstTime:
+        return time(e.firstTime);
+    case Second:
+        return e.secondReading;
+    case SecondTime:
+        return time(e.secondTime);
+    case Difference:
+        return e.difference;
+    case CodeA:
+        return e.codeA;
+    case CodeB:
+        return e.codeB;
+    case Identifier:
+        return ostra::identifierForDisplay(e.identifier);
+    case Received:
+        return receivedText(e);
+    case Source:
+        return e.source;
+    default:
+        return QVariant();
+    }
+}
+
+QVariant ArchiveTableModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole) {
+        return QAbstractTableModel::headerData(section, orientation, role);
+    }
+    static const char *const names[ColumnCount] = {
+        QT_TR_NOOP("Date"),       QT_TR_NOOP("Gregorian"), QT_TR_NOOP("First"),
+        QT_TR_NOOP("Time"),       QT_TR_NOOP("Second"),    QT_TR_NOOP("Time"),
+        QT_TR_NOOP("Difference"), QT_TR_NOOP("Code A"),    QT_TR_NOOP("Code B"),
+        QT_TR_NOOP("Identifier"), QT_TR_NOOP("Received"),  QT_TR_NOOP("Source")};
+    return section >= 0 && section < ColumnCount ? tr(names[section]) : QVariant();
+}
+
+ArchiveWindow::ArchiveWindow(const QString &archivePath, QWidget *parent)
+    : QWidget(parent, Qt::Window), m_archive(archivePath)
+{
+    setWindowTitle(tr("Ostra12 Archive"));
+    m_archive.open();
+    m_model = new ArchiveTableModel(m_archive, this);
+    buildWindow();
+    applyFilter();
+}
+
+ArchiveWindow::~ArchiveWindow() = default;
+
+void ArchiveWindow::buildWindow()
+{
+    auto *filters = new QGridLayout;
+    const auto field = [&](const QString &label, int column, const QString &text,
+                           const QString &hint) {
+        auto *edit = new QLineEdit(text, this);
+        edit->setPlaceholderText(hint);
+        auto *caption = new QLabel(label, this);
+        caption->setBuddy(edit);
+        filters->addWidget(caption, 0, column);
+        filters->addWidget(edit, 1, column);
+        connect(edit, &QLineEdit::textChanged, this, &ArchiveWindow::applyFilter);
+        return edit;
+    };
+    fromDate = field(tr("&From"), 0, todayInPersian(), QStringLiteral("1391/05/12"));
+    toDate = field(tr("&To"), 1, todayInPersian(), QStringLiteral("1391/05/12"));
+    identifier = field(tr("&Identifier"), 2, QString(), tr("part of it"));
+    codeA = field(tr("Code &A"), 3, QString(), QStringLiteral("0-255"));
+    codeB = field(tr("Code &B"), 4, QString(), QStringLiteral("0-255"));
+
+    records = new QTableView(this);
+    records->setModel(m_model);
+    records->setSelectionBehavior(QAbstractItemView::SelectRows);
+    records->setSelectionMode(QAbstractItemView::SingleSelection);
+    records->verticalHeader()->hide();
+    records->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    records->setLayoutDirection(Qt::LeftToRight); // columns of figures read left to right
+    days = new QTableWidget(0, 5, this);
+    days->setHorizontalHeaderLabels(
+        {tr("Day"), tr("Records"), tr("First readings"), tr("Second readings"), tr("Differences")});
+    days->verticalHeader()->hide();
+    days->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    days->setLayoutDirection(Qt::LeftToRight);
+    m_tabs = new QTabWidget(this);
+    m_tabs->addTab(records, tr("Records"));
+    m_tabs->addTab(days, tr("Totals by day"));
+
+    totals = new QLabel(this);
+    totals->setTextInteractionFlags(Qt::TextSelectableByMouse);
+
+    exportCsvButton = new QPushButton(tr("Export &CSV…"), this);
+    exportReportButton = new QPushButton(tr("Export &report…"), this);
+    ticketPaper = new QComboBox(this);
+    ticketPaper->addItem(tr("A6"), int(ostra::TicketPaper::A6));
+    ticketPaper->addItem(tr("80 mm roll"), int(ostra::TicketPaper::Roll80mm));
+    printTicketButton = new QPushButton(tr("&Print ticket…"), this);
+    printDayReportButton = new QPushButton(tr("Print &day report…"), this);
+    connect(exportCsvButton, &QPushButton::clicked, this, [this] { exportCsv(); });
+    connect(exportReportButton, &QPushButton::clicked, this, [this] { exportReport(); });
+    connect(printTicketButton, &QPushButton::clicked, this, &ArchiveWindow::printTicket);
+    connect(printDayReportButton, &QPushButton::clicked, this, &ArchiveWindow::printDayReport);
+    auto *print = new QShortcut(QKeySequence::Print, this);
+    connect(print, &QShortcut::activated, this, &ArchiveWindow::printTicket);
+    auto *close = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(close, &QShortcut::activated, this, &QWidget::close);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(exportCsvButton);
+    buttons->addWidget(exportReportButton);
+    buttons->addStretch(1);
+    buttons->addWidget(ticketPaper);
+    buttons->addWidget(printTicketButton);
+    buttons->addWidget(printDayReportButton);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(filters);
+    layout->addWidget(m_tabs, 1);
+    layout->addWidget(totals);
+    layout->addLayout(buttons);
+    resize(900, 560);
+}
+
+ostra::ArchiveFilter ArchiveWindow::filter() const
+{
+    ostra::ArchiveFilter filter;
+    filter.from = ostra::parseBlockDate(fromDate->text().trimmed());
+    filter.to = ostra::parseBlockDate(toDate->text().trimmed());
+    filter.identifierPart = identifier->text().trimmed();
+    for (const auto &[edit, code] :
+         {std::pair{codeA, &filter.codeA}, std::pair{codeB, &filter.codeB}}) {
+        bool number = false;
+        const int value = edit->text().trimmed().toInt(&number);
+        if (number && value >= 0 && value <= 255) {
+            *code = value;
+        }
+    }
+    return filter;
+}
+
+void ArchiveWindow::applyFilter()
+{
+    // A field that cannot be read is shown so, and takes no part until it can.
+    const auto mark = [](QLineEdit *edit, bool readable) {
+        edit->setStyleSheet(readable || edit->text().trimmed().isEmpty()
+                                ? QString()
+                                : QStringLiteral("QLineEdit { color: #b00000; }"));
+    };
+    const ostra::ArchiveFilter current = filter();
+    mark(fromDate, current.from.has_value());
+    mark(toDate, current.to.has_value());
+    mark(codeA, current.codeA.has_value());
+    mark(codeB, current.codeB.has_value());
+    m_model->setFilter(current);
+    showTotals();
+}
+
+void ArchiveWindow::recordsArrived()
+{
+    m_model->reload();
+    showTotals();
+}
+
+void ArchiveWindow::showTotals()
+{
+    const ostra::ArchiveFilter current = filter();
+    const auto byDay = m_archive.totals(ostra::TotalsBy::Day, current);
+    if (!byDay || byDay->empty()) {
+        totals->setText(tr("The archive cannot be read: %1").arg(m_archive.problem()));
+        return;
+    }
+    const ostra::ArchiveTotals &all = byDay->back();
+    totals->setText(tr("%n records; first readings %1, second readings %2, differences %3", nullptr,
+                       int(all.records))
+                        .arg(all.firstReadings)
+                        .arg(all.secondReadings)
+                        .arg(all.differences));
+    days->setRowCount(int(byDay->size()));
+    for (int row = 0; row < int(byDay->size()); ++row) {
+        const ostra::ArchiveTotals &day = (*byDay)[size_t(row)];
+        const QStringList cells = {day.group.isEmpty() ? tr("Total") : day.group,
+                                   QString::number(day.records),
+                                   QString::number(day.firstReadings),
+                                   QString::number(day.secondReadings),
+                                   QString::number(day.differences)};
+        for (int column = 0; column < cells.size(); ++column) {
+            auto *item = new QTableWidgetItem(cells[column]);
+            if (column > 0) {
+                item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            }
+            days->setItem(row, column, item);
+        }
+    }
+}
+
+void ArchiveWindow::exportCsv(const QString &path)
+{
+    const QString target = !path.isEmpty() ? path
+                                           : QFileDialog::getSaveFileName(
+                                                 this, tr("Export CSV"), QString(),
+                                                 tr("CSV file (*.csv)"));
+    if (target.isEmpty()) {
+        return;
+    }
+    const ostra::ExportOutcome outcome = ostra::exportCsv(m_archive, filter(), target);
+    if (!outcome.problem.isEmpty()) {
+        QMessageBox::warning(this, ostra::applicationTitle(), outcome.problem);
+    }
+}
+
+void ArchiveWindow::exportReport(const QString &path)
+{
+    const QString target = !path.isEmpty() ? path
+                                           : QFileDialog::getSaveFileName(
+                                                 this, tr("Export report"), QString(),
+                                                 tr("Text file (*.txt)"));
+    if (target.isEmpty()) {
+        return;
+    }
+    const ostra::ExportOutcome outcome = ostra::exportReport(m_archive, filter(), target);
+    if (!outcome.problem.isEmpty()) {
+        QMessageBox::warning(this, ostra::applicationTitle(), outcome.problem);
+    }
+}
+
+void ArchiveWindow::printTicket()
+{
+    const QModelIndexList selected = records->selectionModel()->selectedRows();
+    if (selected.isEmpty()) {
+        QMessageBox::information(this, ostra::applicationTitle(),
+                                 tr("Choose the record whose ticket to print."));
+        return;
+    }
+    const ostra::ArchiveEntry entry = m_model->entryAt(selected.constFirst().row());
+    const bool copy = m_archive.timesPrinted(entry.id).value_or(0) > 0;
+    const auto paper = ostra::TicketPaper(ticketPaper->currentData().toInt());
+    QPrinter printer;
+    QPrintPreviewDialog preview(&printer, this);
+    connect(&preview, &QPrintPreviewDialog::paintRequested, this,
+            [&](QPrinter *target) { ostra::printTicket(entry, copy, paper, *target); });
+    if (preview.exec() == QDialog::Accepted) {
+        m_archive.notePrinted(entry.id);
+    }
+}
+
+void ArchiveWindow::printDayReport()
+{
+    const ostra::ArchiveFilter current = filter();
+    std::vector<ostra::ArchiveEntry> entries;
+    m_archive.forEach(current, [&](const ostra::ArchiveEntry &e) { entries.push_back(e); });
+    const auto byDay = m_archive.totals(ostra::TotalsBy::Day, current);
+    const ostra::ArchiveTotals all = byDay && !byDay->empty() ? byDay->back() : ostra::ArchiveTotals();
+    QPrinter printer;
+    QPrintPreviewDialog preview(&printer, this);
+    connect(&preview, &QPrintPreviewDialog::paintRequested, this, [&](QPrinter *target) {
+        ostra::printDayReport(entries, all, ostra::describeFilter(current), *target);
+    });
+    preview.exec();
+}

@@ -1,0 +1,95 @@
+#pragma once
+// The archive window: every archived record, newest day first, narrowed by filters as the
+// operator types; their totals, and totals by day; exported as CSV or as a saved report, and
+// printed (a ticket for one record, a day report for all it shows). Rows are read from the
+// archive as they are scrolled to, so that a million records open at once.
+
+#include "RecordArchive.h"
+
+#include <QAbstractTableModel>
+#include <QWidget>
+
+#include <vector>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTabWidget;
+class QTableView;
+class QTableWidget;
+
+// The records a filter takes, read a page at a time as the view asks for more.
+class ArchiveTableModel : public QAbstractTableModel
+{
+    Q_OBJECT
+
+public:
+    enum Column { Date, Gregorian, First, FirstTime, Second, SecondTime, Difference, CodeA, CodeB,
+                  Identifier, Received, Source, ColumnCount };
+
+    explicit ArchiveTableModel(ostra::RecordArchive &archive, QObject *parent = nullptr);
+
+    void setFilter(const ostra::ArchiveFilter &filter);
+    // Reads again from the start: records may have come.
+    void reload();
+    const ostra::ArchiveEntry &entryAt(int row) const { return m_rows.at(size_t(row)); }
+    qint64 total() const { return m_total; }
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    bool canFetchMore(const QModelIndex &parent) const override;
+    void fetchMore(const QModelIndex &parent) override;
+
+private:
+    ostra::RecordArchive &m_archive;
+    ostra::ArchiveFilter m_filter;
+    std::vector<ostra::ArchiveEntry> m_rows;
+    qint64 m_total = 0;
+};
+
+class ArchiveWindow : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit ArchiveWindow(const QString &archivePath, QWidget *parent = nullptr);
+    ~ArchiveWindow() override;
+
+    // Records were archived: they show without a refresh.
+    void recordsArrived();
+    // What the filter fields say; a field that says nothing sensible takes no part.
+    ostra::ArchiveFilter filter() const;
+
+    QLineEdit *fromDate = nullptr;
+    QLineEdit *toDate = nullptr;
+    QLineEdit *identifier = nullptr;
+    QLineEdit *codeA = nullptr;
+    QLineEdit *codeB = nullptr;
+    QTableView *records = nullptr;
+    QTableWidget *days = nullptr;
+    QLabel *totals = nullptr;
+    QPushButton *exportCsvButton = nullptr;
+    QPushButton *exportReportButton = nullptr;
+    QPushButton *printTicketButton = nullptr;
+    QPushButton *printDayReportButton = nullptr;
+    QComboBox *ticketPaper = nullptr;
+    ArchiveTableModel *model() const { return m_model; }
+
+    // The actions behind the buttons, with the file or nothing for a dialog.
+    void exportCsv(const QString &path = QString());
+    void exportReport(const QString &path = QString());
+    void printTicket();
+    void printDayReport();
+
+private:
+    void buildWindow();
+    void applyFilter();
+    void showTotals();
+
+    ostra::RecordArchive m_archive;
+    ArchiveTableModel *m_model = nullptr;
+    QTabWidget *m_tabs = nullptr;
+};

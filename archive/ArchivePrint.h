@@ -1,0 +1,36 @@
+#pragma once
+// What is printed from the archive: a ticket for one weighing (A6, or an 80 mm roll) and a day
+// report of the records a filter takes (A4, with totals and page numbers). Both are drawn on any
+// paged device: a PDF file (QPdfWriter) or a printer.
+
+#include "RecordArchive.h"
+
+#include <QString>
+
+class QPagedPaintDevice;
+
+namespace ostra {
+
+enum class TicketPaper { A6, Roll80mm };
+
+// The identifier as it is written on the vehicle, two digits, the letter, three digits, left to
+// right in any surrounding text (the bidirectional algorithm would put the digits after the
+// letter otherwise).
+QString identifierForDisplay(const QString &identifier);
+// "1391/05/12 (2012-08-02)": the block date as the device sent it, and the Gregorian date.
+QString datesForDisplay(const ArchiveEntry &entry);
+
+// Sets the device's page for the ticket and draws it. `copy`: it was printed before.
+void printTicket(const ArchiveEntry &entry, bool copy, TicketPaper paper, QPagedPaintDevice &device);
+// Sets A4 portrait and draws the records, their totals and page numbers.
+void printDayReport(const std::vector<ArchiveEntry> &entries, const ArchiveTotals &totals,
+                    const QString &heading, QPagedPaintDevice &device);
+
+// Writes a PDF; an empty string when it was written, else why not.
+QString ticketPdf(const ArchiveEntry &entry, bool copy, TicketPaper paper, const QString &path);
+QString dayReportPdf(RecordArchive &archive, const ArchiveFilter &filter, const QString &path);
+
+// "From 1391/05/01 to 1391/05/31, identifiers with 12": the filter in words.
+QString describeFilter(const ArchiveFilter &filter);
+
+} // namespace ostra

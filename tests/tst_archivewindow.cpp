@@ -1,0 +1,224 @@
+// The archive window over a real archive file: filters narrow the table as they are typed, the
+// totals follow, exports give the bytes ostra12-archive gives, records that arrive show while it
+// is open; and tickets and day reports as PDFs, read back with pdftotext and pdfinfo.
+
+#include "ArchiveFiles.h"
+#include "ArchivePrint.h"
+#include "ArchiveWindow.h"
+#include "MainU.h"
+#include "ModalAnswerer.h"
+#include "SerialTestSupport.h"
+#include "TestFiles.h"
+#include "WorkedExample.h"
+
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QTableView>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace ostra;
+using namespace ostra::test;
+
+namespace {
+
+QByteArray withByte(QByteArray bytes, int offset, int value)
+{
+    bytes[offset] = char(value);
+    return bytes;
+}
+
+// Three records on 1391/05/12 and one on 1391/05/13, of two vehicles.
+void fillArchive(const QString &path)
+{
+    RecordArchive archive(path);
+    QVERIFY(archive.open());
+    QByteArray nextDay = kExampleHeader;
+    nextDay[3] = 13;
+    std::vector<ArchiveEntry> entries;
+    for (const Record &record :
+         recordsOf({kExampleRecord, withByte(kExampleRecord, 0, 0x77), withByte(kExampleRecord, 13, 9)})) {
+        entries.push_back(entryOf(record, 1700000000000LL, "Com1"));
+    }
+    for (const Record &record : recordsOf({withByte(kExampleRecord, 15, 0x21)}, nextDay)) {
+        entries.push_back(entryOf(record, 1700000060000LL, "Com2"));
+    }
+    QCOMPARE(archive.add(entries), std::optional<int>(0));
+}
+
+QByteArray run(const QStringList &arguments)
+{
+    QProcess process;
+    process.start(QStringLiteral(OSTRA12_ARCHIVE_TOOL), arguments);
+    process.waitForFinished(60000);
+    return process.readAllStandardOutput();
+}
+
+// What pdftotext reads, without the marks that keep the letter among the digits.
+QString pdfText(const QString &path)
+{
+    QProcess process;
+    process.start("pdftotext", {"-layout", path, "-"});
+    process.waitForFinished(30000);
+    QString text = QString::fromUtf8(process.readAllStandardOutput());
+    for (const char16_t mark : {u'\u202A', u'\u202B', u'\u202C', u'\u2066', u'\u2069', u'\u200E'}) {
+        text.remove(QChar(mark));
+    }
+    return text;
+}
+
+QString pdfInfo(const QString &path)
+{
+    QProcess process;
+    process.start("pdfinfo", {path});
+    process.waitForFinished(30000);
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+} // namespace
+
+class TestArchiveWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    // Typing in a filter narrows the table at once, and the totals line follows.
+    void filtersNarrowAsTyped_data()
+    {
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("to");
+        QTest::addColumn<QString>("identifier");
+        QTest::addColumn<QString>("codeA");
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<QString>("totals");
+        QTest::newRow("one day") << "1391/05/12" << "1391/05/12" << "" << "" << 3
+                                 << "3 records; first readings 37020, second readings 13500, differences 23520";
+        QTest::newRow("both days") << "1391/05/12" << "1391/05/13" << "" << "" << 4
+                                   << "4 records; first readings 49360";
+        QTest::newRow("a part of the identifier") << "1391/05/01" << "1391/05/31" << "77"
+                                                  << "" << 1 << "1 records";
+        QTest::newRow("code A") << "1391/05/01" << "1391/05/31" << "" << "9" << 1 << "1 records";
+        QTest::newRow("a date being typed takes no part")
+            << "1391/05/1" << "1391/05/12" << "" << "" << 3 << "3 records";
+    }
+    void filtersNarrowAsTyped()
+    {
+        QFETCH(QString, from);
+        QFETCH(QString, to);
+        QFETCH(QString, identifier);
+        QFETCH(QString, codeA);
+        QFETCH(int, rows);
+        QFETCH(QString, totals);
+        QTemporaryDir dir;
+        fillArchive(dir.filePath("archive.sqlite"));
+        ArchiveWindow window(dir.filePath("archive.sqlite"));
+        QTest::keyClicks(window.toDate, QString()); // the fields start at today's date
+        window.fromDate->setText(from);
+        window.toDate->setText(to);
+        QTest::keyClicks(window.identifier, identifier);
+        QTest::keyClicks(window.codeA, codeA);
+        QCOMPARE(window.model()->rowCount(), rows);
+        QVERIFY2(window.totals->text().startsWith(totals), qPrintable(window.totals->text()));
+    }
+
+    // Newest day first; the identifier reads in its written order; the totals by day tab.
+    void tableAndTotalsByDay()
+    {
+        QTemporaryDir dir;
+        fillArchive(dir.filePath("archive.sqlite"));
+        ArchiveWindow window(dir.filePath("archive.sqlite"));
+        window.fromDate->setText("1391/05/12");
+        window.toDate->setText("1391/05/13");
+        const QAbstractItemModel *model = window.records->model();
+        QCOMPARE(model->index(0, ArchiveTableModel::Date).data().toString(), QStringLiteral("1391/05/13"));
+        QCOMPARE(model->index(0, ArchiveTableModel::Gregorian).data().toString(), QStringLiteral("2012-08-03"));
+        QCOMPARE(model->index(3, ArchiveTableModel::Identifier).data().toString(),
+                 identifierForDisplay(QStringLiteral("12\u0628345")));
+        QCOMPARE(model->index(3, ArchiveTableModel::Source).data().toString(), QStringLiteral("Com1"));
+        QCOMPARE(window.days->rowCount(), 3);
+        QCOMPARE(window.days->item(0, 0)->text(), QStringLiteral("1391/05/12"));
+        QCOMPARE(window.days->item(0, 1)->text(), QStringLiteral("3"));
+        QCOMPARE(window.days->item(2, 1)->text(), QStringLiteral("4"));
+    }
+
+    // The window's exports are, byte for byte, what ostra12-archive writes for the same filters.
+    void exportsAreTheToolsBytes()
+    {
+        QTemporaryDir dir;
+        const QString archive = dir.filePath("archive.sqlite");
+        fillArchive(archive);
+        ArchiveWindow window(archive);
+        window.fromDate->setText("1391/05/12");
+        window.toDate->setText("1391/05/13");
+        window.identifier->setText("12");
+        window.exportCsv(dir.filePath("window.csv"));
+        window.exportReport(dir.filePath("window.txt"));
+        const QStringList filters = {"--from", "1391/05/12", "--to", "1391/05/13", "--identifier", "12"};
+        QCOMPARE(readAll(dir.filePath("window.csv")),
+                 run(QStringList{"--archive", archive, "export"} + filters + QStringList{"--csv", "-"}));
+        QCOMPARE(readAll(dir.filePath("window.txt")),
+                 run(QStringList{"--archive", archive, "export"} + filters + QStringList{"--report", "-"}));
+        QCOMPARE(readAll(dir.filePath("window.txt")).count("\r\n"), 3);
+    }
+
+    // The main window's Archive button (Ctrl+F) opens it; records that arrive while it is open
+    // show in it without a refresh.
+    void recordsArriveWhileOpen()
+    {
+        PrivateSettingsFolder folder;
+        auto line = linkedPseudoTerminal(1);
+        ModalAnswerer answerer;
+        TForm1 form;
+        form.show();
+        form.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        QCOMPARE(form.btnArchive->text(), QStringLiteral("Archive"));
+        QCOMPARE(form.btnArchive->geometry(), QRect(584, 324, 75, 25));
+        form.Memo1->setFocus();
+        QTest::keyClick(form.Memo1, Qt::Key_F, Qt::ControlModifier);
+        QTRY_VERIFY(form.archiveWindow() != nullptr); // a shortcut clicks as the button is seen pressed
+        QTRY_VERIFY(form.archiveWindow()->isVisible());
+        ArchiveWindow &window = *form.archiveWindow();
+        window.fromDate->setText("1391/05/12");
+        window.toDate->setText("1391/05/12");
+        QCOMPARE(window.model()->rowCount(), 0);
+        line->write(exampleTransfer());
+        QTRY_COMPARE(window.model()->rowCount(), 1);
+        QVERIFY(window.totals->text().startsWith("1 records"));
+        QCOMPARE(form.reportLog().lineCount(), 1);
+    }
+
+    // Tickets and the day report as PDF: the page size asked for, the identifier in its written
+    // order, the readings, and "Copy" on a second print.
+    void ticketsAndDayReportsAsPdf()
+    {
+        QTemporaryDir dir;
+        const QString archive = dir.filePath("archive.sqlite");
+        fillArchive(archive);
+        run({"--archive", archive, "ticket", "1", "--pdf", dir.filePath("first.pdf")});
+        run({"--archive", archive, "ticket", "1", "--pdf", dir.filePath("again.pdf"), "--roll"});
+        const QString first = pdfText(dir.filePath("first.pdf"));
+        QVERIFY2(first.contains(QStringLiteral("12\u0628345")), qPrintable(first));
+        QVERIFY(first.contains("12340 at 08:15") && first.contains("4500 at 09:40"));
+        QVERIFY(first.contains("7840") && first.contains("2012-08-02") && first.contains("1391/05/12"));
+        QVERIFY(!first.contains("Copy"));
+        QVERIFY2(pdfInfo(dir.filePath("first.pdf")).contains("297 x 420 pts"), "not A6");
+        QVERIFY(pdfText(dir.filePath("again.pdf")).contains("Copy"));
+        QVERIFY2(pdfInfo(dir.filePath("again.pdf")).contains("227 x 567 pts"), "not 80 mm wide");
+
+        run({"--archive", archive, "day-report", "--from", "1391/05/12", "--to", "1391/05/12",
+             "--pdf", dir.filePath("day.pdf")});
+        const QString day = pdfText(dir.filePath("day.pdf"));
+        QVERIFY2(day.contains("Total: 3 records"), qPrintable(day));
+        QVERIFY(day.contains("37020") && day.contains("23520"));
+        QVERIFY(day.contains(QStringLiteral("77\u0628345")));
+        QVERIFY(pdfInfo(dir.filePath("day.pdf")).contains("A4"));
+    }
+};
+
+QTEST_MAIN(TestArchiveWindow)
+#include "tst_archivewindow.moc"
