@@ -1,22 +1,35 @@
 #!/usr/bin/env bash
-# Makes docs/screenshot.png: the window under Xvfb after a transfer from the simulated device.
-# Uses a private settings folder, so the user's own settings and Com links are left alone.
+# Makes the pictures in the README, under Xvfb after three transfers from the simulated device:
+# docs/screenshot.png (the window), docs/screenshot-archive.png (the archive window, opened with
+# Ctrl+F) and docs/ticket.png (a ticket's PDF, as pdftoppm draws it). Uses private settings,
+# journal and archive folders, so the user's own are left alone.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh imagemagick
-bash scripts/build.sh
-build=build
+bash scripts/build.sh default ostra12 ostra12-sim ostra12-archive
+build="$PWD/build"
 export XDG_CONFIG_HOME="$(mktemp -d)"
-export XDG_STATE_HOME="$XDG_CONFIG_HOME/state"
+export XDG_STATE_HOME="$XDG_CONFIG_HOME/state" XDG_DATA_HOME="$XDG_CONFIG_HOME/data"
 trap 'rm -rf "$XDG_CONFIG_HOME"' EXIT
 "$build/tools/ostra12-sim" --link 1 --transfers 3 --records 5 --seed 4 --baud 38400 \
-    --interval 0.3 --hold 10 >/dev/null 2>&1 &
+    --interval 0.3 --hold 20 >/dev/null 2>&1 &
 sleep 0.5
 mkdir -p docs
-xvfb-run -a -s "-screen 0 1024x768x24" bash -c "
+xvfb-run -a -s "-screen 0 1280x900x24" bash -c "
     '$build/app/ostra12' & app=\$!
     sleep 3
     import -window root -crop 700x510+188+110 docs/screenshot.png
+    xdotool windowfocus --sync \$(xdotool search --name '^Ostra12 Database\$' | head -n 1)
+    xdotool key ctrl+f
+    sleep 2
+    archive=\$(xdotool search --name '^Ostra12 Archive\$' | head -n 1)
+    xdotool windowfocus --sync \$archive
+    xdotool key alt+f ctrl+a; xdotool type 1300/01/01
+    xdotool key alt+t ctrl+a; xdotool type 1500/12/29
+    sleep 1
+    import -window \$archive docs/screenshot-archive.png
     kill \$app"
 kill %1 2>/dev/null || true; wait || true
-echo "wrote docs/screenshot.png"
+"$build/tools/ostra12-archive" ticket 1 --pdf "$XDG_CONFIG_HOME/ticket.pdf"
+pdftoppm -r 90 -png -singlefile "$XDG_CONFIG_HOME/ticket.pdf" docs/ticket
+echo "wrote docs/screenshot.png, docs/screenshot-archive.png and docs/ticket.png"
