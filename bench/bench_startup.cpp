@@ -51,6 +51,7 @@ int main(int argc, char **argv)
     QTemporaryDir settings;
     qputenv("XDG_CONFIG_HOME", settings.path().toUtf8());
     qputenv("XDG_STATE_HOME", settings.path().toUtf8()); // its own journal, and an empty one
+    qputenv("XDG_DATA_HOME", settings.path().toUtf8());  // its own archive
     ostra::PseudoTerminal line;
     ostra::linkComPort(1, line.serialPath());
 

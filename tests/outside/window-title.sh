@@ -7,7 +7,7 @@ set -euo pipefail
 app="$1"
 sim="$2"
 work="$(mktemp -d)"
-export XDG_CONFIG_HOME="$work/config" XDG_STATE_HOME="$work/state"
+export XDG_CONFIG_HOME="$work/config" XDG_STATE_HOME="$work/state" XDG_DATA_HOME="$work/data"
 unset QT_QPA_PLATFORM WAYLAND_DISPLAY
 # Under AddressSanitizer: libxkbcommon-x11 hands strndup a keymap name that is not
 # NUL-terminated, which strict string checks take for an overflow; the read stays within n.

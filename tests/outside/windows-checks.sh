@@ -157,6 +157,18 @@ if start_window; then
         fail "the archive written under Wine does not read back the same on Linux (${archive:-no archive})"
     fi
 
+    # A ticket printed to PDF by the Windows build, read back on Linux.
+    if [ -n "$archive" ] &&
+        (cd "$dist" && "$wine" ./ostra12-archive.exe --archive "$(winepath -w "$archive")" ticket 1 \
+            --pdf "$(winepath -w "$work/ticket.pdf")") >/dev/null 2>&1 &&
+        pdfinfo "$work/ticket.pdf" 2>/dev/null | grep -q '297 x 420 pts' &&
+        first="$(head -n 1 "$work/linux-window.txt" | cut -d' ' -f3)" &&
+        pdftotext "$work/ticket.pdf" - 2>/dev/null | grep -q "$((10#$first))"; then
+        pass "ostra12-archive.exe wrote record 1's ticket as an A6 PDF under Wine, with its reading"
+    else
+        fail "no ticket PDF from the Windows build"
+    fi
+
     # Killed, as by a power cut: the next start asks about the unsaved lines; Yes puts them
     # back, and numbering goes on after them.
     wineserver -k 2>/dev/null || true
