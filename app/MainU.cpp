@@ -4,8 +4,10 @@
 #include "CommControl.h"
 #include "CommReceiver.h"
 #include "ErrorBox.h"
+#include "Language.h"
 #include "PortNames.h"
 #include "PortSetup.h"
+#include "SettingsFolder.h"
 #include "ReportFile.h"
 #include "ReportView.h"
 #include "StatusLabel.h"
@@ -22,6 +24,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSettings>
+#include <QShortcut>
 #include <QStatusBar>
 #include <QTextDocument>
 #include <QTimer>
@@ -109,6 +113,18 @@ QString shownDevice(const QString &device)
     return info.isSymLink() ? info.symLinkTarget() : device;
 }
 
+// Where the window remembers what is its own (not the port settings): the registry key's
+// "Window" subkey on Windows, window.ini in the settings folder elsewhere.
+QSettings windowSettings()
+{
+#ifdef Q_OS_WIN
+    return QSettings(QStringLiteral("HKEY_CURRENT_USER\\Software\\Velmo\\Ostra12\\Window"),
+                     QSettings::NativeFormat);
+#else
+    return QSettings(ostra::settingsFolder() + QStringLiteral("/window.ini"), QSettings::IniFormat);
+#endif
+}
+
 } // namespace
 
 TForm1::TForm1(ostra::PortSettingsStore store, QWidget *parent)
@@ -132,7 +148,7 @@ TForm1::~TForm1() = default;
 
 void TForm1::buildWindow()
 {
-    setWindowTitle(QStringLiteral("Ostra12 Database"));
+    setWindowTitle(tr("Ostra12 Database"));
     // "MS Sans Serif" is a bitmap font that Qt may not draw; the sans-serif faces after it stand
     // in, in that order, where it is missing (Wine and Linux have none of the first two).
     QFont windowFont;
@@ -183,7 +199,7 @@ void TForm1::buildReportView(QWidget *client)
 
 void TForm1::buildControls(QWidget *client)
 {
-    btnSave = makeButton(client, QStringLiteral("Save"), 583, 208);
+    btnSave = makeButton(client, tr("&Save"), 583, 208);
     QList<QPair<QString, int>> ports;
     for (int port = 1; port <= 8; ++port) {
         ports.append({ostra::portLabel(port), port});
@@ -196,10 +212,12 @@ void TForm1::buildControls(QWidget *client)
     portList->beforePopup = [this] { describePorts(); };
     cboCom = makeList(client, ports, 576, 24, portList);
     cboBaud = makeList(client, rates, 576, 56);
-    btnSetPort = makeButton(client, QStringLiteral("Set Port"), 583, 88);
-    Button1 = makeButton(client, QStringLiteral("Clear"), 584, 266);
-    btnArchive = makeButton(client, tr("Archive"), 584, 324);
+    btnSetPort = makeButton(client, tr("Set &Port"), 583, 88);
+    Button1 = makeButton(client, tr("&Clear"), 584, 266);
+    btnArchive = makeButton(client, tr("&Archive"), 584, 324);
     btnArchive->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
+    auto *save = new QShortcut(QKeySequence::Save, this);
+    connect(save, &QShortcut::activated, btnSave, &QPushButton::click);
     btnArchive->setToolTip(tr("Every record received, to search, total, export and print (Ctrl+F)"));
 
     setTabOrder(Memo1, btnSave);
@@ -264,15 +282,15 @@ TForm1::Leftover TForm1::askAboutLeftover()
         return Leftover::None;
     }
     const qint64 count = left.unsavedLines;
-    const QString first = left.first.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    const QString last = left.last.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    const QString first = ostra::momentForPeople(left.first);
+    const QString last = ostra::momentForPeople(left.last);
     const QString question =
         count == 1 ? tr("1 line received between %1 and %2 was not saved when Ostra12 last "
                         "stopped. Put it back in the report?")
                          .arg(first, last)
                    : tr("%1 lines received between %2 and %3 were not saved when Ostra12 last "
                         "stopped. Put them back in the report?")
-                         .arg(count)
+                         .arg(ostra::digitsForPeople(QString::number(count)))
                          .arg(first, last);
     QMessageBox box(QMessageBox::Question, ostra::applicationTitle(), question,
                     QMessageBox::Yes | QMessageBox::No, isVisible() ? this : nullptr);
@@ -390,7 +408,7 @@ QFileDialog *TForm1::saveDialog()
         SaveDialog->setAcceptMode(QFileDialog::AcceptSave);
         SaveDialog->setFileMode(QFileDialog::AnyFile);
         SaveDialog->setDefaultSuffix(QStringLiteral("txt"));
-        SaveDialog->setNameFilter(QStringLiteral("Text file(*.txt)"));
+        SaveDialog->setNameFilter(tr("Text file(*.txt)"));
         SaveDialog->setOption(QFileDialog::DontConfirmOverwrite, false);
         SaveDialog->setOption(QFileDialog::DontUseNativeDialog, true);
         SaveDialog->setSizeGripEnabled(true);
@@ -440,13 +458,21 @@ void TForm1::followClientSize()
     // from its right edge (at the designed size, exactly where they were designed).
     const QSize client = centralWidget()->size();
     const int shift = client.width() - kClientWidth;
+    // Right to left, the window is the mirror image: the report at the right, the controls in a
+    // column at its left.
+    const bool mirrored = layoutDirection() == Qt::RightToLeft;
+    const auto place = [&](QWidget *widget, int left, int top) {
+        const int x = left + shift;
+        widget->move(mirrored ? client.width() - x - widget->width() : x, top);
+    };
     Memo1->resize(kMemoWidth + shift, client.height());
-    btnSave->move(583 + shift, 208);
-    cboCom->move(576 + shift, 24);
-    cboBaud->move(576 + shift, 56);
-    btnSetPort->move(583 + shift, 88);
-    Button1->move(584 + shift, 266);
-    btnArchive->move(584 + shift, 324);
+    place(Memo1, -shift, 0);
+    place(btnSave, 583, 208);
+    place(cboCom, 576, 24);
+    place(cboBaud, 576, 56);
+    place(btnSetPort, 583, 88);
+    place(Button1, 584, 266);
+    place(btnArchive, 584, 324);
 }
 
 void TForm1::FormCreate(QObject *)
@@ -726,11 +752,11 @@ void TForm1::showPortStatus()
     const QString device = shownDevice(Com->devicePath());
     QString text;
     if (Com->PortOpen()) {
-        text = QStringLiteral("%1 → %2, %3, open").arg(port, device, Com->Settings());
+        text = tr("%1 → %2, %3, open").arg(port, device, Com->Settings());
     } else if (!m_portProblem.isEmpty()) {
         text = m_portProblem;
     } else {
-        text = QStringLiteral("%1 → %2, %3, closed").arg(port, device, Com->Settings());
+        text = tr("%1 → %2, %3, closed").arg(port, device, Com->Settings());
     }
     for (const QString &more : {m_portNews, m_choiceProblem}) {
         if (!more.isEmpty()) {
@@ -754,10 +780,18 @@ void TForm1::showCounters()
 bool TForm1::saveReport()
 {
     QFileDialog *dialog = saveDialog();
+    // The folder of the last save, across runs, and a name of today's Persian date.
+    QSettings remembered = windowSettings();
+    const QString folder = remembered.value(QStringLiteral("SaveFolder")).toString();
+    if (!folder.isEmpty() && QFileInfo(folder).isDir()) {
+        dialog->setDirectory(folder);
+    }
+    dialog->selectFile(QStringLiteral("report-%1.txt").arg(ostra::persianDateForFileName()));
     if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty()) {
         return false;
     }
     const QString path = dialog->selectedFiles().constFirst();
+    remembered.setValue(QStringLiteral("SaveFolder"), QFileInfo(path).absolutePath());
     QMessageBox box(QMessageBox::Information, ostra::applicationTitle(), QString(),
                     QMessageBox::Ok, this);
     bool saved = false;
@@ -790,15 +824,15 @@ bool TForm1::saveReport()
             }
             showJournalProblem();
         }
-        box.setText(QStringLiteral("File Saved Successfully."));
+        box.setText(tr("File Saved Successfully."));
         saved = true;
     } catch (const ostra::UnrepresentableCharacterError &e) {
         // The operator can mend this one: say where it is.
-        box.setText(QStringLiteral("File Save Failed."));
+        box.setText(tr("File Save Failed."));
         box.setInformativeText(e.sentence());
         box.setDetailedText(e.message());
     } catch (const std::exception &e) {
-        box.setText(QStringLiteral("File Save Failed."));
+        box.setText(tr("File Save Failed."));
         box.setDetailedText(QString::fromStdString(e.what()));
     }
     box.exec();

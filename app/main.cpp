@@ -1,4 +1,5 @@
 #include "Application.h"
+#include "Language.h"
 #include "MainU.h"
 
 #include <QCommandLineParser>
@@ -10,8 +11,8 @@
 namespace {
 
 // --help and --version answer on the terminal, before any window (or display) is needed.
-// Returns the exit status when the program is to end here.
-std::optional<int> answerCommandLine(int argc, char **argv)
+// Returns the exit status when the program is to end here; `language` gets --language's value.
+std::optional<int> answerCommandLine(int argc, char **argv, QString &language)
 {
     QStringList arguments;
     for (int i = 0; i < argc; ++i) {
@@ -24,8 +25,14 @@ std::optional<int> answerCommandLine(int argc, char **argv)
     const QCommandLineOption help({"h", "help"}, QStringLiteral("Show this text."));
     const QCommandLineOption version(QStringLiteral("version"),
                                      QStringLiteral("Show the version."));
+    const QCommandLineOption languageOption(
+        QStringLiteral("language"),
+        QStringLiteral("The interface's language: fa (Persian) or en (English). Without it, the "
+                       "LANGUAGE variable's, or the system's."),
+        QStringLiteral("fa|en"));
     parser.addOption(help);
     parser.addOption(version);
+    parser.addOption(languageOption);
     // Qt's own options (-platform offscreen, -style Fusion, ...) are QApplication's to take;
     // they are known here so that anything else is refused.
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
@@ -50,6 +57,11 @@ std::optional<int> answerCommandLine(int argc, char **argv)
         std::fprintf(stderr, "ostra12: %s\nTry 'ostra12 --help'.\n", qPrintable(why));
         return 2;
     }
+    language = parser.value(languageOption);
+    if (parser.isSet(languageOption) && !ostra::chooseLanguage(language)) {
+        std::fprintf(stderr, "ostra12: --language takes fa or en, not '%s'.\n", qPrintable(language));
+        return 2;
+    }
     if (parser.isSet(help)) {
         // No application object yet to name the program in the usage line.
         std::fputs(qPrintable(parser.helpText().replace(QStringLiteral("<executable_name>"),
@@ -68,10 +80,12 @@ std::optional<int> answerCommandLine(int argc, char **argv)
 
 int main(int argc, char **argv)
 {
-    if (const std::optional<int> status = answerCommandLine(argc, argv)) {
+    QString language;
+    if (const std::optional<int> status = answerCommandLine(argc, argv, language)) {
         return *status;
     }
     ostra::Application app(argc, argv);
+    ostra::applyLanguage(ostra::chooseLanguage(language).value_or(ostra::InterfaceLanguage::English));
     TForm1 Form1;
     Form1.show();
     return app.exec();

@@ -192,7 +192,7 @@ void ReportJournal::readLeftover()
     }
     m_leftover.report = file.readAll();
     const QByteArray &report = m_leftover.report;
-    const QFileInfo info(file.fileName());
+    const QFileInfo info(filePath());
     file.close();
 
     qint64 saved = 0;

@@ -176,7 +176,7 @@ private slots:
         form.show();
         form.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&form));
-        QCOMPARE(form.btnArchive->text(), QStringLiteral("Archive"));
+        QCOMPARE(form.btnArchive->text(), QStringLiteral("&Archive"));
         QCOMPARE(form.btnArchive->geometry(), QRect(584, 324, 75, 25));
         form.Memo1->setFocus();
         QTest::keyClick(form.Memo1, Qt::Key_F, Qt::ControlModifier);

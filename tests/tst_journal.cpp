@@ -144,6 +144,11 @@ private slots:
         TForm1 form;
         QCOMPARE(answerer.boxes.size(), 1);
         QVERIFY(question(answerer.boxes[0]).startsWith("2 lines received between "));
+        // When: the journal's times, Gregorian with the Persian date beside them.
+        QVERIFY2(question(answerer.boxes[0])
+                     .contains(QRegularExpression("between \\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d "
+                                                  "\\(\\d{4}/\\d\\d/\\d\\d\\) and ")),
+                 qPrintable(question(answerer.boxes[0])));
         QCOMPARE(form.Memo1->toPlainText(), QString());
         const QStringList aside = QDir(QFileInfo(folder.journalPath()).path())
                                       .entryList({"journal-*.txt"}, QDir::Files);

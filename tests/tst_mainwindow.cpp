@@ -150,9 +150,10 @@ private slots:
         QCOMPARE(form.cboBaud->geometry(), QRect(576, 56, 89, 21));
         QCOMPARE(form.btnSetPort->geometry(), QRect(583, 88, 75, 25));
         QCOMPARE(form.Button1->geometry(), QRect(584, 266, 75, 25));
-        QCOMPARE(form.btnSave->text(), QStringLiteral("Save"));
-        QCOMPARE(form.btnSetPort->text(), QStringLiteral("Set Port"));
-        QCOMPARE(form.Button1->text(), QStringLiteral("Clear"));
+        // The captions as shown (the & marks the Alt+letter, underlined).
+        QCOMPARE(form.btnSave->text(), QStringLiteral("&Save"));
+        QCOMPARE(form.btnSetPort->text(), QStringLiteral("Set &Port"));
+        QCOMPARE(form.Button1->text(), QStringLiteral("&Clear"));
         QCOMPARE(form.cboCom->itemText(7), QStringLiteral("Com8"));
         QCOMPARE(form.cboBaud->itemText(5), QStringLiteral("38400"));
         // Each Com item says what is there: the link and its device, or that there is none,

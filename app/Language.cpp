@@ -1,0 +1,87 @@
+#include "Language.h"
+
+#include <QApplication>
+#include <QCalendar>
+#include <QDate>
+#include <QDateTime>
+#include <QLocale>
+#include <QTranslator>
+
+namespace ostra {
+namespace {
+
+bool g_persian = false;
+
+std::optional<InterfaceLanguage> languageNamed(const QString &name)
+{
+    if (name.startsWith(QLatin1String("fa"))) {
+        return InterfaceLanguage::Persian;
+    }
+    if (name.startsWith(QLatin1String("en"))) {
+        return InterfaceLanguage::English;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+std::optional<InterfaceLanguage> chooseLanguage(const QString &option)
+{
+    if (!option.isEmpty()) {
+        return languageNamed(option);
+    }
+    const QString variable = qEnvironmentVariable("LANGUAGE").section(QLatin1Char(':'), 0, 0);
+    if (const std::optional<InterfaceLanguage> named = languageNamed(variable)) {
+        return named;
+    }
+    return QLocale::system().language() == QLocale::Persian ? InterfaceLanguage::Persian
+                                                            : InterfaceLanguage::English;
+}
+
+void applyLanguage(InterfaceLanguage language)
+{
+    g_persian = language == InterfaceLanguage::Persian;
+    if (!g_persian) {
+        return;
+    }
+    static QTranslator translator;
+    if (translator.load(QStringLiteral(":/i18n/ostra12_fa.qm"))) {
+        QCoreApplication::installTranslator(&translator);
+    }
+    QApplication::setLayoutDirection(Qt::RightToLeft);
+}
+
+bool persianInterface() { return g_persian; }
+
+QString digitsForPeople(QString text)
+{
+    if (!g_persian) {
+        return text;
+    }
+    for (QChar &c : text) {
+        if (c >= u'0' && c <= u'9') {
+            c = QChar(0x06F0 + (c.unicode() - u'0'));
+        }
+    }
+    return text;
+}
+
+QString momentForPeople(const QDateTime &moment)
+{
+    const QCalendar persian(QCalendar::System::Jalali);
+    const QString persianDate = moment.date().toString(QStringLiteral("yyyy/MM/dd"), persian);
+    const QString time = moment.time().toString(QStringLiteral("HH:mm:ss"));
+    if (g_persian) {
+        return digitsForPeople(persianDate + QLatin1Char(' ') + time);
+    }
+    return QStringLiteral("%1 %2 (%3)")
+        .arg(moment.date().toString(QStringLiteral("yyyy-MM-dd")), time, persianDate);
+}
+
+QString persianDateForFileName()
+{
+    return QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"),
+                                         QCalendar(QCalendar::System::Jalali));
+}
+
+} // namespace ostra

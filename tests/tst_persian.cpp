@@ -1,0 +1,93 @@
+// The window in Persian: right to left, its captions and messages translated (Qt's own buttons
+// included), dates in the Persian calendar with Persian digits; and what is saved, journalled
+// and archived byte for byte what the English window writes.
+
+#include "ArchiveFiles.h"
+#include "Language.h"
+#include "MainU.h"
+#include "ModalAnswerer.h"
+#include "SerialTestSupport.h"
+#include "StatusLabel.h"
+#include "TestFiles.h"
+#include "WorkedExample.h"
+
+#include <QApplication>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace ostra;
+using namespace ostra::test;
+
+class TestPersian : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { applyLanguage(InterfaceLanguage::Persian); }
+
+    void rightToLeftAndTranslated()
+    {
+        PrivateSettingsFolder folder;
+        auto line = linkedPseudoTerminal(1);
+        ModalAnswerer answerer;
+        TForm1 form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QCOMPARE(form.layoutDirection(), Qt::RightToLeft);
+        QCOMPARE(form.windowTitle(), QStringLiteral("پایگاه داده Ostra12"));
+        QCOMPARE(form.btnSave->text(), QStringLiteral("&ذخیره"));
+        QCOMPARE(form.Button1->text(), QStringLiteral("&پاک کردن"));
+        // The mirror image: the controls at the left, the report at the right, reading left
+        // to right.
+        QVERIFY(form.btnSave->geometry().right() < form.Memo1->geometry().left());
+        QCOMPARE(form.Memo1->layoutDirection(), Qt::LeftToRight);
+        line->write(exampleTransfer());
+        QTRY_COMPARE(form.reportLog().lineCount(), 1);
+        QVERIFY2(form.transferStatus()->text().startsWith(QStringLiteral("آخرین انتقال")),
+                 qPrintable(form.transferStatus()->text()));
+    }
+
+    // What is written does not change with the language: the journal, the saved file and the
+    // archive hold exactly what the English window writes.
+    void savedBytesAreTheSame()
+    {
+        PrivateSettingsFolder folder;
+        auto line = linkedPseudoTerminal(1);
+        QTemporaryDir dir;
+        ModalAnswerer answerer({QMessageBox::Ok}, {ModalAnswerer::saveAs(dir.filePath("fa.txt"))});
+        TForm1 form;
+        form.show();
+        line->write(exampleTransfer() + exampleTransfer());
+        QTRY_COMPARE(form.reportLog().lineCount(), 2);
+        form.Memo1->moveCursor(QTextCursor::End);
+        QTest::keyClicks(form.Memo1, "note");
+        form.btnSave->click();
+        QCOMPARE(answerer.boxes.constLast().text, QStringLiteral("پرونده با موفقیت ذخیره شد."));
+        // Qt's own button, translated too.
+        QCOMPARE(answerer.boxes.constLast().buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+        const QByteArray expected = exampleLineBytes(1) + "\r\n" + exampleLineBytes(2) + "\r\nnote";
+        QCOMPARE(readAll(dir.filePath("fa.txt")), expected);
+        QCOMPARE(readAll(folder.journalPath()), expected + "\r\n");
+        QCOMPARE(archivedIdentities(folder.archivePath()).size(), 1); // the same weighing twice
+    }
+
+    // The journal's question dates its lines in the Persian calendar, with Persian digits.
+    void datesForPeople()
+    {
+        const QDateTime moment(QDate(2024, 12, 14), QTime(13, 4, 12));
+        QCOMPARE(momentForPeople(moment), QStringLiteral("۱۴۰۳/۰۹/۲۴ ۱۳:۰۴:۱۲"));
+        PrivateSettingsFolder folder;
+        writeFile(folder.journalPath(), exampleLineBytes(1) + "\r\n" + exampleLineBytes(2) + "\r\n");
+        auto line = linkedPseudoTerminal(1);
+        ModalAnswerer answerer({QMessageBox::No});
+        TForm1 form;
+        QCOMPARE(answerer.boxes.size(), 1);
+        QVERIFY2(answerer.boxes[0].text.startsWith(QStringLiteral("۲ سطر دریافت‌شده میان ۱۴")),
+                 qPrintable(answerer.boxes[0].text));
+    }
+};
+
+QTEST_MAIN(TestPersian)
+#include "tst_persian.moc"
