@@ -773,8 +773,16 @@ void TForm1::showPortStatus()
 
 void TForm1::showCounters()
 {
+    const ostra::ReceiveCounters &counters = m_receivePath.counters();
+    if (!ostra::persianInterface()) {
+        m_counterStatus->showText(QString::fromStdString(ostra::describeCounters(counters)));
+        return;
+    }
+    const auto number = [](std::uint64_t n) { return ostra::digitsForPeople(QString::number(n)); };
     m_counterStatus->showText(
-        QString::fromStdString(ostra::describeCounters(m_receivePath.counters())));
+        tr("%1 bytes read, %2 transfers decoded, %3 lines, %4 blocks rejected")
+            .arg(number(counters.bytesReceived), number(counters.transfersDecoded()),
+                 number(counters.linesProduced), number(counters.rejected())));
 }
 
 bool TForm1::saveReport()

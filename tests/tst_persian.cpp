@@ -66,7 +66,8 @@ private slots:
         form.btnSave->click();
         QCOMPARE(answerer.boxes.constLast().text, QStringLiteral("پرونده با موفقیت ذخیره شد."));
         // Qt's own button, translated too.
-        QCOMPARE(answerer.boxes.constLast().buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+        QMessageBox box(QMessageBox::Question, QString(), QString(), QMessageBox::Yes | QMessageBox::No);
+        QCOMPARE(box.button(QMessageBox::Yes)->text(), QStringLiteral("&بله"));
         const QByteArray expected = exampleLineBytes(1) + "\r\n" + exampleLineBytes(2) + "\r\nnote";
         QCOMPARE(readAll(dir.filePath("fa.txt")), expected);
         QCOMPARE(readAll(folder.journalPath()), expected + "\r\n");
