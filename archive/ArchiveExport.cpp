@@ -7,6 +7,11 @@
 #include <cstdio>
 #include <memory>
 
+#ifdef Q_OS_WIN
+#include <fcntl.h>
+#include <io.h>
+#endif
+
 namespace ostra {
 
 const char kCsvHeader[] = "id,date,gregorian_date,first_reading,first_time,second_reading,"
@@ -21,6 +26,10 @@ public:
     explicit Output(const QString &target)
     {
         if (target == QLatin1String("-")) {
+#ifdef Q_OS_WIN
+            // Standard output writes the bytes as they are: CR LF is in them already.
+            ::_setmode(::_fileno(stdout), _O_BINARY);
+#endif
             auto out = std::make_unique<QFile>();
             m_ok = out->open(stdout, QIODevice::WriteOnly);
             m_device = std::move(out);
