@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Makes the pictures in the README, under Xvfb after three transfers from the simulated device:
 # docs/screenshot.png (the window), docs/screenshot-archive.png (the archive window, opened with
-# Ctrl+F) and docs/ticket.png (a ticket's PDF, as pdftoppm draws it). Uses private settings,
+# Ctrl+F), docs/screenshot-fa.png (the window in Persian) and docs/ticket.png (a ticket's PDF, as
+# pdftoppm draws it). Uses private settings,
 # journal and archive folders, so the user's own are left alone.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -30,6 +31,17 @@ xvfb-run -a -s "-screen 0 1280x900x24" bash -c "
     import -window \$archive docs/screenshot-archive.png
     kill \$app"
 kill %1 2>/dev/null || true; wait || true
+# The same in Persian, after the journal of the first run is let go.
+rm -f "$XDG_STATE_HOME/Velmo/Ostra12/journal.txt" "$XDG_STATE_HOME/Velmo/Ostra12/journal.saved"
+"$build/tools/ostra12-sim" --link 1 --transfers 3 --records 5 --seed 4 --baud 38400 \
+    --interval 0.3 --hold 20 >/dev/null 2>&1 &
+sleep 0.5
+xvfb-run -a -s "-screen 0 1280x900x24" bash -c "
+    '$build/app/ostra12' --language fa & app=\$!
+    sleep 3
+    import -window root -crop 700x510+188+110 docs/screenshot-fa.png
+    kill \$app"
+kill %1 2>/dev/null || true; wait || true
 "$build/tools/ostra12-archive" ticket 1 --pdf "$XDG_CONFIG_HOME/ticket.pdf"
 pdftoppm -r 90 -png -singlefile "$XDG_CONFIG_HOME/ticket.pdf" docs/ticket
-echo "wrote docs/screenshot.png, docs/screenshot-archive.png and docs/ticket.png"
+echo "wrote docs/screenshot.png, docs/screenshot-archive.png, docs/screenshot-fa.png and docs/ticket.png"
