@@ -818,7 +818,7 @@ bool TForm1::saveReport()
                         .arg(QDir::toNativeSeparators(path)));
             }
         }
-        ostra::saveReportFile(m_reportLog.toWindows1256(), path);
+        ostra::saveReportFile(m_reportLog.windows1256Pieces(), path);
         Memo1->document()->setModified(false);
         // The lines are safe. The journal keeps them, marked saved, so that a report put back
         // after a crash is the whole report and its numbering goes on.

@@ -90,12 +90,45 @@ int main(int argc, char **argv)
     const QString now = dir.filePath("now.txt");
     const double beforeMs = medianMs([&] { saveAsBefore(log, before); });
     const double nowMs =
-        medianMs([&] { ostra::saveReportFile(log.toWindows1256(), now); });
+        medianMs([&] { ostra::saveReportFile(log.windows1256Pieces(), now); });
     const double encodeMs = medianMs([&] { log.toWindows1256(); });
     const QByteArray bytes = log.toWindows1256();
     const double writeMs = medianMs([&] { ostra::saveReportFile(bytes, now); });
     std::printf("  of which converting %.0f ms, writing and flushing to disk %.0f ms\n", encodeMs,
                 writeMs);
+
+    // The reference: the same bytes written and flushed as dd conv=fsync does, in one process.
+    const QString plain = dir.filePath("dd.txt");
+    const double ddMs = medianMs([&] {
+        QFile file(plain);
+        file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered);
+        for (qsizetype at = 0; at < bytes.size(); at += 1 << 20) {
+            file.write(bytes.constData() + at, std::min<qsizetype>(1 << 20, bytes.size() - at));
+        }
+        ::fsync(file.handle());
+    });
+    // The memory a save adds at its peak: the high-water mark is reset first (Linux).
+    const auto highWaterKiB = [] {
+        QFile status(QStringLiteral("/proc/self/status"));
+        status.open(QIODevice::ReadOnly);
+        for (const QByteArray &line : status.readAll().split('\n')) {
+            if (line.startsWith("VmHWM:")) {
+                return line.mid(6).trimmed().split(' ').value(0).toLong();
+            }
+        }
+        return 0L;
+    };
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    const bool reset = clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
+    clear.close();
+    const long beforeSave = residentKiB();
+    ostra::saveReportFile(log.windows1256Pieces(), now);
+    std::printf("save in pieces: %.0f ms, %.2f times writing the same bytes as dd conv=fsync "
+                "(%.0f ms; goal 2); memory added at its peak: %s\n",
+                nowMs, nowMs / ddMs, ddMs,
+                reset ? qPrintable(QStringLiteral("%1 MiB (goal 16)")
+                                       .arg(double(highWaterKiB() - beforeSave) / 1024.0, 0, 'f', 1))
+                      : "not measured (no clear_refs)");
     QFile a(before);
     QFile b(now);
     const bool same = a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly) &&

@@ -137,16 +137,40 @@ bool copyPermissions(QFile &temporary, const QString &target)
 #endif
 }
 
-void saveThroughTemporary(QFile &temporary, const QByteArray &bytes, const QString &target)
+// Writes every piece; false, with errno or the file's error, when one does not get there.
+bool writePieces(QFile &file, const SavePieces &pieces, qint64 &written)
+{
+    QByteArray piece;
+    written = 0;
+    while (pieces(piece)) {
+        if (!writeAll(file, piece)) {
+            return false;
+        }
+        written += piece.size();
+    }
+    return true;
+}
+
+void saveThroughTemporary(QFile &temporary, const SavePieces &pieces, const QString &target)
 {
     const bool named = !temporary.fileName().isEmpty();
     QString reason;
-    if (!writeAll(temporary, bytes) || !syncToDisk(temporary)) {
-        reason = whyFailed(temporary);
-    } else if (!copyPermissions(temporary, target)) {
-        reason = lastSystemError();
-    } else if (!putInPlace(temporary, target)) {
-        reason = lastSystemError();
+    qint64 written = 0;
+    try {
+        if (!writePieces(temporary, pieces, written) || !syncToDisk(temporary)) {
+            reason = whyFailed(temporary);
+        } else if (!copyPermissions(temporary, target)) {
+            reason = lastSystemError();
+        } else if (!putInPlace(temporary, target)) {
+            reason = lastSystemError();
+        }
+    } catch (...) {
+        // The report could not be made (a character with no byte): nothing new stays behind.
+        temporary.close();
+        if (named) {
+            temporary.remove();
+        }
+        throw;
     }
     temporary.close();
     if (!reason.isEmpty()) {
@@ -160,7 +184,7 @@ void saveThroughTemporary(QFile &temporary, const QByteArray &bytes, const QStri
 
 // The folder takes no new file, but the old file may be written: overwrite it in place. Nothing
 // is cut off until the new bytes are all on disk, and a failure puts the old bytes back.
-void saveInPlace(const QByteArray &bytes, const QString &target, const QString &whyNotBeside)
+void saveInPlace(const SavePieces &pieces, const QString &target, const QString &whyNotBeside)
 {
     QFile file(target);
     if (!file.open(QIODevice::ReadWrite | QIODevice::Unbuffered)) {
@@ -170,15 +194,23 @@ void saveInPlace(const QByteArray &bytes, const QString &target, const QString &
     if (file.error() != QFileDevice::NoError || file.size() != old.size()) {
         fail(target, file.errorString());
     }
-    if (file.seek(0) && writeAll(file, bytes) && file.resize(bytes.size()) && syncToDisk(file)) {
-        return;
+    const auto putBack = [&] {
+        file.unsetError();
+        return file.seek(0) && writeAll(file, old) && file.resize(old.size()) && syncToDisk(file);
+    };
+    qint64 written = 0;
+    try {
+        if (file.seek(0) && writePieces(file, pieces, written) && file.resize(written) &&
+            syncToDisk(file)) {
+            return;
+        }
+    } catch (...) {
+        putBack();
+        throw;
     }
     const QString reason = whyFailed(file);
-    file.unsetError();
-    const bool restored =
-        file.seek(0) && writeAll(file, old) && file.resize(old.size()) && syncToDisk(file);
-    fail(target, restored ? reason
-                          : QStringLiteral("%1; putting the old content back failed too").arg(reason));
+    fail(target, putBack() ? reason
+                           : QStringLiteral("%1; putting the old content back failed too").arg(reason));
 }
 
 } // namespace
@@ -200,6 +232,19 @@ QString saveTarget(const QString &path)
 
 void saveReportFile(const QByteArray &bytes, const QString &path)
 {
+    bool given = false;
+    saveReportFile(
+        [&](QByteArray &piece) {
+            piece = given ? QByteArray() : bytes;
+            const bool more = !given;
+            given = true;
+            return more;
+        },
+        path);
+}
+
+void saveReportFile(const SavePieces &pieces, const QString &path)
+{
     const QString target = saveTarget(path);
     const QFileInfo info(target);
     if (info.isDir()) {
@@ -214,13 +259,13 @@ void saveReportFile(const QByteArray &bytes, const QString &path)
     }
     QString whyNotBeside;
     if (std::unique_ptr<QFile> temporary = openTemporaryBeside(target, whyNotBeside)) {
-        saveThroughTemporary(*temporary, bytes, target);
+        saveThroughTemporary(*temporary, pieces, target);
         return;
     }
     if (!QFileInfo::exists(target)) {
         fail(path, whyNotBeside);
     }
-    saveInPlace(bytes, target, whyNotBeside);
+    saveInPlace(pieces, target, whyNotBeside);
 }
 
 UnrepresentableCharacterError::UnrepresentableCharacterError(qint64 line, char32_t codePoint)

@@ -2,6 +2,8 @@
 
 #include <QByteArray>
 #include <QString>
+
+#include <functional>
 #include <stdexcept>
 
 namespace ostra {
@@ -41,5 +43,11 @@ QString saveTarget(const QString &path);
 // and the old bytes are put back if that fails. A link is followed to its end; a file marked
 // read-only is not replaced. Throws ReportSaveError with the reason.
 void saveReportFile(const QByteArray &bytes, const QString &path);
+
+// The bytes to save, a piece at a time, so that a long report is never held twice over: each
+// call puts the next piece in `piece` (emptied first) and says whether there was one. It may
+// throw (a character with no byte): the save then fails as any other, leaving the file as it was.
+using SavePieces = std::function<bool(QByteArray &piece)>;
+void saveReportFile(const SavePieces &pieces, const QString &path);
 
 } // namespace ostra

@@ -8,6 +8,7 @@
 #include <QTextDocument>
 
 #include <algorithm>
+#include <memory>
 
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -180,6 +181,48 @@ QByteArray ReportLog::toWindows1256() const
         piece = lineEnd + 1;
     }
     return bytes;
+}
+
+std::function<bool(QByteArray &piece)> ReportLog::windows1256Pieces() const
+{
+    constexpr qsizetype kPiece = 1 << 20;
+    struct Position
+    {
+        QTextBlock block;
+        qint64 line = 1;
+        bool first = true;
+    };
+    auto position = std::make_shared<Position>();
+    position->block = m_document->begin();
+    return [position](QByteArray &piece) {
+        piece.clear();
+        piece.reserve(kPiece + 4096);
+        while (position->block.isValid() && piece.size() < kPiece) {
+            if (!position->first) {
+                piece.append("\r\n", 2);
+            }
+            position->first = false;
+            const QString text = position->block.text();
+            QStringView rest(text);
+            // A soft line break typed in the view is a line break in the file too.
+            for (;;) {
+                const qsizetype end = rest.indexOf(QChar::LineSeparator);
+                const QStringView line = end < 0 ? rest : rest.first(end);
+                if (const std::optional<qsizetype> bad = appendWindows1256(line, piece)) {
+                    throw UnrepresentableCharacterError(position->line, codePointAt(line, *bad));
+                }
+                if (end < 0) {
+                    break;
+                }
+                piece.append("\r\n", 2);
+                ++position->line;
+                rest = rest.mid(end + 1);
+            }
+            ++position->line;
+            position->block = position->block.next();
+        }
+        return !piece.isEmpty() || position->block.isValid();
+    };
 }
 
 QByteArray ReportLog::toJournal() const

@@ -9,6 +9,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,9 @@ public:
     // The same in Windows-1256, converted line by line. Throws UnrepresentableCharacterError
     // naming the first character that has no byte.
     QByteArray toWindows1256() const;
+    // The same a piece of about 1 MiB at a time, for saving: the pieces are made as they are
+    // asked for, from the document's lines, so that no copy of the whole report is held.
+    std::function<bool(QByteArray &piece)> windows1256Pieces() const;
     // The report as the journal keeps it: every line ending in CR LF. A character with no byte in
     // Windows-1256 becomes "?" there (a save names it instead); the lines stay the same lines.
     QByteArray toJournal() const;

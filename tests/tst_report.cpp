@@ -264,6 +264,46 @@ private slots:
                                            "345"));
     }
 
+    // A report of several pieces is saved a piece at a time: the same bytes as in one go, and a
+    // character with no byte in its last piece leaves the old file and nothing beside it.
+    void longReportsAreSavedInPieces_data()
+    {
+        QTest::addColumn<QString>("last");
+        QTest::addColumn<bool>("saved");
+        QTest::newRow("every character has its byte") << "ی end" << true;
+        QTest::newRow("a character with no byte at the end") << "中" << false;
+    }
+    void longReportsAreSavedInPieces()
+    {
+        QFETCH(QString, last);
+        QFETCH(bool, saved);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("report.txt");
+        writeFile(path, "old report");
+        QString text;
+        for (int i = 1; i <= 60000; ++i) {
+            text += ostra::test::exampleLine(i) + QLatin1Char('\n');
+        }
+        QTextDocument document;
+        document.setPlainText(text + last + QChar::LineSeparator + "after");
+        ReportLog log(&document);
+        QString error;
+        try {
+            saveReportFile(log.windows1256Pieces(), path);
+        } catch (const ReportSaveError &e) {
+            error = e.message();
+        }
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"report.txt"});
+        if (saved) {
+            QCOMPARE(error, QString());
+            QVERIFY(readAll(path).size() > 3 * (1 << 20));
+            QCOMPARE(readAll(path), log.toWindows1256());
+        } else {
+            QVERIFY2(error.contains("line 60001"), qPrintable(error));
+            QCOMPARE(readAll(path), QByteArray("old report"));
+        }
+    }
+
     void emptyReportGivesEmptyFile()
     {
         QTemporaryDir dir;
