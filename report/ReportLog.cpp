@@ -185,43 +185,51 @@ QByteArray ReportLog::toWindows1256() const
 
 std::function<bool(QByteArray &piece)> ReportLog::windows1256Pieces() const
 {
-    constexpr qsizetype kPiece = 1 << 20;
+    // The document's own text a stretch at a time (a selection copies just that stretch, with
+    // U+2029 between lines), which is as quick as one copy of it all and holds far less.
+    constexpr int kCharacters = 1 << 19;
     struct Position
     {
-        QTextBlock block;
+        int at = 0;
         qint64 line = 1;
-        bool first = true;
     };
     auto position = std::make_shared<Position>();
-    position->block = m_document->begin();
-    return [position](QByteArray &piece) {
+    QTextDocument *document = m_document;
+    return [position, document](QByteArray &piece) {
         piece.clear();
-        piece.reserve(kPiece + 4096);
-        while (position->block.isValid() && piece.size() < kPiece) {
-            if (!position->first) {
-                piece.append("\r\n", 2);
-            }
-            position->first = false;
-            const QString text = position->block.text();
-            QStringView rest(text);
-            // A soft line break typed in the view is a line break in the file too.
-            for (;;) {
-                const qsizetype end = rest.indexOf(QChar::LineSeparator);
-                const QStringView line = end < 0 ? rest : rest.first(end);
-                if (const std::optional<qsizetype> bad = appendWindows1256(line, piece)) {
-                    throw UnrepresentableCharacterError(position->line, codePointAt(line, *bad));
-                }
-                if (end < 0) {
-                    break;
-                }
-                piece.append("\r\n", 2);
-                ++position->line;
-                rest = rest.mid(end + 1);
-            }
-            ++position->line;
-            position->block = position->block.next();
+        const int total = document->characterCount() - 1; // less the end's own separator
+        if (position->at >= total) {
+            return false;
         }
-        return !piece.isEmpty() || position->block.isValid();
+        int end = std::min(position->at + kCharacters, total);
+        if (end < total && document->characterAt(end - 1).isHighSurrogate()) {
+            --end; // a pair is converted whole
+        }
+        QTextCursor cursor(document);
+        cursor.setPosition(position->at);
+        cursor.setPosition(end, QTextCursor::KeepAnchor);
+        const QString text = cursor.selectedText();
+        position->at = end;
+        piece.reserve(text.size() + text.size() / 32);
+        const QChar *from = text.constData();
+        const QChar *const stop = from + text.size();
+        while (from <= stop) {
+            // A soft line break typed in the view is a line break in the file too.
+            const QChar *lineEnd = std::find_if(from, stop, [](QChar c) {
+                return c == QChar::ParagraphSeparator || c == QChar::LineSeparator;
+            });
+            const QStringView line(from, lineEnd - from);
+            if (const std::optional<qsizetype> bad = appendWindows1256(line, piece)) {
+                throw UnrepresentableCharacterError(position->line, codePointAt(line, *bad));
+            }
+            if (lineEnd == stop) {
+                break;
+            }
+            piece.append("\r\n", 2);
+            ++position->line;
+            from = lineEnd + 1;
+        }
+        return true;
     };
 }
 

@@ -219,6 +219,26 @@ fi
 wineserver -k 2>/dev/null || true
 sleep 1
 
+# The window in Persian: its name translated, right to left (a picture for the README).
+"$wine" reg add 'HKCU\Software\Velmo\Ostra12' /v Port /t REG_DWORD /d 1 /f >/dev/null 2>&1
+(cd "$dist" && exec "${live_wine[@]}" ./ostra12.exe --language fa) >/dev/null 2>&1 &
+pids+=($!)
+persian=""
+for _ in $(seq 300); do persian="$(windows_named '^پایگاه داده Ostra12$' | head -n 1)"; [ -n "$persian" ] && break; sleep 0.1; done
+if [ -n "$persian" ]; then
+    pass "ostra12.exe --language fa: the window's name is in Persian"
+    sleep 2
+    eval "$(xdotool getwindowgeometry --shell "$persian")"
+    import -window root -crop "$((WIDTH + 8))x$((HEIGHT + 8))+$((X - 4))+$((Y - 4))" \
+        docs/screenshot-windows-fa.png 2>/dev/null && pass "docs/screenshot-windows-fa.png taken"
+    # Any question about unsaved lines from the runs before is answered No (kept aside).
+    for box in $(windows_named '^Ostra12$'); do xdotool key --window "$box" Escape; done
+else
+    fail "no Persian window under Wine"
+fi
+wineserver -k 2>/dev/null || true
+sleep 1
+
 # A COM port with no device behind it: the error box comes up before the window, and the window
 # once it is answered.
 "$wine" reg add 'HKCU\Software\Velmo\Ostra12' /v Port /t REG_DWORD /d 200 /f >/dev/null 2>&1
