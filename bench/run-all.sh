@@ -24,6 +24,12 @@ echo
 echo "== putting back a 100,000-line journal at start-up, beside saving it"
 "$b/bench_restore" 100000 2>/dev/null
 echo
+echo "== the archive: a transfer, 1,000,000 records imported, exported, searched and totalled"
+"$b/bench_archive" 1000000 2>/dev/null | tr '\r' '\n' | grep -v '^importing\|^exporting'
+echo
+echo "== the window receiving with journal and archive on disk"
+"$b/bench_window" 2000 2>/dev/null
+echo
 echo "== start-up, offscreen"
 for i in 1 2 3; do "$b/bench_startup" 2>/dev/null; done
 OSTRA12_BENCH_IDLE=1 "$b/bench_startup" 2>/dev/null | tail -n 1

@@ -92,6 +92,7 @@ fi
 # transfers the device sends arrive through it: the journal holds the Linux build's lines.
 linux_listen 12 3 "$work/linux-window.txt"
 "$sim" --transfers 3 --records 15 --seed 12 --noise 24 --baud 38400 --hold 600 >"$work/sim.out" 2>/dev/null &
+window_sim=$!
 pids+=($!)
 wait_for_file "$work/sim.out"
 ln -sfn "$(head -n 1 "$work/sim.out")" "$OSTRA12_WINE_PORTS/com1"
@@ -213,6 +214,29 @@ if start_window; then
         fail "Save through the window: $(od -c "$WINEPREFIX/drive_c/saved.txt" 2>&1 | head -3)"
     fi
 
+    # Unplugged (the simulator ends, its pseudo-terminal with it) and plugged in again (a new
+    # one behind the same COM1): the window opens COM1 again by itself, and what the device
+    # sends next is received: the journal ends with it.
+    linux_listen 13 1 "$work/linux-replug.txt"
+    kill "$window_sim" 2>/dev/null || true
+    sleep 2
+    "$sim" --transfers 1 --records 15 --seed 13 --baud 38400 --hold 600 >"$work/sim2.out" 2>/dev/null &
+    pids+=($!)
+    wait_for_file "$work/sim2.out"
+    ln -sfn "$(head -n 1 "$work/sim2.out")" "$OSTRA12_WINE_PORTS/com1"
+    journal="$(journal_of_window)"
+    replugged=""
+    for _ in $(seq 150); do
+        if [ -n "$journal" ] && cmp -s <(tail -n 15 "$journal" | cut -c7-) <(cut -c7- "$work/linux-replug.txt"); then
+            replugged=yes
+            break
+        fi
+        sleep 0.2
+    done
+    [ -n "$replugged" ] && pass "unplugged and plugged in again: COM1 opened again by itself and" \
+                                "the next transfer was received" ||
+        fail "after unplugging and plugging in again nothing more was received"
+
 else
     fail "the window did not appear under Wine"
 fi
@@ -224,15 +248,19 @@ sleep 1
 (cd "$dist" && exec "${live_wine[@]}" ./ostra12.exe --language fa) >/dev/null 2>&1 &
 pids+=($!)
 persian=""
-for _ in $(seq 300); do persian="$(windows_named '^پایگاه داده Ostra12$' | head -n 1)"; [ -n "$persian" ] && break; sleep 0.1; done
+for _ in $(seq 300); do
+    # The question about the lines left unsaved above comes first: No keeps them aside.
+    for box in $(windows_named '^Ostra12$'); do xdotool key --window "$box" Escape; done
+    persian="$(windows_named '^پایگاه داده Ostra12$' | head -n 1)"
+    [ -n "$persian" ] && break
+    sleep 0.1
+done
 if [ -n "$persian" ]; then
     pass "ostra12.exe --language fa: the window's name is in Persian"
     sleep 2
     eval "$(xdotool getwindowgeometry --shell "$persian")"
     import -window root -crop "$((WIDTH + 8))x$((HEIGHT + 8))+$((X - 4))+$((Y - 4))" \
         docs/screenshot-windows-fa.png 2>/dev/null && pass "docs/screenshot-windows-fa.png taken"
-    # Any question about unsaved lines from the runs before is answered No (kept aside).
-    for box in $(windows_named '^Ostra12$'); do xdotool key --window "$box" Escape; done
 else
     fail "no Persian window under Wine"
 fi
