@@ -1,5 +1,6 @@
 #include "RecordArchive.h"
 
+#include "StandardFolders.h"
 #include "Windows1256.h"
 
 #include <QCalendar>
@@ -247,19 +248,7 @@ RecordArchive::~RecordArchive()
     }
 }
 
-QString RecordArchive::defaultPath()
-{
-#ifdef Q_OS_WIN
-    // GenericDataLocation is %LOCALAPPDATA% on Windows.
-    QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-#else
-    QString base = qEnvironmentVariable("XDG_DATA_HOME");
-    if (base.isEmpty()) {
-        base = QDir::cleanPath(QDir::homePath() + QStringLiteral("/.local/share"));
-    }
-#endif
-    return QDir::cleanPath(base + QStringLiteral("/Velmo/Ostra12/archive.sqlite"));
-}
+QString RecordArchive::defaultPath() { return dataFolder() + QStringLiteral("/archive.sqlite"); }
 
 bool RecordArchive::isOpen() const { return m_open; }
 

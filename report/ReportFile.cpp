@@ -1,6 +1,6 @@
 #include "ReportFile.h"
 
-#include "DiskSync.h"
+#include "PlatformFiles.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,7 @@
 #include "ReportJournal.h"
 
-#include "DiskSync.h"
+#include "PlatformFiles.h"
+#include "StandardFolders.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -90,20 +91,7 @@ ReportJournal::~ReportJournal()
     }
 }
 
-QString ReportJournal::defaultFolder()
-{
-#ifdef Q_OS_WIN
-    // GenericDataLocation is %LOCALAPPDATA% on Windows.
-    QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-#else
-    QString base = qEnvironmentVariable("XDG_STATE_HOME");
-    if (base.isEmpty()) {
-        // QDir::homePath() falls back to "/" without HOME, which would give "//.local/...".
-        base = QDir::cleanPath(QDir::homePath() + QStringLiteral("/.local/state"));
-    }
-#endif
-    return QDir::cleanPath(base + QStringLiteral("/Velmo/Ostra12"));
-}
+QString ReportJournal::defaultFolder() { return stateFolder(); }
 
 QString ReportJournal::filePath() const { return m_folder + QStringLiteral("/journal.txt"); }
 QString ReportJournal::markPath() const { return m_folder + QStringLiteral("/journal.saved"); }

@@ -5,7 +5,7 @@
 // at /dev/serial/by-id/... or /dev/ttyUSB0; the simulated device makes one for its
 // pseudo-terminal), otherwise /dev/ttyS{N-1}.
 
-#include "SettingsFolder.h"
+#include "StandardFolders.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 #include "PortSettingsStore.h"
 
-#include "SettingsFolder.h"
+#include "StandardFolders.h"
 #include "RegistryExport.h"
 
 #include <QDir>

@@ -8,7 +8,7 @@
 #include "Windows1256.h"
 
 #include "CommControl.h"
-#include "CommReceiver.h"
+#include "CommEvent.h"
 #include "CommError.h"
 
 #include <QCommandLineParser>

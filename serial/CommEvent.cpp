@@ -1,4 +1,4 @@
-#include "CommReceiver.h"
+#include "CommEvent.h"
 
 namespace ostra {
 namespace {

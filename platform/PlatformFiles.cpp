@@ -1,4 +1,4 @@
-#include "DiskSync.h"
+#include "PlatformFiles.h"
 
 #include <QFileInfo>
 
