@@ -9,6 +9,7 @@
 #include "PortSetup.h"
 #include "StandardFolders.h"
 #include "ReportFile.h"
+#include "ReportLines.h"
 #include "ReportView.h"
 #include "StatusLabel.h"
 #include "Windows1256.h"
@@ -327,7 +328,7 @@ void TForm1::actOnLeftover(Leftover answer)
         m_changingReport = false;
         if (left.lastLineCut) {
             // The cut line stays a line of its own: the next write starts on a new line.
-            m_journal.append(QByteArrayLiteral("\r\n"));
+            m_journal.append(QByteArray(ostra::kLineEnd));
             showJournalProblem();
         }
         m_journal.releaseLeftover();
@@ -549,7 +550,7 @@ void TForm1::btnSetPortClick(QObject *)
     if (!refusal.port.isEmpty()) {
         const QString why = typedPort.trimmed().isEmpty()
                                 ? refusal.port
-                                : tr("not a port name from Com1 to Com255");
+                                : tr("not a port name from %1").arg(ostra::portRangeText());
         m_choiceProblem = tr("the port \"%1\" was not taken (%2)").arg(typedPort, why);
     } else if (!refusal.rate.isEmpty()) {
         m_choiceProblem = tr("the rate \"%1\" was not taken (%2)").arg(typedRate, refusal.rate);
@@ -624,7 +625,7 @@ void TForm1::showReceived()
     QByteArray bytes;
     for (const ostra::Record &record : records) {
         lines.push_back(ostra::formatReportLine(record, before + qint64(lines.size()) + 1));
-        bytes.append(lines.back().data(), qsizetype(lines.back().size())).append("\r\n", 2);
+        ostra::appendReportLine(bytes, lines.back());
     }
     writeJournal(bytes);
 

@@ -1,5 +1,7 @@
 #include "ArchiveExport.h"
 
+#include "ReportLines.h"
+
 #include <QFile>
 #include <QHash>
 #include <QSaveFile>
@@ -198,7 +200,7 @@ ExportOutcome exportReport(RecordArchive &archive, const ArchiveFilter &filter,
 {
     return exportEach(archive, filter, target, QByteArray(), progress,
                       [](const ArchiveEntry &e, qint64 number) {
-                          return e.reportLine(number) + "\r\n";
+                          return e.reportLine(number) + kLineEnd;
                       });
 }
 

@@ -8,6 +8,7 @@
 
 #include "ReceivePath.h"
 #include "ReportJournal.h"
+#include "ReportLines.h"
 #include "ReportLog.h"
 #include "TransferMaker.h"
 
@@ -94,7 +95,7 @@ int main(int argc, char **argv)
         decoding.feed(maker.transfer(15), transfer);
         QByteArray bytes;
         for (const std::string &line : transfer.lines()) {
-            bytes.append(line.data(), qsizetype(line.size())).append("\r\n", 2);
+            ostra::appendReportLine(bytes, line);
         }
         QElapsedTimer clock;
         clock.start();

@@ -220,10 +220,6 @@
         <translation>پرونده متنی(*.txt)</translation>
     </message>
     <message>
-        <source>not a port name from Com1 to Com255</source>
-        <translation>نام درگاهی از Com1 تا Com255 نیست</translation>
-    </message>
-    <message>
         <source>the port &quot;%1&quot; was not taken (%2)</source>
         <translation>درگاه «%1» پذیرفته نشد (%2)</translation>
     </message>
@@ -306,6 +302,10 @@
     <message>
         <source>%1 bytes read, %2 transfers decoded, %3 lines, %4 blocks rejected</source>
         <translation>%1 بایت خوانده شد، %2 انتقال رمزگشایی شد، %3 سطر، %4 بلوک رد شد</translation>
+    </message>
+    <message>
+        <source>not a port name from %1</source>
+        <translation>نام درگاهی از %1 نیست</translation>
     </message>
 </context>
 </TS>

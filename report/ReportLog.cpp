@@ -1,6 +1,7 @@
 #include "ReportLog.h"
 
 #include "ReportFile.h"
+#include "ReportLines.h"
 #include "Windows1256.h"
 
 #include <QTextBlock>
@@ -176,7 +177,7 @@ QByteArray ReportLog::toWindows1256() const
         if (lineEnd == end) {
             break;
         }
-        bytes.append("\r\n", 2);
+        bytes.append(kLineEnd, kLineEndSize);
         ++line;
         piece = lineEnd + 1;
     }
@@ -225,7 +226,7 @@ std::function<bool(QByteArray &piece)> ReportLog::windows1256Pieces() const
             if (lineEnd == stop) {
                 break;
             }
-            piece.append("\r\n", 2);
+            piece.append(kLineEnd, kLineEndSize);
             ++position->line;
             from = lineEnd + 1;
         }
@@ -252,7 +253,7 @@ QByteArray ReportLog::toJournal() const
             const qsizetype skip = text[*bad].isHighSurrogate() && *bad + 1 < text.size() ? 2 : 1;
             text = text.mid(*bad + skip);
         }
-        bytes.append("\r\n", 2);
+        bytes.append(kLineEnd, kLineEndSize);
         piece = lineEnd + 1;
     }
     return bytes;

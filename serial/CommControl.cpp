@@ -94,8 +94,9 @@ CommControl::~CommControl() = default;
 void CommControl::setCommPort(qint16 port)
 {
     if (!acceptsPort(port)) {
-        throw CommError(QStringLiteral("Invalid port number %1: ports run from 1 (Com1) to 255")
-                            .arg(port));
+        throw CommError(QStringLiteral("Invalid port number %1: ports run from %2")
+                            .arg(port)
+                            .arg(portRangeText()));
     }
     if (PortOpen()) {
         throw CommError(QStringLiteral("%1 is open: close it before choosing another port")

@@ -8,6 +8,7 @@
 // control only listens: it never writes to the line.
 
 #include "LineSettings.h"
+#include "PortNames.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -58,9 +59,9 @@ public:
     ~CommControl() override;
 
     qint16 CommPort() const { return m_commPort; }
-    // 1 to 255, and only while the port is closed; otherwise throws CommError.
+    // kFirstPort to kLastPort, and only while the port is closed; otherwise throws CommError.
     void setCommPort(qint16 port);
-    static bool acceptsPort(int port) { return port >= 1 && port <= 255; }
+    static bool acceptsPort(int port) { return isPortNumber(port); }
 
     // The settings as text, "9600,n,8,1", as the control was designed with: as last written.
     QString Settings() const { return m_settingsText; }

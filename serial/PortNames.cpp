@@ -9,13 +9,18 @@ namespace ostra {
 
 QString portLabel(int port) { return QStringLiteral("Com%1").arg(port); }
 
+QString portRangeText()
+{
+    return QStringLiteral("%1 to %2").arg(portLabel(kFirstPort), portLabel(kLastPort));
+}
+
 int portOfLabel(const QString &label)
 {
     static const QRegularExpression pattern(QStringLiteral("^com([1-9][0-9]{0,2})$"),
                                             QRegularExpression::CaseInsensitiveOption);
     const QRegularExpressionMatch match = pattern.match(label);
     const int port = match.hasMatch() ? match.captured(1).toInt() : 0;
-    return port <= 255 ? port : 0;
+    return isPortNumber(port) ? port : 0;
 }
 
 QString portLinkPath(int port) { return settingsFolder() + QStringLiteral("/com%1").arg(port); }

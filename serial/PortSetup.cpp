@@ -21,7 +21,7 @@ bool isInteger(const QVariant &value)
     }
 }
 
-// "Port" as the control takes it: a number, cut to 16 bits, from 1 to 255.
+// "Port" as the control takes it: a number, cut to 16 bits, from kFirstPort to kLastPort.
 std::optional<qint16> storedPort(const QVariant &port)
 {
     if (!isInteger(port)) {
@@ -76,7 +76,7 @@ PortChoiceRefusal applyPortChoice(CommControl &com, int port, const QString &rat
     PortChoiceRefusal refusal;
     if (!CommControl::acceptsPort(port)) {
         refusal.port = port == 0 ? QStringLiteral("no port chosen")
-                                 : QStringLiteral("ports run from Com1 to Com255");
+                                 : QStringLiteral("ports run from %1").arg(portRangeText());
         return refusal;
     }
     com.setCommPort(static_cast<qint16>(port));
