@@ -48,8 +48,7 @@ QString receivedText(const ostra::ArchiveEntry &entry)
 
 ArchiveTableModel::ArchiveTableModel(ostra::RecordArchive &archive, QObject *parent)
     : QAbstractTableModel(parent), m_archive(archive)
-{
-}
+{}
 
 void ArchiveTableModel::setFilter(const ostra::ArchiveFilter &filter)
 {
@@ -303,8 +302,7 @@ void ArchiveWindow::showTotals()
     for (int row = 0; row < int(byDay->size()); ++row) {
         const ostra::ArchiveTotals &day = (*byDay)[size_t(row)];
         const QStringList cells = {day.group.isEmpty() ? tr("Total") : day.group,
-                                   QString::number(day.records),
-                                   QString::number(day.firstReadings),
+                                   QString::number(day.records), QString::number(day.firstReadings),
                                    QString::number(day.secondReadings),
                                    QString::number(day.differences)};
         for (int column = 0; column < cells.size(); ++column) {
@@ -319,10 +317,10 @@ void ArchiveWindow::showTotals()
 
 void ArchiveWindow::exportCsv(const QString &path)
 {
-    const QString target = !path.isEmpty() ? path
-                                           : QFileDialog::getSaveFileName(
-                                                 this, tr("Export CSV"), QString(),
-                                                 tr("CSV file (*.csv)"));
+    const QString target = !path.isEmpty()
+                               ? path
+                               : QFileDialog::getSaveFileName(this, tr("Export CSV"), QString(),
+                                                              tr("CSV file (*.csv)"));
     if (target.isEmpty()) {
         return;
     }
@@ -334,10 +332,10 @@ void ArchiveWindow::exportCsv(const QString &path)
 
 void ArchiveWindow::exportReport(const QString &path)
 {
-    const QString target = !path.isEmpty() ? path
-                                           : QFileDialog::getSaveFileName(
-                                                 this, tr("Export report"), QString(),
-                                                 tr("Text file (*.txt)"));
+    const QString target = !path.isEmpty()
+                               ? path
+                               : QFileDialog::getSaveFileName(this, tr("Export report"), QString(),
+                                                              tr("Text file (*.txt)"));
     if (target.isEmpty()) {
         return;
     }
@@ -373,7 +371,8 @@ void ArchiveWindow::printDayReport()
     std::vector<ostra::ArchiveEntry> entries;
     m_archive.forEach(current, [&](const ostra::ArchiveEntry &e) { entries.push_back(e); });
     const auto byDay = m_archive.totals(ostra::TotalsBy::Day, current);
-    const ostra::ArchiveTotals all = byDay && !byDay->empty() ? byDay->back() : ostra::ArchiveTotals();
+    const ostra::ArchiveTotals all =
+        byDay && !byDay->empty() ? byDay->back() : ostra::ArchiveTotals();
     QPrinter printer;
     QPrintPreviewDialog preview(&printer, this);
     connect(&preview, &QPrintPreviewDialog::paintRequested, this, [&](QPrinter *target) {

@@ -25,8 +25,22 @@ class ArchiveTableModel : public QAbstractTableModel
     Q_OBJECT
 
 public:
-    enum Column { Date, Gregorian, First, FirstTime, Second, SecondTime, Difference, CodeA, CodeB,
-                  Identifier, Received, Source, ColumnCount };
+    enum Column
+    {
+        Date,
+        Gregorian,
+        First,
+        FirstTime,
+        Second,
+        SecondTime,
+        Difference,
+        CodeA,
+        CodeB,
+        Identifier,
+        Received,
+        Source,
+        ColumnCount
+    };
 
     explicit ArchiveTableModel(ostra::RecordArchive &archive, QObject *parent = nullptr);
 

@@ -4,7 +4,10 @@
 
 namespace ostra {
 
-QString applicationTitle() { return QStringLiteral("Ostra12"); }
+QString applicationTitle()
+{
+    return QStringLiteral("Ostra12");
+}
 
 QString errorBoxText(const QString &message)
 {

@@ -22,8 +22,7 @@ void showErrorBox(QWidget *parent, const QString &message);
 // This is the layer that is expected to catch: the window runs every handler in it.
 // Application::notify is only the last resort, for an exception from some code outside a
 // handler, so that it never unwinds through Qt's event loop.
-template <typename Handler>
-void runGuarded(QWidget *parent, Handler &&handler)
+template <typename Handler> void runGuarded(QWidget *parent, Handler &&handler)
 {
     try {
         handler();

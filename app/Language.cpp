@@ -51,7 +51,10 @@ void applyLanguage(InterfaceLanguage language)
     QApplication::setLayoutDirection(Qt::RightToLeft);
 }
 
-bool persianInterface() { return g_persian; }
+bool persianInterface()
+{
+    return g_persian;
+}
 
 QString digitsForPeople(QString text)
 {

@@ -11,7 +11,11 @@ class QDateTime;
 
 namespace ostra {
 
-enum class InterfaceLanguage { English, Persian };
+enum class InterfaceLanguage
+{
+    English,
+    Persian
+};
 
 // --language's value when given ("fa" or "en"), else the LANGUAGE variable's first language,
 // else the system's. Nothing when the option names another language.

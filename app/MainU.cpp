@@ -7,10 +7,10 @@
 #include "Language.h"
 #include "PortNames.h"
 #include "PortSetup.h"
-#include "StandardFolders.h"
 #include "ReportFile.h"
 #include "ReportLines.h"
 #include "ReportView.h"
+#include "StandardFolders.h"
 #include "StatusLabel.h"
 #include "Windows1256.h"
 
@@ -44,7 +44,8 @@ constexpr int kMinClientWidth = 400;
 constexpr int kMinClientHeight = 360;
 
 // "اطلاعات پاک شود؟": should the information be cleared?
-constexpr char kClearQuestion[] = "\xC7\xD8\xE1\xC7\xDA\xC7\xCA\x20\x81\xC7\x98\x20\xD4\xE6\xCF\xBF";
+constexpr char kClearQuestion[] =
+    "\xC7\xD8\xE1\xC7\xDA\xC7\xCA\x20\x81\xC7\x98\x20\xD4\xE6\xCF\xBF";
 
 QFont reportFont()
 {
@@ -129,9 +130,7 @@ QSettings windowSettings()
 } // namespace
 
 TForm1::TForm1(ostra::PortSettingsStore store, QWidget *parent)
-    : QMainWindow(parent),
-      Memo1(new ReportView),
-      m_settingsStore(std::move(store)),
+    : QMainWindow(parent), Memo1(new ReportView), m_settingsStore(std::move(store)),
       m_reportLog(Memo1->document())
 {
     buildWindow();
@@ -219,7 +218,8 @@ void TForm1::buildControls(QWidget *client)
     btnArchive->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
     auto *save = new QShortcut(QKeySequence::Save, this);
     connect(save, &QShortcut::activated, btnSave, &QPushButton::click);
-    btnArchive->setToolTip(tr("Every record received, to search, total, export and print (Ctrl+F)"));
+    btnArchive->setToolTip(
+        tr("Every record received, to search, total, export and print (Ctrl+F)"));
 
     setTabOrder(Memo1, btnSave);
     setTabOrder(btnSave, cboCom);
@@ -274,8 +274,8 @@ TForm1::Leftover TForm1::askAboutLeftover()
                               .arg(QDir::toNativeSeparators(m_journal.damagedAside())));
     }
     if (!kept) {
-        showJournalStatus(tr("Unsaved lines are not being kept against a crash: %1.")
-                              .arg(m_journal.problem()));
+        showJournalStatus(
+            tr("Unsaved lines are not being kept against a crash: %1.").arg(m_journal.problem()));
         return Leftover::None;
     }
     const ostra::ReportJournal::Leftover &left = m_journal.leftover();
@@ -305,8 +305,8 @@ TForm1::Leftover TForm1::askAboutLeftover()
     if (left.lastLineCut) {
         // Quoted in part: a damaged line could be of any length.
         constexpr qsizetype kQuoted = 100;
-        QString cut = ostra::fromWindows1256(
-            std::string_view(left.lastLine.constData(), size_t(qMin(left.lastLine.size(), kQuoted))));
+        QString cut = ostra::fromWindows1256(std::string_view(
+            left.lastLine.constData(), size_t(qMin(left.lastLine.size(), kQuoted))));
         if (left.lastLine.size() > kQuoted) {
             cut += QChar(0x2026);
         }
@@ -334,7 +334,8 @@ void TForm1::actOnLeftover(Leftover answer)
         m_journal.releaseLeftover();
     } else if (answer == Leftover::SetAside) {
         const QString aside = m_journal.setAside();
-        showJournalStatus(tr("The unsaved lines of the last run were kept aside in %1.").arg(aside));
+        showJournalStatus(
+            tr("The unsaved lines of the last run were kept aside in %1.").arg(aside));
     }
 }
 
@@ -362,10 +363,10 @@ void TForm1::showJournalProblem()
         return;
     }
     m_journalProblem = m_journal.problem();
-    showJournalStatus(m_journalProblem.isEmpty()
-                          ? QString()
-                          : tr("Unsaved lines are not being kept against a crash: %1.")
-                                .arg(m_journalProblem));
+    showJournalStatus(
+        m_journalProblem.isEmpty()
+            ? QString()
+            : tr("Unsaved lines are not being kept against a crash: %1.").arg(m_journalProblem));
 }
 
 void TForm1::onReportEdited()
@@ -417,8 +418,7 @@ QFileDialog *TForm1::saveDialog()
     return SaveDialog;
 }
 
-template <typename Handler>
-void TForm1::guarded(Handler &&handler)
+template <typename Handler> void TForm1::guarded(Handler &&handler)
 {
     ostra::runGuarded(isVisible() ? this : nullptr, std::forward<Handler>(handler));
 }
@@ -426,7 +426,8 @@ void TForm1::guarded(Handler &&handler)
 void TForm1::wireEvents()
 {
     connect(Com, &ostra::CommControl::OnComm, this, [this] { guarded([this] { ComComm(Com); }); });
-    connect(Com, &ostra::CommControl::readDelivered, this, [this] { guarded([this] { showReceived(); }); });
+    connect(Com, &ostra::CommControl::readDelivered, this,
+            [this] { guarded([this] { showReceived(); }); });
     connect(Com, &ostra::CommControl::deviceLost, this, &TForm1::onDeviceLost);
     connect(btnSave, &QPushButton::clicked, this,
             [this] { guarded([this] { btnSaveClick(btnSave); }); });
@@ -503,8 +504,7 @@ void TForm1::showChoiceInForce()
     showInList(cboBaud, rate, QString::number(rate));
 }
 
-template <typename Action>
-void TForm1::trackingPortProblems(Action &&action)
+template <typename Action> void TForm1::trackingPortProblems(Action &&action)
 {
     m_reopen->stop(); // the operator's action takes over from waiting for the device
     m_portNews.clear();
@@ -545,8 +545,7 @@ void TForm1::btnSetPortClick(QObject *)
 {
     const QString typedPort = cboCom->currentText();
     const QString typedRate = cboBaud->currentText().trimmed();
-    const ostra::PortChoiceRefusal refusal =
-        ostra::applyPortChoice(*Com, chosenPort(), typedRate);
+    const ostra::PortChoiceRefusal refusal = ostra::applyPortChoice(*Com, chosenPort(), typedRate);
     if (!refusal.port.isEmpty()) {
         const QString why = typedPort.trimmed().isEmpty()
                                 ? refusal.port
@@ -714,10 +713,10 @@ void TForm1::tryReopening()
     const ostra::PortMapping now = Com->currentMapping();
     if (now != Com->openedMapping()) {
         m_reopen->stop();
-        m_portProblem = tr("%1 → %2: the device went away, and %1 now leads to %3 instead; it is "
-                           "not opened until you press Set Port")
-                            .arg(ostra::portLabel(Com->CommPort()),
-                                 Com->openedMapping().text(), now.text());
+        m_portProblem =
+            tr("%1 → %2: the device went away, and %1 now leads to %3 instead; it is "
+               "not opened until you press Set Port")
+                .arg(ostra::portLabel(Com->CommPort()), Com->openedMapping().text(), now.text());
         showPortStatus();
         return;
     }
@@ -801,8 +800,8 @@ bool TForm1::saveReport()
     }
     const QString path = dialog->selectedFiles().constFirst();
     remembered.setValue(QStringLiteral("SaveFolder"), QFileInfo(path).absolutePath());
-    QMessageBox box(QMessageBox::Information, ostra::applicationTitle(), QString(),
-                    QMessageBox::Ok, this);
+    QMessageBox box(QMessageBox::Information, ostra::applicationTitle(), QString(), QMessageBox::Ok,
+                    this);
     bool saved = false;
     try {
         // The journal's own files are never a report's place: a save there would be emptied or
@@ -848,7 +847,10 @@ bool TForm1::saveReport()
     return saved;
 }
 
-void TForm1::btnSaveClick(QObject *) { saveReport(); }
+void TForm1::btnSaveClick(QObject *)
+{
+    saveReport();
+}
 
 void TForm1::Button1Click(QObject *)
 {

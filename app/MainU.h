@@ -10,8 +10,8 @@
 
 #include "PortSettingsStore.h"
 #include "ReceivePath.h"
-#include "ReportJournal.h"
 #include "RecordArchive.h"
+#include "ReportJournal.h"
 #include "ReportLog.h"
 
 #include <QMainWindow>
@@ -90,7 +90,12 @@ private:
     void buildControls(QWidget *client);
     void buildStatusLine();
     // The journal's lines from a run that stopped before they were saved: asked about first.
-    enum class Leftover { None, PutBack, SetAside };
+    enum class Leftover
+    {
+        None,
+        PutBack,
+        SetAside
+    };
     Leftover askAboutLeftover();
     void actOnLeftover(Leftover answer);
     void showJournalStatus(const QString &text);
@@ -110,11 +115,9 @@ private:
     void wireEvents();
     QFileDialog *saveDialog();
 
-    template <typename Handler>
-    void guarded(Handler &&handler);
+    template <typename Handler> void guarded(Handler &&handler);
     // Runs a port action, keeping the status line's account of the port up to date.
-    template <typename Action>
-    void trackingPortProblems(Action &&action);
+    template <typename Action> void trackingPortProblems(Action &&action);
     void showChoiceInForce();
     int chosenPort() const;
     void showPortStatus();
@@ -131,7 +134,7 @@ private:
     StatusLabel *m_journalStatus = nullptr;
     StatusLabel *m_archiveStatus = nullptr;
     QTimer *m_counterRefresh = nullptr;
-    QTimer *m_reopen = nullptr; // looks for a device that went away to come back
+    QTimer *m_reopen = nullptr;         // looks for a device that went away to come back
     QTimer *m_journalCatchUp = nullptr; // writes an edited report to the journal once typing pauses
 
     ostra::PortSettingsStore m_settingsStore;
@@ -139,15 +142,15 @@ private:
     ostra::ReportLog m_reportLog;
     ostra::ReportJournal m_journal;
     ostra::RecordArchive m_archive;
-    ArchiveWindow *m_archiveWindow = nullptr; // made when first opened
+    ArchiveWindow *m_archiveWindow = nullptr;      // made when first opened
     std::vector<ostra::ArchiveEntry> m_unarchived; // received while the archive could not take them
-    QString m_journalProblem; // told once in the status line
-    bool m_changingReport = false; // the window itself changes the report: not an edit
-    bool m_journalBehind = false;  // edited since the journal last held the whole report
-    QByteArray m_unjournalled;     // lines shown whose journal write failed, in order
+    QString m_journalProblem;                      // told once in the status line
+    bool m_changingReport = false;         // the window itself changes the report: not an edit
+    bool m_journalBehind = false;          // edited since the journal last held the whole report
+    QByteArray m_unjournalled;             // lines shown whose journal write failed, in order
     std::vector<ostra::Record> m_received; // decoded in this read of the port, not yet shown
     QString m_receivedNews;                // what became of the last transfer
-    QString m_portProblem;     // why the port is not open, when it is not
+    QString m_portProblem;                 // why the port is not open, when it is not
     QString m_settingsProblem; // why the choice in force could not be stored, when it could not
     QString m_choiceProblem;   // what of the operator's last choice was not taken, and why
     QString m_portNews;        // something the port did by itself, e.g. reopening

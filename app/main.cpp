@@ -36,10 +36,28 @@ std::optional<int> answerCommandLine(int argc, char **argv, QString &language)
     // Qt's own options (-platform offscreen, -style Fusion, ...) are QApplication's to take;
     // they are known here so that anything else is refused.
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-    for (const char *name : {"platform", "platformpluginpath", "platformtheme", "plugin",
-                             "qmljsdebugger", "qwindowgeometry", "qwindowicon", "qwindowtitle",
-                             "session", "display", "geometry", "style", "stylesheet", "title",
-                             "name", "visual", "fn", "bg", "fg", "btn", "im", "inputstyle"}) {
+    for (const char *name : {"platform",
+                             "platformpluginpath",
+                             "platformtheme",
+                             "plugin",
+                             "qmljsdebugger",
+                             "qwindowgeometry",
+                             "qwindowicon",
+                             "qwindowtitle",
+                             "session",
+                             "display",
+                             "geometry",
+                             "style",
+                             "stylesheet",
+                             "title",
+                             "name",
+                             "visual",
+                             "fn",
+                             "bg",
+                             "fg",
+                             "btn",
+                             "im",
+                             "inputstyle"}) {
         QCommandLineOption qtOption(QString::fromLatin1(name), QString(), QStringLiteral("value"));
         qtOption.setFlags(QCommandLineOption::HiddenFromHelp);
         parser.addOption(qtOption);
@@ -59,7 +77,8 @@ std::optional<int> answerCommandLine(int argc, char **argv, QString &language)
     }
     language = parser.value(languageOption);
     if (parser.isSet(languageOption) && !ostra::chooseLanguage(language)) {
-        std::fprintf(stderr, "ostra12: --language takes fa or en, not '%s'.\n", qPrintable(language));
+        std::fprintf(stderr, "ostra12: --language takes fa or en, not '%s'.\n",
+                     qPrintable(language));
         return 2;
     }
     if (parser.isSet(help)) {
@@ -85,7 +104,8 @@ int main(int argc, char **argv)
         return *status;
     }
     ostra::Application app(argc, argv);
-    ostra::applyLanguage(ostra::chooseLanguage(language).value_or(ostra::InterfaceLanguage::English));
+    ostra::applyLanguage(
+        ostra::chooseLanguage(language).value_or(ostra::InterfaceLanguage::English));
     TForm1 Form1;
     Form1.show();
     return app.exec();

@@ -65,7 +65,10 @@ public:
         }
         return m_problem;
     }
-    bool ok() const { return m_ok; }
+    bool ok() const
+    {
+        return m_ok;
+    }
 
 private:
     void flushBuffer()
@@ -148,7 +151,8 @@ ExportOutcome exportEach(RecordArchive &archive, const ArchiveFilter &filter, co
 QByteArray csvField(const QString &value)
 {
     QByteArray bytes = value.toUtf8();
-    if (bytes.contains(',') || bytes.contains('"') || bytes.contains('\r') || bytes.contains('\n')) {
+    if (bytes.contains(',') || bytes.contains('"') || bytes.contains('\r') ||
+        bytes.contains('\n')) {
         bytes.replace("\"", "\"\"");
         bytes = '"' + bytes + '"';
     }
@@ -159,49 +163,47 @@ ExportOutcome exportCsv(RecordArchive &archive, const ArchiveFilter &filter, con
                         const ExportProgress &progress)
 {
     const QByteArray start = QByteArray("\xEF\xBB\xBF") + kCsvHeader + "\r\n";
-    return exportEach(archive, filter, target, start, progress,
-                      [](const ArchiveEntry &e, qint64) {
-                          // Built in one buffer: a million lines make every copy count.
-                          static QByteArray line;
-                          line.clear();
-                          const auto number = [](qint64 value) {
-                              char digits[24];
-                              int at = int(sizeof digits);
-                              const bool negative = value < 0;
-                              quint64 rest = negative ? quint64(-value) : quint64(value);
-                              do {
-                                  digits[--at] = char('0' + rest % 10);
-                                  rest /= 10;
-                              } while (rest != 0);
-                              if (negative) {
-                                  digits[--at] = '-';
-                              }
-                              line.append(digits + at, qsizetype(sizeof digits) - at);
-                              line.append(',');
-                          };
-                          number(e.id);
-                          line.append(datesText(e)).append(',');
-                          number(e.firstReading);
-                          line.append(e.firstTime.toLatin1()).append(',');
-                          number(e.secondReading);
-                          line.append(e.secondTime.toLatin1()).append(',');
-                          number(e.difference);
-                          number(e.codeA);
-                          number(e.codeB);
-                          line.append(csvField(e.identifier)).append(',');
-                          line.append(receivedAtText(e.receivedAtMs)).append(',');
-                          line.append(csvField(e.source)).append("\r\n", 2);
-                          return line;
-                      });
+    return exportEach(archive, filter, target, start, progress, [](const ArchiveEntry &e, qint64) {
+        // Built in one buffer: a million lines make every copy count.
+        static QByteArray line;
+        line.clear();
+        const auto number = [](qint64 value) {
+            char digits[24];
+            int at = int(sizeof digits);
+            const bool negative = value < 0;
+            quint64 rest = negative ? quint64(-value) : quint64(value);
+            do {
+                digits[--at] = char('0' + rest % 10);
+                rest /= 10;
+            } while (rest != 0);
+            if (negative) {
+                digits[--at] = '-';
+            }
+            line.append(digits + at, qsizetype(sizeof digits) - at);
+            line.append(',');
+        };
+        number(e.id);
+        line.append(datesText(e)).append(',');
+        number(e.firstReading);
+        line.append(e.firstTime.toLatin1()).append(',');
+        number(e.secondReading);
+        line.append(e.secondTime.toLatin1()).append(',');
+        number(e.difference);
+        number(e.codeA);
+        number(e.codeB);
+        line.append(csvField(e.identifier)).append(',');
+        line.append(receivedAtText(e.receivedAtMs)).append(',');
+        line.append(csvField(e.source)).append("\r\n", 2);
+        return line;
+    });
 }
 
 ExportOutcome exportReport(RecordArchive &archive, const ArchiveFilter &filter,
                            const QString &target, const ExportProgress &progress)
 {
-    return exportEach(archive, filter, target, QByteArray(), progress,
-                      [](const ArchiveEntry &e, qint64 number) {
-                          return e.reportLine(number) + kLineEnd;
-                      });
+    return exportEach(
+        archive, filter, target, QByteArray(), progress,
+        [](const ArchiveEntry &e, qint64 number) { return e.reportLine(number) + kLineEnd; });
 }
 
 ExportOutcome exportTotals(RecordArchive &archive, TotalsBy by, const ArchiveFilter &filter,

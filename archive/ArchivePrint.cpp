@@ -1,5 +1,6 @@
 #include "ArchivePrint.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
@@ -7,7 +8,6 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QAbstractTextDocumentLayout>
 #include <QTextDocument>
 
 namespace ostra {
@@ -17,7 +17,10 @@ constexpr QChar kLeftToRightIsolate(0x2066);
 constexpr QChar kPopIsolate(0x2069);
 constexpr QChar kLeftToRightMark(0x200E);
 
-QString escaped(const QString &text) { return text.toHtmlEscaped(); }
+QString escaped(const QString &text)
+{
+    return text.toHtmlEscaped();
+}
 
 QString receivedForDisplay(const ArchiveEntry &entry)
 {
@@ -25,12 +28,16 @@ QString receivedForDisplay(const ArchiveEntry &entry)
         return QStringLiteral("imported from %1").arg(entry.source);
     }
     return QStringLiteral("%1 on %2")
-        .arg(QDateTime::fromMSecsSinceEpoch(entry.receivedAtMs).toLocalTime().toString(
-                 QStringLiteral("yyyy-MM-dd HH:mm:ss")),
+        .arg(QDateTime::fromMSecsSinceEpoch(entry.receivedAtMs)
+                 .toLocalTime()
+                 .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
              entry.source);
 }
 
-QString timeOrDash(const QString &time) { return time.isEmpty() ? QStringLiteral("-----") : time; }
+QString timeOrDash(const QString &time)
+{
+    return time.isEmpty() ? QStringLiteral("-----") : time;
+}
 
 QFont printFont()
 {
@@ -79,7 +86,8 @@ QString describeFilter(const ArchiveFilter &filter)
         }
     }
     if (!filter.identifierPart.isEmpty()) {
-        parts << QStringLiteral("identifiers with %1").arg(identifierForDisplay(filter.identifierPart));
+        parts << QStringLiteral("identifiers with %1")
+                     .arg(identifierForDisplay(filter.identifierPart));
     }
     if (filter.codeA) {
         parts << QStringLiteral("code A %1").arg(*filter.codeA);
@@ -92,12 +100,12 @@ QString describeFilter(const ArchiveFilter &filter)
 
 void printTicket(const ArchiveEntry &entry, bool copy, TicketPaper paper, QPagedPaintDevice &device)
 {
-    const QPageSize size = paper == TicketPaper::A6
-                               ? QPageSize(QPageSize::A6)
-                               : QPageSize(QSizeF(80, 200), QPageSize::Millimeter,
-                                           QStringLiteral("80 mm roll"));
-    device.setPageLayout(QPageLayout(size, QPageLayout::Portrait, QMarginsF(5, 5, 5, 5),
-                                     QPageLayout::Millimeter));
+    const QPageSize size =
+        paper == TicketPaper::A6
+            ? QPageSize(QPageSize::A6)
+            : QPageSize(QSizeF(80, 200), QPageSize::Millimeter, QStringLiteral("80 mm roll"));
+    device.setPageLayout(
+        QPageLayout(size, QPageLayout::Portrait, QMarginsF(5, 5, 5, 5), QPageLayout::Millimeter));
     const auto row = [](const QString &name, const QString &value) {
         return QStringLiteral("<tr><td>%1</td><td align=right><b>%2</b></td></tr>")
             .arg(escaped(name), escaped(value));
@@ -109,16 +117,19 @@ void printTicket(const ArchiveEntry &entry, bool copy, TicketPaper paper, QPaged
     html += QStringLiteral("<p align=center style='font-size:16pt'><b>%1</b></p>")
                 .arg(escaped(identifierForDisplay(entry.identifier)));
     html += QStringLiteral("<table width=100% cellspacing=0 cellpadding=2>");
-    html += row(QStringLiteral("First reading"),
-                QStringLiteral("%1 at %2").arg(entry.firstReading).arg(timeOrDash(entry.firstTime)));
-    html += row(QStringLiteral("Second reading"),
-                QStringLiteral("%1 at %2").arg(entry.secondReading).arg(timeOrDash(entry.secondTime)));
+    html +=
+        row(QStringLiteral("First reading"),
+            QStringLiteral("%1 at %2").arg(entry.firstReading).arg(timeOrDash(entry.firstTime)));
+    html +=
+        row(QStringLiteral("Second reading"),
+            QStringLiteral("%1 at %2").arg(entry.secondReading).arg(timeOrDash(entry.secondTime)));
     html += row(QStringLiteral("Difference"), QString::number(entry.difference));
     html += row(QStringLiteral("Code A"), QString::number(entry.codeA));
     html += row(QStringLiteral("Code B"), QString::number(entry.codeB));
     html += row(QStringLiteral("Block date"), entry.blockDateText());
     const QString gregorian = entry.gregorianDate();
-    html += row(QStringLiteral("Gregorian date"), gregorian.isEmpty() ? QStringLiteral("-") : gregorian);
+    html += row(QStringLiteral("Gregorian date"),
+                gregorian.isEmpty() ? QStringLiteral("-") : gregorian);
     html += row(QStringLiteral("Received"), receivedForDisplay(entry));
     html += row(QStringLiteral("Record"), QString::number(entry.id));
     html += QStringLiteral("</table>");

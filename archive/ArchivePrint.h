@@ -11,7 +11,11 @@ class QPagedPaintDevice;
 
 namespace ostra {
 
-enum class TicketPaper { A6, Roll80mm };
+enum class TicketPaper
+{
+    A6,
+    Roll80mm
+};
 
 // The identifier as it is written on the vehicle, two digits, the letter, three digits, left to
 // right in any surrounding text (the bidirectional algorithm would put the digits after the
@@ -21,7 +25,8 @@ QString identifierForDisplay(const QString &identifier);
 QString datesForDisplay(const ArchiveEntry &entry);
 
 // Sets the device's page for the ticket and draws it. `copy`: it was printed before.
-void printTicket(const ArchiveEntry &entry, bool copy, TicketPaper paper, QPagedPaintDevice &device);
+void printTicket(const ArchiveEntry &entry, bool copy, TicketPaper paper,
+                 QPagedPaintDevice &device);
 // Sets A4 portrait and draws the records, their totals and page numbers.
 void printDayReport(const std::vector<ArchiveEntry> &entries, const ArchiveTotals &totals,
                     const QString &heading, QPagedPaintDevice &device);

@@ -90,7 +90,8 @@ QString whereClause(const ArchiveFilter &filter)
     if (filter.codeB) {
         parts << QStringLiteral("code_b = :codeB");
     }
-    return parts.isEmpty() ? QString() : QStringLiteral(" WHERE ") + parts.join(QLatin1String(" AND "));
+    return parts.isEmpty() ? QString()
+                           : QStringLiteral(" WHERE ") + parts.join(QLatin1String(" AND "));
 }
 
 void bindFilter(QSqlQuery &query, const ArchiveFilter &filter)
@@ -137,7 +138,8 @@ qint64 identityHash(const ArchiveEntry &entry)
 QString ArchiveEntry::blockDateText() const
 {
     return zeroPadded(blockDate / 1000000, 4) + QLatin1Char('/') +
-           zeroPadded(blockDate / 1000 % 1000, 2) + QLatin1Char('/') + zeroPadded(blockDate % 1000, 2);
+           zeroPadded(blockDate / 1000 % 1000, 2) + QLatin1Char('/') +
+           zeroPadded(blockDate % 1000, 2);
 }
 
 QString ArchiveEntry::gregorianDate() const
@@ -180,7 +182,8 @@ ArchiveEntry entryOf(const Record &record, qint64 receivedAtMs, const QString &p
     entry.codeA = record.codeA;
     entry.codeB = record.codeB;
     entry.identifier = fromWindows1256(identifierText(record));
-    entry.raw = QByteArray(reinterpret_cast<const char *>(record.raw.data()), int(record.raw.size()));
+    entry.raw =
+        QByteArray(reinterpret_cast<const char *>(record.raw.data()), int(record.raw.size()));
     entry.receivedAtMs = receivedAtMs;
     entry.source = port;
     return entry;
@@ -207,7 +210,8 @@ std::optional<ArchiveEntry> entryOfReportLine(const QByteArray &line, const QStr
     // "00001 1391/05/12 12340 08:15 04500 09:40 07840 007 012 12ب345": the report's columns.
     static const QRegularExpression pattern(QStringLiteral(
         "^\\d{5,} (\\d{4,5}/\\d{2,3}/\\d{2,3}) (\\d{5,7}) (-----|\\d{2,4}:\\d{2,4}) (\\d{5,7}) "
-        "(-----|\\d{2,4}:\\d{2,4}) (\\d{5,7}) (\\d{3}) (\\d{3}) ([0-9:;<=>?]{2}\\S?[0-9:;<=>?]{3})$"));
+        "(-----|\\d{2,4}:\\d{2,4}) (\\d{5,7}) (\\d{3}) (\\d{3}) "
+        "([0-9:;<=>?]{2}\\S?[0-9:;<=>?]{3})$"));
     const QString text = fromWindows1256(std::string_view(line.constData(), size_t(line.size())));
     const QRegularExpressionMatch match = pattern.match(text);
     if (!match.hasMatch()) {
@@ -248,9 +252,15 @@ RecordArchive::~RecordArchive()
     }
 }
 
-QString RecordArchive::defaultPath() { return dataFolder() + QStringLiteral("/archive.sqlite"); }
+QString RecordArchive::defaultPath()
+{
+    return dataFolder() + QStringLiteral("/archive.sqlite");
+}
 
-bool RecordArchive::isOpen() const { return m_open; }
+bool RecordArchive::isOpen() const
+{
+    return m_open;
+}
 
 bool RecordArchive::open()
 {
@@ -322,8 +332,8 @@ bool RecordArchive::prepareSchema()
         if (query.exec(sql)) {
             return true;
         }
-        m_problem = meansDamaged(query.lastError()) ? QStringLiteral("damaged")
-                                                    : query.lastError().text();
+        m_problem =
+            meansDamaged(query.lastError()) ? QStringLiteral("damaged") : query.lastError().text();
         return false;
     };
     if (!run(QStringLiteral("PRAGMA user_version"))) {
@@ -341,7 +351,8 @@ bool RecordArchive::prepareSchema()
         return false;
     }
     if (version > kSchemaVersion) {
-        m_problem = QStringLiteral("the archive was written by a newer Ostra12 (layout %1)").arg(version);
+        m_problem =
+            QStringLiteral("the archive was written by a newer Ostra12 (layout %1)").arg(version);
         return false;
     }
     // Each step takes the layout one version further, so that an old archive is kept.
@@ -386,10 +397,11 @@ bool RecordArchive::prepareSchema()
             m_problem = db.lastError().text();
             return false;
         }
-        const bool made = run(QStringLiteral("CREATE TABLE IF NOT EXISTS printed("
-                                             "record_id INTEGER PRIMARY KEY REFERENCES records(id), "
-                                             "times INTEGER NOT NULL)")) &&
-                          run(QStringLiteral("PRAGMA user_version = 2"));
+        const bool made =
+            run(QStringLiteral("CREATE TABLE IF NOT EXISTS printed("
+                               "record_id INTEGER PRIMARY KEY REFERENCES records(id), "
+                               "times INTEGER NOT NULL)")) &&
+            run(QStringLiteral("PRAGMA user_version = 2"));
         if (!made || !db.commit()) {
             db.rollback();
             return false;
@@ -501,7 +513,7 @@ std::optional<int> RecordArchive::add(const std::vector<ArchiveEntry> &entries)
         }
     }
     if (!stored) {
-        const QSqlError error = insert.lastError().isValid() ? insert.lastError()
+        const QSqlError error = insert.lastError().isValid()   ? insert.lastError()
                                 : source.lastError().isValid() ? source.lastError()
                                                                : db.lastError();
         m_problem = error.text();
@@ -562,7 +574,8 @@ std::optional<ArchiveEntry> RecordArchive::entry(qint64 id)
         return std::nullopt;
     }
     QSqlQuery query(QSqlDatabase::database(m_connection, false));
-    if (!query.prepare(QStringLiteral("SELECT %1 FROM records WHERE id = :id").arg(QLatin1String(kColumns)))) {
+    if (!query.prepare(
+            QStringLiteral("SELECT %1 FROM records WHERE id = :id").arg(QLatin1String(kColumns)))) {
         m_problem = query.lastError().text();
         return std::nullopt;
     }

@@ -24,7 +24,7 @@ namespace ostra {
 // One archived weighing, in the archive's own terms.
 struct ArchiveEntry
 {
-    qint64 id = 0;       // given by the archive; 0 before it is stored
+    qint64 id = 0;        // given by the archive; 0 before it is stored
     qint64 blockDate = 0; // year * 1000000 + month * 1000 + day, as the device sent them
     std::int32_t firstReading = 0;
     QString firstTime; // "08:15" as the report shows it; empty when there is none
@@ -33,8 +33,8 @@ struct ArchiveEntry
     std::int32_t difference = 0;
     int codeA = 0;
     int codeB = 0;
-    QString identifier; // "12ب345", in the order the report writes it
-    QByteArray raw;     // the record's 16 bytes as the line brought them; empty when imported
+    QString identifier;       // "12ب345", in the order the report writes it
+    QByteArray raw;           // the record's 16 bytes as the line brought them; empty when imported
     qint64 receivedAtMs = -1; // UTC, ms since 1970; -1 when imported
     QString source;           // the port ("Com1") or the imported file's name
 
@@ -78,11 +78,21 @@ struct ArchiveTotals
     qint64 differences = 0;
 };
 
-enum class TotalsBy { Day, Identifier, CodeA, CodeB };
+enum class TotalsBy
+{
+    Day,
+    Identifier,
+    CodeA,
+    CodeB
+};
 
 // The order records are read in: by block date, then by arrival; or the newest day first, and
 // within a day the last to arrive first.
-enum class ArchiveOrder { OldestFirst, NewestFirst };
+enum class ArchiveOrder
+{
+    OldestFirst,
+    NewestFirst
+};
 
 class RecordArchive
 {
@@ -112,8 +122,9 @@ public:
 
     // The entries the filter takes, in block-date order, then in order of arrival (`limit` of
     // them from the `offset`th on, or all). False, with problem(), when the query fails.
-    bool forEach(const ArchiveFilter &filter, const std::function<void(const ArchiveEntry &)> &visit,
-                 qint64 offset = 0, qint64 limit = -1, ArchiveOrder order = ArchiveOrder::OldestFirst);
+    bool forEach(const ArchiveFilter &filter,
+                 const std::function<void(const ArchiveEntry &)> &visit, qint64 offset = 0,
+                 qint64 limit = -1, ArchiveOrder order = ArchiveOrder::OldestFirst);
     // The record with this id, or nothing.
     std::optional<ArchiveEntry> entry(qint64 id);
     // How many times the record's ticket was printed (0: the next one is the original, more: a

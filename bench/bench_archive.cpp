@@ -6,8 +6,8 @@
 //  - the file's size per record, indexes included.
 // usage: bench_archive [RECORDS]   (default 1,000,000)
 
-#include "RecordArchive.h"
 #include "ReceivePath.h"
+#include "RecordArchive.h"
 #include "ReportJournal.h"
 #include "TransferMaker.h"
 
@@ -61,8 +61,7 @@ std::pair<double, double> runChild(const QString &program, const QStringList &ar
     return {childrenCpuMs() - before, double(wall.elapsed())};
 }
 
-template <typename Step>
-double medianCpuMs(Step step, int times = 7)
+template <typename Step> double medianCpuMs(Step step, int times = 7)
 {
     std::vector<double> all;
     for (int i = 0; i < times; ++i) {
@@ -159,11 +158,12 @@ int main(int argc, char **argv)
             }
             for (const Record &record : records) {
                 const ArchiveEntry e = entryOf(record, -1, "capture.bin");
-                tsv.write(QByteArray::number(e.blockDate) + '\t' + QByteArray::number(e.firstReading) +
-                          '\t' + e.firstTime.toLatin1() + '\t' + QByteArray::number(e.secondReading) +
-                          '\t' + e.secondTime.toLatin1() + '\t' + QByteArray::number(e.difference) +
-                          '\t' + QByteArray::number(e.codeA) + '\t' + QByteArray::number(e.codeB) +
-                          '\t' + e.identifier.toUtf8() + '\t' + e.raw.toHex() + '\t' +
+                tsv.write(QByteArray::number(e.blockDate) + '\t' +
+                          QByteArray::number(e.firstReading) + '\t' + e.firstTime.toLatin1() +
+                          '\t' + QByteArray::number(e.secondReading) + '\t' +
+                          e.secondTime.toLatin1() + '\t' + QByteArray::number(e.difference) + '\t' +
+                          QByteArray::number(e.codeA) + '\t' + QByteArray::number(e.codeB) + '\t' +
+                          e.identifier.toUtf8() + '\t' + e.raw.toHex() + '\t' +
                           QByteArray::number(identityHash(e)) + '\n');
             }
             made += qint64(records.size());
@@ -175,7 +175,8 @@ int main(int argc, char **argv)
     // --- Import, ours against the C program's one transaction.
     const QString archivePath = folder.filePath("archive.sqlite");
     const QString referencePath = folder.filePath("reference.sqlite");
-    const auto [importCpu, importWall] = runChild(tool, {"--archive", archivePath, "import", capture});
+    const auto [importCpu, importWall] =
+        runChild(tool, {"--archive", archivePath, "import", capture});
     const auto [refImportCpu, refImportWall] = runChild(reference, {"import", rows, referencePath});
     std::printf("import:  ostra12-archive %.0f ms CPU (%.0f ms wall), reference %.0f ms CPU "
                 "(%.0f ms wall): ratio %.2f CPU (goal 1.5)\n",
@@ -188,7 +189,8 @@ int main(int argc, char **argv)
     // --- Export of everything as CSV.
     const QString ours = folder.filePath("ours.csv");
     const QString theirs = folder.filePath("reference.csv");
-    const auto [exportCpu, exportWall] = runChild(tool, {"--archive", archivePath, "export", "--csv", ours});
+    const auto [exportCpu, exportWall] =
+        runChild(tool, {"--archive", archivePath, "export", "--csv", ours});
     const auto [refExportCpu, refExportWall] = runChild(reference, {"export", archivePath, theirs});
     QFile a(ours);
     QFile b(theirs);
@@ -209,7 +211,8 @@ int main(int argc, char **argv)
     const double findMs = medianCpuMs([&] {
         found = archive.count(part).value_or(-1);
         int page = 0;
-        archive.forEach(part, [&](const ArchiveEntry &) { ++page; }, 0, 100);
+        archive.forEach(
+            part, [&](const ArchiveEntry &) { ++page; }, 0, 100);
     });
     ArchiveFilter month;
     month.from = parseBlockDate("1402/03/01");

@@ -8,8 +8,8 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -30,7 +30,12 @@ struct Usage
     long peakKiB = 0;
 };
 
-enum class Output { DevNull, Pipe, File };
+enum class Output
+{
+    DevNull,
+    Pipe,
+    File
+};
 
 // Runs `program` with stdin from `inputFd` (or fed `feed` bytes `repeat` times through a pipe)
 // and stdout as asked; `killAfter` > 0 ends it with SIGKILL after that many seconds.

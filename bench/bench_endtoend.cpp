@@ -6,21 +6,20 @@
 
 #include <chrono>
 #include <cstdio>
-#include <fcntl.h>
-#include <vector>
 #include <cstdlib>
+#include <fcntl.h>
 #include <spawn.h>
 #include <string>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 extern char **environ;
 
 namespace {
 
-pid_t spawn(const std::string &program, std::initializer_list<std::string> arguments,
-            int stdoutFd)
+pid_t spawn(const std::string &program, std::initializer_list<std::string> arguments, int stdoutFd)
 {
     std::vector<std::string> args{program};
     args.insert(args.end(), arguments);
@@ -62,8 +61,8 @@ int main(int argc, char **argv)
                             nullFd);
     ::usleep(300000); // the link is made before the simulator waits for its listener
     const auto start = std::chrono::steady_clock::now();
-    const pid_t decode = spawn(OSTRA12_DECODE_TOOL,
-                               {"--com", "1", "--transfers", std::to_string(transfers)}, outFd);
+    const pid_t decode =
+        spawn(OSTRA12_DECODE_TOOL, {"--com", "1", "--transfers", std::to_string(transfers)}, outFd);
     int status = 0;
     rusage usage{};
     ::wait4(decode, &status, 0, &usage);
@@ -86,8 +85,7 @@ int main(int argc, char **argv)
                 WIFEXITED(status) ? WEXITSTATUS(status) : -1);
     std::printf("throughput        %.2f MB/s (wall %.2f s)\n", bytes / seconds / 1e6, seconds);
     std::printf("lines             %ld of %ld (%ld lost)\n", lines, expected, expected - lines);
-    std::printf("listener CPU      %.3f s user+system, %.3f s per 10 MB\n", cpu,
-                cpu / bytes * 1e7);
+    std::printf("listener CPU      %.3f s user+system, %.3f s per 10 MB\n", cpu, cpu / bytes * 1e7);
     std::string cleanup = std::string("rm -rf ") + folder;
     return std::system(cleanup.c_str()) == 0 && lines == expected ? 0 : 1;
 }

@@ -81,7 +81,11 @@ void BM_NoiseWithoutMarkers(benchmark::State &state)
 {
     feed(state, noise(static_cast<size_t>(state.range(0))));
 }
-BENCHMARK(BM_NoiseWithoutMarkers)->Arg(1 << 12)->Arg(1 << 20)->Arg(64 << 20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NoiseWithoutMarkers)
+    ->Arg(1 << 12)
+    ->Arg(1 << 20)
+    ->Arg(64 << 20)
+    ->Unit(benchmark::kMillisecond);
 
 // One endless block: 256 MiB with no "END". Peak memory must not grow with it.
 void BM_LongStreamMemory(benchmark::State &state)

@@ -28,8 +28,7 @@ double cpuMs()
     return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
 }
 
-template <typename Step>
-double medianCpuMs(Step step)
+template <typename Step> double medianCpuMs(Step step)
 {
     std::vector<double> times;
     for (int i = 0; i < 5; ++i) {

@@ -3,10 +3,10 @@
 // same 100,000-line view; and the memory the process keeps after Clear.
 // usage: bench_save [LINES]
 
+#include "ReceivePath.h"
 #include "ReportFile.h"
 #include "ReportLog.h"
 #include "TransferMaker.h"
-#include "ReceivePath.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -51,8 +51,7 @@ void saveAsBefore(const ostra::ReportLog &log, const QString &path)
     }
 }
 
-template <typename Save>
-double medianMs(Save save)
+template <typename Save> double medianMs(Save save)
 {
     std::vector<double> times;
     for (int i = 0; i < 5; ++i) {
@@ -89,8 +88,7 @@ int main(int argc, char **argv)
     const QString before = dir.filePath("before.txt");
     const QString now = dir.filePath("now.txt");
     const double beforeMs = medianMs([&] { saveAsBefore(log, before); });
-    const double nowMs =
-        medianMs([&] { ostra::saveReportFile(log.windows1256Pieces(), now); });
+    const double nowMs = medianMs([&] { ostra::saveReportFile(log.windows1256Pieces(), now); });
     const double encodeMs = medianMs([&] { log.toWindows1256(); });
     const QByteArray bytes = log.toWindows1256();
     const double writeMs = medianMs([&] { ostra::saveReportFile(bytes, now); });
@@ -126,17 +124,18 @@ int main(int argc, char **argv)
     std::printf("save in pieces: %.0f ms, %.2f times writing the same bytes as dd conv=fsync "
                 "(%.0f ms; goal 2); memory added at its peak: %s\n",
                 nowMs, nowMs / ddMs, ddMs,
-                reset ? qPrintable(QStringLiteral("%1 MiB (goal 16)")
-                                       .arg(double(highWaterKiB() - beforeSave) / 1024.0, 0, 'f', 1))
-                      : "not measured (no clear_refs)");
+                reset
+                    ? qPrintable(QStringLiteral("%1 MiB (goal 16)")
+                                     .arg(double(highWaterKiB() - beforeSave) / 1024.0, 0, 'f', 1))
+                    : "not measured (no clear_refs)");
     QFile a(before);
     QFile b(now);
-    const bool same = a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly) &&
-                      a.readAll() == b.readAll();
+    const bool same =
+        a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly) && a.readAll() == b.readAll();
     std::printf("save %lld lines (%.1f MB): %.0f ms now, %.0f ms the first way: %.0f%% "
                 "(target <= 40%%); the files are %s\n",
-                static_cast<long long>(log.lineCount()), double(QFileInfo(now).size()) / 1e6,
-                nowMs, beforeMs, 100 * nowMs / beforeMs, same ? "identical" : "DIFFERENT");
+                static_cast<long long>(log.lineCount()), double(QFileInfo(now).size()) / 1e6, nowMs,
+                beforeMs, 100 * nowMs / beforeMs, same ? "identical" : "DIFFERENT");
 
     log.clear(); // as Clear does: the view lets go of the lines on its next turn, then
     QApplication::processEvents();

@@ -33,8 +33,7 @@ double cpuMs()
 
 // Turns the event loop until `done` says so, sleeping while there is nothing to do (a timer
 // wakes it to look).
-template <typename Done>
-void waitUntil(Done done)
+template <typename Done> void waitUntil(Done done)
 {
     QTimer look;
     look.start(50);
@@ -57,7 +56,8 @@ int main(int argc, char **argv)
     qputenv("XDG_STATE_HOME", home.filePath("state").toUtf8());
     qputenv("XDG_DATA_HOME", home.filePath("data").toUtf8());
     for (int port = 1; port <= 255; ++port) {
-        ostra::linkComPort(port, home.filePath(QStringLiteral("nowhere%1").arg(port)).toStdString());
+        ostra::linkComPort(port,
+                           home.filePath(QStringLiteral("nowhere%1").arg(port)).toStdString());
     }
     auto line = ostra::test::linkedPseudoTerminal(1);
     TForm1 form;

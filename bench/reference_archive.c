@@ -35,14 +35,19 @@ static const char *kSchema =
     "PRAGMA user_version=1;"
     "INSERT INTO sources(name) VALUES('capture.bin');";
 
-static int hexValue(char c) { return c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10; }
+static int hexValue(char c)
+{
+    return c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10;
+}
 
 static int import(const char *rowsPath, const char *dbPath)
 {
     FILE *rows = fopen(rowsPath, "r");
     sqlite3 *db = NULL;
-    if (!rows || sqlite3_open(dbPath, &db) != SQLITE_OK) die(db, "open");
-    if (sqlite3_exec(db, kSchema, NULL, NULL, NULL) != SQLITE_OK) die(db, "schema");
+    if (!rows || sqlite3_open(dbPath, &db) != SQLITE_OK)
+        die(db, "open");
+    if (sqlite3_exec(db, kSchema, NULL, NULL, NULL) != SQLITE_OK)
+        die(db, "schema");
     sqlite3_stmt *insert = NULL;
     if (sqlite3_prepare_v2(db,
                            "INSERT INTO records(block_date, first_reading, first_time, "
@@ -63,11 +68,14 @@ static int import(const char *rowsPath, const char *dbPath)
         for (char *p = line; n < 11; ++n) {
             field[n] = p;
             p = strpbrk(p, "\t\n");
-            if (!p) break;
+            if (!p)
+                break;
             *p++ = 0;
         }
         unsigned char raw[16];
-        for (int i = 0; i < 16; ++i) raw[i] = (unsigned char)(hexValue(field[9][2 * i]) << 4 | hexValue(field[9][2 * i + 1]));
+        for (int i = 0; i < 16; ++i)
+            raw[i] =
+                (unsigned char)(hexValue(field[9][2 * i]) << 4 | hexValue(field[9][2 * i + 1]));
         sqlite3_bind_int64(insert, 1, atoll(field[0]));
         sqlite3_bind_int(insert, 2, atoi(field[1]));
         sqlite3_bind_text(insert, 3, field[2], -1, SQLITE_STATIC);
@@ -79,10 +87,12 @@ static int import(const char *rowsPath, const char *dbPath)
         sqlite3_bind_text(insert, 9, field[8], -1, SQLITE_STATIC);
         sqlite3_bind_blob(insert, 10, raw, 16, SQLITE_STATIC);
         sqlite3_bind_int64(insert, 11, atoll(field[10]));
-        if (sqlite3_step(insert) != SQLITE_DONE) die(db, "insert");
+        if (sqlite3_step(insert) != SQLITE_DONE)
+            die(db, "insert");
         sqlite3_reset(insert);
     }
-    if (sqlite3_exec(db, "COMMIT", NULL, NULL, NULL) != SQLITE_OK) die(db, "commit");
+    if (sqlite3_exec(db, "COMMIT", NULL, NULL, NULL) != SQLITE_OK)
+        die(db, "commit");
     sqlite3_finalize(insert);
     sqlite3_close(db);
     fclose(rows);
@@ -94,8 +104,10 @@ static int import(const char *rowsPath, const char *dbPath)
 static int gregorianOf(long y, long m, long d, int *gy, int *gm, int *gd)
 {
     long jy = y + 1595;
-    long leapDays = 8 * ((jy + 1) / 33) + (((jy + 1) % 33) + 3) / 4 - (8 * (jy / 33) + ((jy % 33) + 3) / 4);
-    if (y < 1 || m < 1 || m > 12 || d < 1 || d > (m <= 6 ? 31 : m <= 11 ? 30 : 29 + leapDays)) return 0;
+    long leapDays =
+        8 * ((jy + 1) / 33) + (((jy + 1) % 33) + 3) / 4 - (8 * (jy / 33) + ((jy % 33) + 3) / 4);
+    if (y < 1 || m < 1 || m > 12 || d < 1 || d > (m <= 6 ? 31 : m <= 11 ? 30 : 29 + leapDays))
+        return 0;
     long days = -355668 + 365 * jy + (jy / 33) * 8 + ((jy % 33) + 3) / 4 + d +
                 (m < 7 ? (m - 1) * 31 : (m - 7) * 30 + 186);
     long year = 400 * (days / 146097);
@@ -103,7 +115,8 @@ static int gregorianOf(long y, long m, long d, int *gy, int *gm, int *gd)
     if (days > 36524) {
         year += 100 * (--days / 36524);
         days %= 36524;
-        if (days >= 365) days++;
+        if (days >= 365)
+            days++;
     }
     year += 4 * (days / 1461);
     days %= 1461;
@@ -115,7 +128,8 @@ static int gregorianOf(long y, long m, long d, int *gy, int *gm, int *gd)
     int leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
     int lengths[13] = {0, 31, leap ? 29 : 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
     int month = 1;
-    while (month <= 12 && day > lengths[month]) day -= lengths[month++];
+    while (month <= 12 && day > lengths[month])
+        day -= lengths[month++];
     *gy = (int)year;
     *gm = month;
     *gd = (int)day;
@@ -126,7 +140,8 @@ static int export(const char *dbPath, const char *outPath)
 {
     sqlite3 *db = NULL;
     FILE *out = fopen(outPath, "wb");
-    if (!out || sqlite3_open_v2(dbPath, &db, SQLITE_OPEN_READONLY, NULL) != SQLITE_OK) die(db, "open");
+    if (!out || sqlite3_open_v2(dbPath, &db, SQLITE_OPEN_READONLY, NULL) != SQLITE_OK)
+        die(db, "open");
     sqlite3_exec(db, "PRAGMA cache_size=-32768", NULL, NULL, NULL);
     static char buffer[1 << 20];
     setvbuf(out, buffer, _IOFBF, sizeof buffer);
@@ -138,14 +153,17 @@ static int export(const char *dbPath, const char *outPath)
                            "ORDER BY block_date, id",
                            -1, &select, NULL) != SQLITE_OK)
         die(db, "prepare");
-    fputs("\xEF\xBB\xBF" "id,date,gregorian_date,first_reading,first_time,second_reading,"
-          "second_time,difference,code_a,code_b,identifier,received_at,source\r\n", out);
+    fputs("\xEF\xBB\xBF"
+          "id,date,gregorian_date,first_reading,first_time,second_reading,"
+          "second_time,difference,code_a,code_b,identifier,received_at,source\r\n",
+          out);
     while (sqlite3_step(select) == SQLITE_ROW) {
         long long date = sqlite3_column_int64(select, 1);
         long y = (long)(date / 1000000), m = (long)(date / 1000 % 1000), d = (long)(date % 1000);
         char gregorian[16] = "";
         int gy, gm, gd;
-        if (gregorianOf(y, m, d, &gy, &gm, &gd)) snprintf(gregorian, sizeof gregorian, "%04d-%02d-%02d", gy, gm, gd);
+        if (gregorianOf(y, m, d, &gy, &gm, &gd))
+            snprintf(gregorian, sizeof gregorian, "%04d-%02d-%02d", gy, gm, gd);
         char received[40] = "";
         if (sqlite3_column_type(select, 10) != SQLITE_NULL) {
             time_t seconds = (time_t)(sqlite3_column_int64(select, 10) / 1000);
@@ -154,8 +172,12 @@ static int export(const char *dbPath, const char *outPath)
             char zone[8];
             strftime(received, sizeof received, "%Y-%m-%dT%H:%M:%S", &local);
             strftime(zone, sizeof zone, "%z", &local);
-            if (strcmp(zone, "+0000") == 0) strcat(received, "Z");
-            else { size_t n = strlen(received); snprintf(received + n, sizeof received - n, "%.3s:%.2s", zone, zone + 3); }
+            if (strcmp(zone, "+0000") == 0)
+                strcat(received, "Z");
+            else {
+                size_t n = strlen(received);
+                snprintf(received + n, sizeof received - n, "%.3s:%.2s", zone, zone + 3);
+            }
         }
         fprintf(out, "%lld,%04ld/%02ld/%02ld,%s,%d,%s,%d,%s,%d,%d,%d,%s,%s,%s\r\n",
                 sqlite3_column_int64(select, 0), y, m, d, gregorian, sqlite3_column_int(select, 2),
@@ -172,8 +194,10 @@ static int export(const char *dbPath, const char *outPath)
 
 int main(int argc, char **argv)
 {
-    if (argc == 4 && strcmp(argv[1], "import") == 0) return import(argv[2], argv[3]);
-    if (argc == 4 && strcmp(argv[1], "export") == 0) return export(argv[2], argv[3]);
+    if (argc == 4 && strcmp(argv[1], "import") == 0)
+        return import(argv[2], argv[3]);
+    if (argc == 4 && strcmp(argv[1], "export") == 0)
+        return export(argv[2], argv[3]);
     fprintf(stderr, "usage: reference_archive import ROWS DB | export DB OUT\n");
     return 2;
 }

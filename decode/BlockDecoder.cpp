@@ -26,11 +26,20 @@ constexpr std::array<char, 16> kLetterByCode = {
     0,
 };
 
-constexpr std::uint8_t hi(std::uint8_t b) { return b >> 4; }
-constexpr std::uint8_t lo(std::uint8_t b) { return b & 0x0F; }
+constexpr std::uint8_t hi(std::uint8_t b)
+{
+    return b >> 4;
+}
+constexpr std::uint8_t lo(std::uint8_t b)
+{
+    return b & 0x0F;
+}
 
 // Readings whose first byte is one of these were not taken.
-constexpr bool isNoReading(std::uint8_t b) { return b == 0xFF || b == 0xEE; }
+constexpr bool isNoReading(std::uint8_t b)
+{
+    return b == 0xFF || b == 0xEE;
+}
 
 // Six nibbles, most significant first. Nibbles above 9 are not rejected: they count with their
 // own weight, so the value may run to seven digits.
@@ -39,13 +48,14 @@ int readingValue(const std::uint8_t *b)
     if (isNoReading(b[0])) {
         return 0;
     }
-    return hi(b[0]) * 100000 + lo(b[0]) * 10000 + hi(b[1]) * 1000 + lo(b[1]) * 100 +
-           hi(b[2]) * 10 + lo(b[2]);
+    return hi(b[0]) * 100000 + lo(b[0]) * 10000 + hi(b[1]) * 1000 + lo(b[1]) * 100 + hi(b[2]) * 10 +
+           lo(b[2]);
 }
 
-constexpr char kDigitPairs[] = "00010203040506070809101112131415161718192021222324252627282930313233"
-                               "34353637383940414243444546474849505152535455565758596061626364656667"
-                               "6869707172737475767778798081828384858687888990919293949596979899";
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233"
+    "34353637383940414243444546474849505152535455565758596061626364656667"
+    "6869707172737475767778798081828384858687888990919293949596979899";
 
 // A report line is built in a fixed buffer: no allocation per line. The longest possible line
 // (seven-digit readings, two-character time nibbles, a line number of 19 digits) fits easily.
@@ -112,7 +122,10 @@ private:
 };
 
 // Identifier characters are the nibble added to '0', so 10-15 come out as ":;<=>?".
-char identifierChar(std::uint8_t nibble) { return static_cast<char>(0x30 + nibble); }
+char identifierChar(std::uint8_t nibble)
+{
+    return static_cast<char>(0x30 + nibble);
+}
 
 bool timeIsKnown(std::uint8_t readingMarker, std::uint8_t hour)
 {
@@ -136,9 +149,8 @@ Record recordOf(const std::uint8_t *header, const std::uint8_t *r)
     record.secondReading = readingValue(r + 6);
     record.secondTimeKnown = timeIsKnown(r[6], r[11]);
     record.secondTime = readingTime(r[11], r[12]);
-    record.difference = record.firstReading > record.secondReading
-                            ? record.firstReading - record.secondReading
-                            : 0;
+    record.difference =
+        record.firstReading > record.secondReading ? record.firstReading - record.secondReading : 0;
     record.codeA = r[13];
     record.codeB = r[15];
     record.identifierCharacters = {identifierChar(hi(r[0])), identifierChar(lo(r[0])),
@@ -253,7 +265,10 @@ const VerdictWords &wordsOf(BlockVerdict verdict)
 
 } // namespace
 
-const char *rejectionReason(BlockVerdict verdict) { return wordsOf(verdict).reason; }
+const char *rejectionReason(BlockVerdict verdict)
+{
+    return wordsOf(verdict).reason;
+}
 
 std::string describeVerdict(BlockVerdict verdict, std::int64_t length)
 {

@@ -21,7 +21,14 @@ inline constexpr std::int64_t kMaxBlockLength = 16 * kSlotSize; // a header and 
 
 // Whether a block of a given length is decoded, and if not, why. A new reason is a new value
 // here (before Count) and a row of its words in kVerdictWords; the counters follow.
-enum class BlockVerdict { Decoded, NotWholeSlots, TooLong, TooShort, Count };
+enum class BlockVerdict
+{
+    Decoded,
+    NotWholeSlots,
+    TooLong,
+    TooShort,
+    Count
+};
 inline constexpr std::size_t kBlockVerdictCount = static_cast<std::size_t>(BlockVerdict::Count);
 
 // The reason in a few words, e.g. "too short"; empty for a decoded block.

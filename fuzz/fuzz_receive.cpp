@@ -32,7 +32,8 @@ struct ModelFraming
         }
         if (text.find("END") != std::string::npos) {
             const auto length = static_cast<std::int64_t>(buffer.size()) - 3;
-            buffer.resize(buffer.size() + 3); // a model may read its own padding, never the real thing
+            buffer.resize(buffer.size() +
+                          3); // a model may read its own padding, never the real thing
             for (auto &line : ostra::decodeBlockLines(buffer.data(), length,
                                                       static_cast<std::int64_t>(lines.size()))) {
                 lines.push_back(std::move(line));

@@ -8,8 +8,8 @@
 #include <io.h>
 #include <windows.h>
 #else
-#include <cstdio>
 #include <cerrno>
+#include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -32,7 +32,8 @@ bool syncToDisk(QFile &file)
 void syncFolder(const QString &folder)
 {
 #ifndef Q_OS_WIN
-    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int fd =
+        ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd >= 0) {
         ::fsync(fd);
         ::close(fd);
@@ -53,7 +54,10 @@ bool replaceFile(const QString &from, const QString &to)
 #endif
 }
 
-QString lastSystemError() { return qt_error_string(); }
+QString lastSystemError()
+{
+    return qt_error_string();
+}
 
 QString whyFailed(const QFile &file)
 {
@@ -113,7 +117,9 @@ bool openRegularFile(QFile &file, const QString &path, QIODevice::OpenMode mode,
         }
         return false;
     }
-    struct stat status{};
+    struct stat status
+    {
+    };
     if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
         ::close(fd);
         if (whyNot != nullptr) {

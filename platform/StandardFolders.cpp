@@ -28,7 +28,10 @@ QString localAppData()
 
 } // namespace
 
-QString settingsFolder() { return folderUnder("XDG_CONFIG_HOME", ".config"); }
+QString settingsFolder()
+{
+    return folderUnder("XDG_CONFIG_HOME", ".config");
+}
 
 QString stateFolder()
 {

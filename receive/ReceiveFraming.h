@@ -71,10 +71,7 @@ private:
     {
         return m_recentLength >= 5 && (m_recent & 0xFFFFFFFFFFu) == kStart;
     }
-    bool windowEndsWithEnd() const
-    {
-        return m_recentLength >= 3 && (m_recent & 0xFFFFFFu) == kEnd;
-    }
+    bool windowEndsWithEnd() const { return m_recentLength >= 3 && (m_recent & 0xFFFFFFu) == kEnd; }
 
     // One character of received text. Returns true on "END".
     bool scan(std::uint8_t byte)

@@ -58,15 +58,15 @@ std::string describeCounters(const ReceiveCounters &counters)
         return std::to_string(n) + ' ' + (n == 1 ? one : many);
     };
     std::string text = count(counters.bytesReceived, "byte", "bytes") + " read, " +
-                       count(counters.transfersDecoded(), "transfer", "transfers") +
-                       " decoded, " + count(counters.linesProduced, "line", "lines") + ", " +
+                       count(counters.transfersDecoded(), "transfer", "transfers") + " decoded, " +
+                       count(counters.linesProduced, "line", "lines") + ", " +
                        count(counters.rejected(), "block", "blocks") + " rejected";
     std::string reasons;
     for (std::size_t v = 0; v < kBlockVerdictCount; ++v) {
         const auto verdict = BlockVerdict(v);
         if (verdict != BlockVerdict::Decoded && counters.of(verdict) != 0) {
-            reasons += (reasons.empty() ? "" : ", ") + std::to_string(counters.of(verdict)) +
-                       ' ' + rejectionReason(verdict);
+            reasons += (reasons.empty() ? "" : ", ") + std::to_string(counters.of(verdict)) + ' ' +
+                       rejectionReason(verdict);
         }
     }
     if (!reasons.empty()) {

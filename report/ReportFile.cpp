@@ -27,7 +27,6 @@ namespace {
     throw ReportSaveError(QStringLiteral("Cannot save %1: %2").arg(path, reason));
 }
 
-
 // Writes all of `bytes` from the file's current position; an unbuffered QFile reports a failing
 // write at once instead of at some later flush.
 bool writeAll(QFile &file, const QByteArray &bytes)
@@ -131,7 +130,9 @@ bool copyPermissions(QFile &temporary, const QString &target)
 #ifdef Q_OS_WIN
     return temporary.setPermissions(QFileInfo(target).permissions());
 #else
-    struct stat old{};
+    struct stat old
+    {
+    };
     return ::stat(QFile::encodeName(target).constData(), &old) == 0 &&
            ::fchmod(temporary.handle(), old.st_mode & 07777) == 0;
 #endif
@@ -209,8 +210,9 @@ void saveInPlace(const SavePieces &pieces, const QString &target, const QString 
         throw;
     }
     const QString reason = whyFailed(file);
-    fail(target, putBack() ? reason
-                           : QStringLiteral("%1; putting the old content back failed too").arg(reason));
+    fail(target, putBack()
+                     ? reason
+                     : QStringLiteral("%1; putting the old content back failed too").arg(reason));
 }
 
 } // namespace
@@ -274,8 +276,7 @@ UnrepresentableCharacterError::UnrepresentableCharacterError(qint64 line, char32
                           .arg(line)
                           .arg(hex(codePoint))),
       m_line(line), m_codePoint(codePoint)
-{
-}
+{}
 
 QString UnrepresentableCharacterError::sentence() const
 {

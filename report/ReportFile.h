@@ -11,9 +11,7 @@ namespace ostra {
 class ReportSaveError : public std::runtime_error
 {
 public:
-    explicit ReportSaveError(const QString &message) : std::runtime_error(message.toStdString())
-    {
-    }
+    explicit ReportSaveError(const QString &message) : std::runtime_error(message.toStdString()) {}
     QString message() const { return QString::fromStdString(what()); }
 };
 

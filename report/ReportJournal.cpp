@@ -91,10 +91,19 @@ ReportJournal::~ReportJournal()
     }
 }
 
-QString ReportJournal::defaultFolder() { return stateFolder(); }
+QString ReportJournal::defaultFolder()
+{
+    return stateFolder();
+}
 
-QString ReportJournal::filePath() const { return m_folder + QStringLiteral("/journal.txt"); }
-QString ReportJournal::markPath() const { return m_folder + QStringLiteral("/journal.saved"); }
+QString ReportJournal::filePath() const
+{
+    return m_folder + QStringLiteral("/journal.txt");
+}
+QString ReportJournal::markPath() const
+{
+    return m_folder + QStringLiteral("/journal.saved");
+}
 
 bool ReportJournal::open()
 {

@@ -45,12 +45,12 @@ public:
     // What the journal held when it was opened: the report as an earlier run left it.
     struct Leftover
     {
-        QByteArray report;       // Windows-1256, lines ending in CR LF (but a cut last one)
-        qint64 lines = 0;        // all its lines, the saved ones included
-        qint64 unsavedLines = 0; // the lines after the last save
+        QByteArray report;        // Windows-1256, lines ending in CR LF (but a cut last one)
+        qint64 lines = 0;         // all its lines, the saved ones included
+        qint64 unsavedLines = 0;  // the lines after the last save
         bool lastLineCut = false; // the last line has no CR LF: written when power went
-        QByteArray lastLine;     // the last line, as it stands
-        QDateTime first;         // since when the unsaved lines were written, and until when
+        QByteArray lastLine;      // the last line, as it stands
+        QDateTime first;          // since when the unsaved lines were written, and until when
         QDateTime last;
         bool hasUnsavedLines() const { return unsavedLines > 0; }
     };

@@ -26,7 +26,10 @@ std::int64_t ReportLog::lineCount() const
     return m_document->lastBlock().length() <= 1 ? blocks - 1 : blocks;
 }
 
-void ReportLog::appendLine(std::string_view line) { appendText(fromWindows1256(line)); }
+void ReportLog::appendLine(std::string_view line)
+{
+    appendText(fromWindows1256(line));
+}
 
 void ReportLog::appendText(const QString &line)
 {
@@ -113,7 +116,8 @@ void ReportLog::removeFirstLines(std::int64_t count)
     cursor.movePosition(QTextCursor::NextBlock, QTextCursor::KeepAnchor, int(count));
     cursor.removeSelectedText();
     std::int64_t position = 1;
-    for (QTextBlock block = m_document->begin(); block.isValid(); block = block.next(), ++position) {
+    for (QTextBlock block = m_document->begin(); block.isValid();
+         block = block.next(), ++position) {
         const QString text = block.text();
         const qsizetype digits = lineNumberLength(text);
         if (digits == 0 || text.left(digits).toLongLong() != position + count) {

@@ -19,7 +19,10 @@ constexpr char16_t kPersianZero = 0x06F0;
 // strings were converted; the tables above are what the tests hold it to.
 constexpr UINT kCodePage = 1256;
 
-bool isPersianDigit(QChar c) { return c.unicode() >= kPersianZero && c.unicode() <= kPersianZero + 9; }
+bool isPersianDigit(QChar c)
+{
+    return c.unicode() >= kPersianZero && c.unicode() <= kPersianZero + 9;
+}
 
 // One UTF-16 unit as Windows converts it, or nothing when it falls back to its default "?".
 std::optional<char> windowsByte(char16_t unit)

@@ -114,8 +114,8 @@ void CommControl::setSettings(const QString &settings)
 void CommControl::setLineSettings(const LineSettings &line)
 {
     if (PortOpen() && !applyToPort(line)) {
-        fail(m_port->portName(), QStringLiteral("cannot apply \"%1\": %2")
-                                     .arg(line.toText(), m_port->errorString()));
+        fail(m_port->portName(),
+             QStringLiteral("cannot apply \"%1\": %2").arg(line.toText(), m_port->errorString()));
     }
     m_line = line;
     m_settingsText = line.toText();
@@ -127,9 +127,15 @@ bool CommControl::applyToPort(const LineSettings &line)
            m_port->setDataBits(line.dataBits) && m_port->setStopBits(line.stopBits);
 }
 
-bool CommControl::PortOpen() const { return m_port->isOpen(); }
+bool CommControl::PortOpen() const
+{
+    return m_port->isOpen();
+}
 
-QString CommControl::devicePath() const { return portDevice(m_commPort); }
+QString CommControl::devicePath() const
+{
+    return portDevice(m_commPort);
+}
 
 PortMapping CommControl::currentMapping() const
 {
@@ -205,7 +211,9 @@ void CommControl::setPortOpen(bool open)
     }
     // A FIFO, a file or a folder at the end of a link: said plainly, and never opened (a FIFO's
     // open would wait for a writer).
-    struct stat status{};
+    struct stat status
+    {
+    };
     if (::stat(QFile::encodeName(target).constData(), &status) == 0 && !S_ISCHR(status.st_mode)) {
         fail(device, QStringLiteral("%1 is not a serial port").arg(target));
     }

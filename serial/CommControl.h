@@ -17,7 +17,8 @@
 
 namespace ostra {
 
-enum CommEventCode : qint16 {
+enum CommEventCode : qint16
+{
     kCommEventReceive = 2,       // a byte is waiting in Input()
     kCommEventBreak = 1001,      // a break condition on the line
     kCommEventFraming = 1004,    // a framing error
@@ -90,7 +91,8 @@ public:
     const PortMapping &openedMapping() const { return m_openedMapping; }
 
     // The line error events that the change from `before` to `after` stands for, in a fixed order.
-    static QList<qint16> lineErrorEvents(const LineErrorCounts &before, const LineErrorCounts &after);
+    static QList<qint16> lineErrorEvents(const LineErrorCounts &before,
+                                         const LineErrorCounts &after);
 
 signals:
     void OnComm();

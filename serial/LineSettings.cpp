@@ -112,7 +112,11 @@ QString LineSettings::toText() const
     }
     const QString stop = stopBits == QSerialPort::OneAndHalfStop ? QStringLiteral("1.5")
                                                                  : QString::number(int(stopBits));
-    return QStringLiteral("%1,%2,%3,%4").arg(baudRate).arg(parityLetter).arg(int(dataBits)).arg(stop);
+    return QStringLiteral("%1,%2,%3,%4")
+        .arg(baudRate)
+        .arg(parityLetter)
+        .arg(int(dataBits))
+        .arg(stop);
 }
 
 } // namespace ostra

@@ -7,7 +7,10 @@
 
 namespace ostra {
 
-QString portLabel(int port) { return QStringLiteral("Com%1").arg(port); }
+QString portLabel(int port)
+{
+    return QStringLiteral("Com%1").arg(port);
+}
 
 QString portRangeText()
 {
@@ -23,7 +26,10 @@ int portOfLabel(const QString &label)
     return isPortNumber(port) ? port : 0;
 }
 
-QString portLinkPath(int port) { return settingsFolder() + QStringLiteral("/com%1").arg(port); }
+QString portLinkPath(int port)
+{
+    return settingsFolder() + QStringLiteral("/com%1").arg(port);
+}
 
 QString portDevice(int port)
 {
@@ -55,8 +61,8 @@ QString describePortDevice(int port)
 #else
     const QFileInfo file(device);
     const QString real = file.canonicalFilePath();
-    QString shown = file.isSymLink() ? QStringLiteral("%1 → %2").arg(device, file.symLinkTarget())
-                                     : device;
+    QString shown =
+        file.isSymLink() ? QStringLiteral("%1 → %2").arg(device, file.symLinkTarget()) : device;
     if (real.isEmpty()) {
         return QStringLiteral("%1: no such device").arg(shown);
     }
@@ -75,7 +81,8 @@ QString describePortDevice(int port)
     if (!info.serialNumber().isEmpty()) {
         known << QStringLiteral("serial number %1").arg(info.serialNumber());
     }
-    return known.isEmpty() ? shown : QStringLiteral("%1 (%2)").arg(shown, known.join(QStringLiteral(", ")));
+    return known.isEmpty() ? shown
+                           : QStringLiteral("%1 (%2)").arg(shown, known.join(QStringLiteral(", ")));
 }
 
 } // namespace ostra

@@ -14,7 +14,10 @@ namespace ostra {
 // Com ports run from Com1 to Com255.
 inline constexpr int kFirstPort = 1;
 inline constexpr int kLastPort = 255;
-inline bool isPortNumber(int port) { return port >= kFirstPort && port <= kLastPort; }
+inline bool isPortNumber(int port)
+{
+    return port >= kFirstPort && port <= kLastPort;
+}
 // "Com1 to Com255", for the messages that say so.
 QString portRangeText();
 

@@ -1,7 +1,7 @@
 #include "PortSettingsStore.h"
 
-#include "StandardFolders.h"
 #include "RegistryExport.h"
+#include "StandardFolders.h"
 
 #include <QDir>
 #include <QFile>

@@ -12,10 +12,8 @@ namespace ostra {
 class SettingsStoreError : public std::runtime_error
 {
 public:
-    explicit SettingsStoreError(const QString &message)
-        : std::runtime_error(message.toStdString())
-    {
-    }
+    explicit SettingsStoreError(const QString &message) : std::runtime_error(message.toStdString())
+    {}
     QString message() const { return QString::fromStdString(what()); }
 };
 

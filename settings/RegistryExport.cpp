@@ -322,8 +322,8 @@ bool writeRegistryExport(QIODevice &device, const QSettings::SettingsMap &map)
             case QMetaType::ULongLong:
             case QMetaType::Short:
             case QMetaType::UShort:
-                out += QStringLiteral("dword:%1").arg(
-                    static_cast<quint32>(value.toLongLong()), 8, 16, QLatin1Char('0'));
+                out += QStringLiteral("dword:%1")
+                           .arg(static_cast<quint32>(value.toLongLong()), 8, 16, QLatin1Char('0'));
                 break;
             default:
                 out += quoted(value.toString());
@@ -337,9 +337,10 @@ bool writeRegistryExport(QIODevice &device, const QSettings::SettingsMap &map)
 
 QSettings::Format registryExportFormat()
 {
-    static const QSettings::Format format = QSettings::registerFormat(
-        QStringLiteral("reg"), readRegistryExport, writeRegistryExport,
-        Qt::CaseSensitive); // names keep their spelling; the reader matches them as the registry does
+    static const QSettings::Format format =
+        QSettings::registerFormat(QStringLiteral("reg"), readRegistryExport, writeRegistryExport,
+                                  Qt::CaseSensitive); // names keep their spelling; the reader
+                                                      // matches them as the registry does
     return format;
 }
 

@@ -34,7 +34,8 @@ inline QString integrityOf(const QString &path)
 {
     QString result;
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("integrity"));
+        QSqlDatabase db =
+            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("integrity"));
         db.setDatabaseName(path);
         if (db.open()) {
             QSqlQuery query(db);
@@ -49,7 +50,8 @@ inline QString integrityOf(const QString &path)
 }
 
 // The records of one block: the worked example's header and these records.
-inline std::vector<Record> recordsOf(const QList<QByteArray> &recordSlots, const QByteArray &header = kExampleHeader)
+inline std::vector<Record> recordsOf(const QList<QByteArray> &recordSlots,
+                                     const QByteArray &header = kExampleHeader)
 {
     QByteArray block = header;
     block[4] = char(recordSlots.size() - 1);

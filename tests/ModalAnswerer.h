@@ -75,9 +75,8 @@ private:
             }
             boxes.append({box->icon(), box->windowTitle(), box->text(), box->detailedText(),
                           box->standardButtons(), box->informativeText()});
-            QAbstractButton *button = m_answers.isEmpty()
-                                          ? box->escapeButton()
-                                          : box->button(m_answers.takeFirst());
+            QAbstractButton *button =
+                m_answers.isEmpty() ? box->escapeButton() : box->button(m_answers.takeFirst());
             if (button == nullptr) {
                 button = box->buttons().value(0);
             }

@@ -55,9 +55,15 @@ public:
     }
     QString path() const { return m_dir.path(); }
     QString statePath() const { return m_dir.path() + QStringLiteral("/state"); }
-    QString journalPath() const { return statePath() + QStringLiteral("/Velmo/Ostra12/journal.txt"); }
+    QString journalPath() const
+    {
+        return statePath() + QStringLiteral("/Velmo/Ostra12/journal.txt");
+    }
     QString dataPath() const { return m_dir.path() + QStringLiteral("/data"); }
-    QString archivePath() const { return dataPath() + QStringLiteral("/Velmo/Ostra12/archive.sqlite"); }
+    QString archivePath() const
+    {
+        return dataPath() + QStringLiteral("/Velmo/Ostra12/archive.sqlite");
+    }
 
 private:
     static void restore(const char *name, const QByteArray &old)

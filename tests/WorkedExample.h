@@ -12,7 +12,10 @@ namespace ostra::test {
 inline const QByteArray kExampleHeader = QByteArray::fromHex("056F050C000000000000000000000000");
 inline const QByteArray kExampleRecord = QByteArray::fromHex("1233450123400045000815094007000C");
 inline const QByteArray kExampleTransfer = "START" + kExampleHeader + kExampleRecord + "END";
-inline std::string exampleTransfer() { return kExampleTransfer.toStdString(); }
+inline std::string exampleTransfer()
+{
+    return kExampleTransfer.toStdString();
+}
 
 // The line after its number, as the decoder writes it (Windows-1256) and as the view shows it.
 inline const QByteArray kExampleLineBytes =

@@ -69,7 +69,8 @@ QList<QByteArray> csvLines(const QString &path)
     return lines;
 }
 
-std::vector<ArchiveEntry> entriesOf(const std::vector<Record> &records, const QString &port = "Com1")
+std::vector<ArchiveEntry> entriesOf(const std::vector<Record> &records,
+                                    const QString &port = "Com1")
 {
     std::vector<ArchiveEntry> entries;
     for (const Record &record : records) {
@@ -97,44 +98,46 @@ private slots:
         const QString beh = QStringLiteral("\u0628");
         QTest::newRow("worked example")
             << h << r
-            << QStringList{"1391/05/12", "2012-08-02", "12340", "08:15", "4500", "09:40", "7840",
-                           "7", "12", "12" + beh + "345"};
+            << QStringList{"1391/05/12", "2012-08-02", "12340", "08:15", "4500",
+                           "09:40",      "7840",       "7",     "12",    "12" + beh + "345"};
         QTest::newRow("no first reading: no time, no difference")
             << h << withByte(r, 3, 0xFF)
-            << QStringList{"1391/05/12", "2012-08-02", "0", "", "4500", "09:40", "0", "7", "12",
-                           "12" + beh + "345"};
+            << QStringList{"1391/05/12", "2012-08-02", "0", "",   "4500",
+                           "09:40",      "0",          "7", "12", "12" + beh + "345"};
         QTest::newRow("no second time")
             << h << withByte(r, 11, 0x3F)
-            << QStringList{"1391/05/12", "2012-08-02", "12340", "08:15", "4500", "", "7840", "7",
-                           "12", "12" + beh + "345"};
+            << QStringList{"1391/05/12", "2012-08-02", "12340", "08:15", "4500",
+                           "",           "7840",       "7",     "12",    "12" + beh + "345"};
         QTest::newRow("seven-digit reading")
             << h << withByte(r, 3, 0xA0)
-            << QStringList{"1391/05/12", "2012-08-02", "1002340", "08:15", "4500", "09:40",
-                           "997840", "7", "12", "12" + beh + "345"};
+            << QStringList{"1391/05/12", "2012-08-02", "1002340", "08:15", "4500",
+                           "09:40",      "997840",     "7",       "12",    "12" + beh + "345"};
         QTest::newRow("a minute nibble above 9")
             << h << withByte(r, 10, 0x5A)
-            << QStringList{"1391/05/12", "2012-08-02", "12340", "08:510", "4500", "09:40", "7840",
-                           "7", "12", "12" + beh + "345"};
+            << QStringList{"1391/05/12", "2012-08-02", "12340", "08:510", "4500",
+                           "09:40",      "7840",       "7",     "12",     "12" + beh + "345"};
         QTest::newRow("identifier nibbles above 9")
             << h << withByte(withByte(r, 0, 0xA1), 2, 0xBC)
-            << QStringList{"1391/05/12", "2012-08-02", "12340", "08:15", "4500", "09:40", "7840",
-                           "7", "12", ":1" + beh + "3;<"};
+            << QStringList{"1391/05/12", "2012-08-02", "12340", "08:15", "4500",
+                           "09:40",      "7840",       "7",     "12",    ":1" + beh + "3;<"};
         QTest::newRow("an identifier without a letter")
             << h << withByte(r, 1, 0x03)
-            << QStringList{"1391/05/12", "2012-08-02", "12340", "08:15", "4500", "09:40", "7840",
-                           "7", "12", "12345"};
+            << QStringList{"1391/05/12", "2012-08-02", "12340", "08:15", "4500",
+                           "09:40",      "7840",       "7",     "12",    "12345"};
         QTest::newRow("month 0: no Gregorian date")
             << withByte(h, 2, 0) << r
-            << QStringList{"1391/00/12", "", "12340", "08:15", "4500", "09:40", "7840", "7", "12",
-                           "12" + beh + "345"};
-        QTest::newRow("day 255")
-            << withByte(h, 3, 255) << r
-            << QStringList{"1391/05/255", "", "12340", "08:15", "4500", "09:40", "7840", "7",
-                           "12", "12" + beh + "345"};
-        QTest::newRow("year 0")
-            << withByte(withByte(h, 0, 0), 1, 0) << r
-            << QStringList{"0000/05/12", "", "12340", "08:15", "4500", "09:40", "7840", "7", "12",
-                           "12" + beh + "345"};
+            << QStringList{"1391/00/12", "",     "12340", "08:15", "4500",
+                           "09:40",      "7840", "7",     "12",    "12" + beh + "345"};
+        QTest::newRow("day 255") << withByte(h, 3, 255) << r
+                                 << QStringList{"1391/05/255", "",
+                                                "12340",       "08:15",
+                                                "4500",        "09:40",
+                                                "7840",        "7",
+                                                "12",          "12" + beh + "345"};
+        QTest::newRow("year 0") << withByte(withByte(h, 0, 0), 1, 0) << r
+                                << QStringList{
+                                       "0000/05/12", "",     "12340", "08:15", "4500",
+                                       "09:40",      "7840", "7",     "12",    "12" + beh + "345"};
     }
     void recordAsCsv()
     {
@@ -157,7 +160,8 @@ private slots:
         QCOMPARE(got.size(), 13);
         QCOMPARE(got[0], QStringLiteral("1"));
         QCOMPARE(got.mid(1, 10), fields);
-        QVERIFY2(got[11].startsWith(QDateTime::fromSecsSinceEpoch(1700000000).toString("yyyy-MM-ddTHH:mm:ss")),
+        QVERIFY2(got[11].startsWith(
+                     QDateTime::fromSecsSinceEpoch(1700000000).toString("yyyy-MM-ddTHH:mm:ss")),
                  qPrintable(got[11])); // local time, with its offset after it
         QCOMPARE(got[12], QStringLiteral("Com1"));
 

@@ -59,7 +59,7 @@ QByteArray capture(unsigned seed, int transfers, int records = 15)
     for (int i = 0; i < transfers; ++i) {
         QByteArray transfer = QByteArray::fromStdString(maker.transfer(records));
         transfer.replace(5, 4, kExampleHeader.left(4)); // the header's date: 1391/05/12
-        bytes += transfer + "\r\n"; // what a line may carry between transfers
+        bytes += transfer + "\r\n";                     // what a line may carry between transfers
     }
     return bytes;
 }
@@ -99,16 +99,19 @@ private slots:
         writeFile(dir.filePath("capture.bin"), capture(21, 20));
         const Run first = archiveTool(archive, {"import", dir.filePath("capture.bin")});
         QCOMPARE(first.exitCode, 0);
-        QVERIFY2(first.out.contains("300 records, 300 new, 0 already archived"), first.out.constData());
+        QVERIFY2(first.out.contains("300 records, 300 new, 0 already archived"),
+                 first.out.constData());
         const Run again = archiveTool(archive, {"import", dir.filePath("capture.bin")});
-        QVERIFY2(again.out.contains("300 records, 0 new, 300 already archived"), again.out.constData());
+        QVERIFY2(again.out.contains("300 records, 0 new, 300 already archived"),
+                 again.out.constData());
 
         const Run decoded = run(QStringLiteral(OSTRA12_DECODE_TOOL), {dir.filePath("capture.bin")});
         QCOMPARE(decoded.exitCode, 0);
         writeFile(dir.filePath("report.txt"), decoded.out + "a typed note\r\n");
         const Run report = archiveTool(archive, {"import", dir.filePath("report.txt")});
         QCOMPARE(report.exitCode, 0);
-        QVERIFY2(report.out.contains("300 records, 0 new, 300 already archived"), report.out.constData());
+        QVERIFY2(report.out.contains("300 records, 0 new, 300 already archived"),
+                 report.out.constData());
         QVERIFY2(report.out.contains("line 301 is not a record and was not imported: a typed note"),
                  report.out.constData());
         QCOMPARE(integrityOf(archive), QStringLiteral("ok"));
@@ -132,15 +135,18 @@ private slots:
         QTest::newRow("unknown command") << QStringList{"erase"} << "no such command: \"erase\"";
         QTest::newRow("import without a file") << QStringList{"import"} << "name at least one file";
         QTest::newRow("import of a missing file")
-            << QStringList{"import", "/nonexistent/capture.bin"} << "cannot read /nonexistent/capture.bin";
+            << QStringList{"import", "/nonexistent/capture.bin"}
+            << "cannot read /nonexistent/capture.bin";
         QTest::newRow("a date not as the report writes it")
             << QStringList{"export", "--from", "1391-05-12", "--csv", "-"}
             << "--from takes a date as the report writes it";
-        QTest::newRow("export to nowhere") << QStringList{"export"} << "say --csv FILE, --report FILE or both";
+        QTest::newRow("export to nowhere")
+            << QStringList{"export"} << "say --csv FILE, --report FILE or both";
         QTest::newRow("totals by what?") << QStringList{"totals", "--by", "week"}
                                          << "--by takes day, identifier, code-a or code-b";
-        QTest::newRow("a code out of range") << QStringList{"totals", "--by", "day", "--code-a", "300"}
-                                             << "--code-a takes a code from 0 to 255";
+        QTest::newRow("a code out of range")
+            << QStringList{"totals", "--by", "day", "--code-a", "300"}
+            << "--code-a takes a code from 0 to 255";
     }
     void badCommandLines()
     {
@@ -189,7 +195,8 @@ private slots:
         });
         QVERIFY(::geteuid() == 0); // the tests run as root, as CI does, to become nobody
         tool.start(QStringLiteral(OSTRA12_ARCHIVE_TOOL),
-                   {"--archive", dir.filePath("locked/archive.sqlite"), "import", dir.filePath("small.bin")});
+                   {"--archive", dir.filePath("locked/archive.sqlite"), "import",
+                    dir.filePath("small.bin")});
         QVERIFY(tool.waitForFinished(30000));
         QCOMPARE(tool.exitCode(), 1);
         QVERIFY2(tool.readAllStandardError().contains("cannot open the archive"), "no message");
@@ -259,7 +266,8 @@ private slots:
         QVERIFY(filler.remove());
         send();
         QCOMPARE(form.archiveStatus()->text(), QString());
-        QCOMPARE(sorted(archivedIdentities(archive)), sorted(identitiesOf(form.reportLog().toJournal())));
+        QCOMPARE(sorted(archivedIdentities(archive)),
+                 sorted(identitiesOf(form.reportLog().toJournal())));
         QCOMPARE(integrityOf(archive), QStringLiteral("ok"));
     }
 
@@ -277,8 +285,9 @@ private slots:
     {
         QFETCH(int, afterLines);
         PrivateSettingsFolder folder;
-        std::unique_ptr<QProcess> sim(startSimulator(
-            {"--link", "1", "--transfers", "400", "--records", "15", "--seed", "13", "--baud", "38400"}));
+        std::unique_ptr<QProcess> sim(
+            startSimulator({"--link", "1", "--transfers", "400", "--records", "15", "--seed", "13",
+                            "--baud", "38400"}));
         QProcess app;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("QT_QPA_PLATFORM", "offscreen");
@@ -300,7 +309,9 @@ private slots:
             QVERIFY2(archivedOnce.contains(line), qPrintable(line));
         }
         QVERIFY2(archived.size() - journalled.size() <= 15,
-                 qPrintable(QStringLiteral("%1 archived, %2 journalled").arg(archived.size()).arg(journalled.size())));
+                 qPrintable(QStringLiteral("%1 archived, %2 journalled")
+                                .arg(archived.size())
+                                .arg(journalled.size())));
         qInfo("killed with %lld lines journalled, %lld archived",
               static_cast<long long>(journalled.size()), static_cast<long long>(archived.size()));
     }

@@ -12,8 +12,8 @@
 #include "WorkedExample.h"
 
 #include <QLabel>
-#include <QPlainTextEdit>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QTableView>
@@ -40,8 +40,8 @@ void fillArchive(const QString &path)
     QByteArray nextDay = kExampleHeader;
     nextDay[3] = 13;
     std::vector<ArchiveEntry> entries;
-    for (const Record &record :
-         recordsOf({kExampleRecord, withByte(kExampleRecord, 0, 0x77), withByte(kExampleRecord, 13, 9)})) {
+    for (const Record &record : recordsOf({kExampleRecord, withByte(kExampleRecord, 0, 0x77),
+                                           withByte(kExampleRecord, 13, 9)})) {
         entries.push_back(entryOf(record, 1700000000000LL, "Com1"));
     }
     for (const Record &record : recordsOf({withByte(kExampleRecord, 15, 0x21)}, nextDay)) {
@@ -95,15 +95,28 @@ private slots:
         QTest::addColumn<QString>("codeA");
         QTest::addColumn<int>("rows");
         QTest::addColumn<QString>("totals");
-        QTest::newRow("one day") << "1391/05/12" << "1391/05/12" << "" << "" << 3
-                                 << "3 records; first readings 37020, second readings 13500, differences 23520";
-        QTest::newRow("both days") << "1391/05/12" << "1391/05/13" << "" << "" << 4
-                                   << "4 records; first readings 49360";
-        QTest::newRow("a part of the identifier") << "1391/05/01" << "1391/05/31" << "77"
+        QTest::newRow("one day")
+            << "1391/05/12"
+            << "1391/05/12"
+            << ""
+            << "" << 3
+            << "3 records; first readings 37020, second readings 13500, differences 23520";
+        QTest::newRow("both days") << "1391/05/12"
+                                   << "1391/05/13"
+                                   << ""
+                                   << "" << 4 << "4 records; first readings 49360";
+        QTest::newRow("a part of the identifier") << "1391/05/01"
+                                                  << "1391/05/31"
+                                                  << "77"
                                                   << "" << 1 << "1 records";
-        QTest::newRow("code A") << "1391/05/01" << "1391/05/31" << "" << "9" << 1 << "1 records";
-        QTest::newRow("a date being typed takes no part")
-            << "1391/05/1" << "1391/05/12" << "" << "" << 3 << "3 records";
+        QTest::newRow("code A") << "1391/05/01"
+                                << "1391/05/31"
+                                << ""
+                                << "9" << 1 << "1 records";
+        QTest::newRow("a date being typed takes no part") << "1391/05/1"
+                                                          << "1391/05/12"
+                                                          << ""
+                                                          << "" << 3 << "3 records";
     }
     void filtersNarrowAsTyped()
     {
@@ -134,11 +147,14 @@ private slots:
         window.fromDate->setText("1391/05/12");
         window.toDate->setText("1391/05/13");
         const QAbstractItemModel *model = window.records->model();
-        QCOMPARE(model->index(0, ArchiveTableModel::Date).data().toString(), QStringLiteral("1391/05/13"));
-        QCOMPARE(model->index(0, ArchiveTableModel::Gregorian).data().toString(), QStringLiteral("2012-08-03"));
+        QCOMPARE(model->index(0, ArchiveTableModel::Date).data().toString(),
+                 QStringLiteral("1391/05/13"));
+        QCOMPARE(model->index(0, ArchiveTableModel::Gregorian).data().toString(),
+                 QStringLiteral("2012-08-03"));
         QCOMPARE(model->index(3, ArchiveTableModel::Identifier).data().toString(),
                  identifierForDisplay(QStringLiteral("12\u0628345")));
-        QCOMPARE(model->index(3, ArchiveTableModel::Source).data().toString(), QStringLiteral("Com1"));
+        QCOMPARE(model->index(3, ArchiveTableModel::Source).data().toString(),
+                 QStringLiteral("Com1"));
         QCOMPARE(window.days->rowCount(), 3);
         QCOMPARE(window.days->item(0, 0)->text(), QStringLiteral("1391/05/12"));
         QCOMPARE(window.days->item(0, 1)->text(), QStringLiteral("3"));
@@ -157,11 +173,14 @@ private slots:
         window.identifier->setText("12");
         window.exportCsv(dir.filePath("window.csv"));
         window.exportReport(dir.filePath("window.txt"));
-        const QStringList filters = {"--from", "1391/05/12", "--to", "1391/05/13", "--identifier", "12"};
-        QCOMPARE(readAll(dir.filePath("window.csv")),
-                 run(QStringList{"--archive", archive, "export"} + filters + QStringList{"--csv", "-"}));
+        const QStringList filters = {"--from",     "1391/05/12",   "--to",
+                                     "1391/05/13", "--identifier", "12"};
+        QCOMPARE(
+            readAll(dir.filePath("window.csv")),
+            run(QStringList{"--archive", archive, "export"} + filters + QStringList{"--csv", "-"}));
         QCOMPARE(readAll(dir.filePath("window.txt")),
-                 run(QStringList{"--archive", archive, "export"} + filters + QStringList{"--report", "-"}));
+                 run(QStringList{"--archive", archive, "export"} + filters +
+                     QStringList{"--report", "-"}));
         QCOMPARE(readAll(dir.filePath("window.txt")).count("\r\n"), 3);
     }
 
@@ -180,7 +199,8 @@ private slots:
         QCOMPARE(form.btnArchive->geometry(), QRect(584, 324, 75, 25));
         form.Memo1->setFocus();
         QTest::keyClick(form.Memo1, Qt::Key_F, Qt::ControlModifier);
-        QTRY_VERIFY(form.archiveWindow() != nullptr); // a shortcut clicks as the button is seen pressed
+        QTRY_VERIFY(form.archiveWindow() !=
+                    nullptr); // a shortcut clicks as the button is seen pressed
         QTRY_VERIFY(form.archiveWindow()->isVisible());
         ArchiveWindow &window = *form.archiveWindow();
         window.fromDate->setText("1391/05/12");
@@ -204,7 +224,8 @@ private slots:
         const QString first = pdfText(dir.filePath("first.pdf"));
         QVERIFY2(first.contains(QStringLiteral("12\u0628345")), qPrintable(first));
         QVERIFY(first.contains("12340 at 08:15") && first.contains("4500 at 09:40"));
-        QVERIFY(first.contains("7840") && first.contains("2012-08-02") && first.contains("1391/05/12"));
+        QVERIFY(first.contains("7840") && first.contains("2012-08-02") &&
+                first.contains("1391/05/12"));
         QVERIFY(!first.contains("Copy"));
         QVERIFY2(pdfInfo(dir.filePath("first.pdf")).contains("297 x 420 pts"), "not A6");
         QVERIFY(pdfText(dir.filePath("again.pdf")).contains("Copy"));

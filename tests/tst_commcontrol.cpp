@@ -3,13 +3,13 @@
 #include "CommControl.h"
 #include "CommError.h"
 #include "RealConditions.h"
-#include "TestFiles.h"
 #include "SerialTestSupport.h"
+#include "TestFiles.h"
 
 #include <QDir>
 #include <QFile>
-#include <QSignalSpy>
 #include <QProcess>
+#include <QSignalSpy>
 #include <QSysInfo>
 #include <QTemporaryDir>
 #include <QTest>
@@ -132,21 +132,36 @@ private slots:
         QTest::addColumn<int>("port");
         QTest::addColumn<QString>("settings");
         QTest::addColumn<QString>("message");
-        QTest::newRow("port 0") << 0 << "" << "Invalid port number 0";
-        QTest::newRow("port 256") << 256 << "" << "Invalid port number 256";
-        QTest::newRow("port -1") << -1 << "" << "Invalid port number -1";
-        QTest::newRow("no rate") << 1 << ",n,8,1" << "the rate must be";
-        QTest::newRow("rate abc") << 1 << "abc,n,8,1" << "the rate must be";
-        QTest::newRow("rate 0") << 1 << "0,n,8,1" << "the rate must be";
-        QTest::newRow("rate 49") << 1 << "49,n,8,1" << "the rate must be";
-        QTest::newRow("rate 4000001") << 1 << "4000001,n,8,1" << "the rate must be";
-        QTest::newRow("rate with sign") << 1 << "+9600,n,8,1" << "the rate must be";
-        QTest::newRow("three parts") << 1 << "9600,n,8" << "expected rate,parity";
-        QTest::newRow("parity x") << 1 << "9600,x,8,1" << "the parity must be";
-        QTest::newRow("data bits 9") << 1 << "9600,n,9,1" << "the data bits must be";
-        QTest::newRow("data bits 4") << 1 << "9600,n,4,1" << "the data bits must be";
-        QTest::newRow("stop bits 3") << 1 << "9600,n,8,3" << "the stop bits must be";
-        QTest::newRow("empty") << 1 << "" << "expected rate,parity";
+        QTest::newRow("port 0") << 0 << ""
+                                << "Invalid port number 0";
+        QTest::newRow("port 256") << 256 << ""
+                                  << "Invalid port number 256";
+        QTest::newRow("port -1") << -1 << ""
+                                 << "Invalid port number -1";
+        QTest::newRow("no rate") << 1 << ",n,8,1"
+                                 << "the rate must be";
+        QTest::newRow("rate abc") << 1 << "abc,n,8,1"
+                                  << "the rate must be";
+        QTest::newRow("rate 0") << 1 << "0,n,8,1"
+                                << "the rate must be";
+        QTest::newRow("rate 49") << 1 << "49,n,8,1"
+                                 << "the rate must be";
+        QTest::newRow("rate 4000001") << 1 << "4000001,n,8,1"
+                                      << "the rate must be";
+        QTest::newRow("rate with sign") << 1 << "+9600,n,8,1"
+                                        << "the rate must be";
+        QTest::newRow("three parts") << 1 << "9600,n,8"
+                                     << "expected rate,parity";
+        QTest::newRow("parity x") << 1 << "9600,x,8,1"
+                                  << "the parity must be";
+        QTest::newRow("data bits 9") << 1 << "9600,n,9,1"
+                                     << "the data bits must be";
+        QTest::newRow("data bits 4") << 1 << "9600,n,4,1"
+                                     << "the data bits must be";
+        QTest::newRow("stop bits 3") << 1 << "9600,n,8,3"
+                                     << "the stop bits must be";
+        QTest::newRow("empty") << 1 << ""
+                               << "expected rate,parity";
     }
     void rejectsBadValues()
     {
@@ -246,7 +261,8 @@ private slots:
         CommControl com;
         com.setCommPort(7);
         const QString error = errorOf([&] { com.setPortOpen(true); });
-        QCOMPARE(error, QStringLiteral("Com7 (%1): %2 is not a serial port").arg(portLinkPath(7), target));
+        QCOMPARE(error,
+                 QStringLiteral("Com7 (%1): %2 is not a serial port").arg(portLinkPath(7), target));
         QVERIFY(!com.PortOpen());
     }
 
@@ -262,7 +278,7 @@ private slots:
         // A process number no process has: the kernel's own limit is below it.
         const qint64 gone = 4194304 + 12345;
         ostra::test::writeFile(lockPath, QByteArray::number(gone) + "\nostra12\n" +
-                                              QSysInfo::machineHostName().toUtf8() + "\n");
+                                             QSysInfo::machineHostName().toUtf8() + "\n");
         // The operator, not root: the pty and the settings folder are theirs, the lock is not.
         QVERIFY(ostra::test::giveToTestUser(device));
         for (QString folder = settingsFolder(); folder.startsWith(QDir::tempPath() + '/');
@@ -357,15 +373,12 @@ private slots:
         QTest::addColumn<QList<qint16>>("events");
         QTest::newRow("no change") << LineErrorCounts{} << QList<qint16>{};
         QTest::newRow("break") << LineErrorCounts{1, 0, 0, 0} << QList<qint16>{kCommEventBreak};
-        QTest::newRow("framing") << LineErrorCounts{0, 2, 0, 0}
-                                 << QList<qint16>{kCommEventFraming};
-        QTest::newRow("overrun") << LineErrorCounts{0, 0, 1, 0}
-                                 << QList<qint16>{kCommEventOverrun};
+        QTest::newRow("framing") << LineErrorCounts{0, 2, 0, 0} << QList<qint16>{kCommEventFraming};
+        QTest::newRow("overrun") << LineErrorCounts{0, 0, 1, 0} << QList<qint16>{kCommEventOverrun};
         QTest::newRow("parity") << LineErrorCounts{0, 0, 0, 5} << QList<qint16>{kCommEventParity};
-        QTest::newRow("all at once")
-            << LineErrorCounts{1, 1, 1, 1}
-            << QList<qint16>{kCommEventBreak, kCommEventFraming, kCommEventOverrun,
-                             kCommEventParity};
+        QTest::newRow("all at once") << LineErrorCounts{1, 1, 1, 1}
+                                     << QList<qint16>{kCommEventBreak, kCommEventFraming,
+                                                      kCommEventOverrun, kCommEventParity};
     }
     void lineErrorEvents()
     {

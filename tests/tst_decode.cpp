@@ -28,7 +28,10 @@ std::string bytes(std::initializer_list<int> values)
     return s;
 }
 
-std::string exampleRecord() { return ostra::test::kExampleRecord.toStdString(); }
+std::string exampleRecord()
+{
+    return ostra::test::kExampleRecord.toStdString();
+}
 
 std::string withByte(std::string record, int offset, int value)
 {
@@ -163,7 +166,10 @@ private slots:
         if (field == "date") {
             actual = QStringLiteral("%1/%2/%3").arg(got.year).arg(got.month).arg(got.day);
         } else if (field == "readings") {
-            actual = QStringLiteral("%1 %2 %3").arg(got.firstReading).arg(got.secondReading).arg(got.difference);
+            actual = QStringLiteral("%1 %2 %3")
+                         .arg(got.firstReading)
+                         .arg(got.secondReading)
+                         .arg(got.difference);
         } else if (field == "times") {
             actual = time(got.firstTimeKnown, got.firstTime) + ' ' +
                      time(got.secondTimeKnown, got.secondTime);
@@ -185,8 +191,8 @@ private slots:
         for (int code = 1; code <= 12; ++code) {
             const auto lines =
                 decodeBlockLines(header() + withByte(exampleRecord(), 1, code << 4 | 3), 0);
-            QCOMPARE(lines.at(0).substr(lines[0].size() - 6), std::string("12") +
-                                                                  letters[code - 1] + "345");
+            QCOMPARE(lines.at(0).substr(lines[0].size() - 6),
+                     std::string("12") + letters[code - 1] + "345");
         }
     }
 
@@ -217,7 +223,8 @@ private slots:
         QFETCH(int, verdict);
         QCOMPARE(int(checkBlockLength(length)), verdict);
         if (length >= 0) {
-            const std::string block = header(14) + std::string(size_t(std::max(0, length - 16)), '\x11');
+            const std::string block =
+                header(14) + std::string(size_t(std::max(0, length - 16)), '\x11');
             const auto lines = decodeBlockLines(block.substr(0, size_t(length)), 0);
             QCOMPARE(lines.empty(), verdict != int(BlockVerdict::Decoded));
         }
@@ -266,8 +273,7 @@ private slots:
         QCOMPARE(describeVerdict(BlockVerdict::NotWholeSlots, 40),
                  std::string("40 bytes is not a whole number of 16-byte slots"));
         QVERIFY(describeVerdict(BlockVerdict::TooLong, 272).find("too long") != std::string::npos);
-        QVERIFY(describeVerdict(BlockVerdict::TooShort, 16).find("too short") !=
-                std::string::npos);
+        QVERIFY(describeVerdict(BlockVerdict::TooShort, 16).find("too short") != std::string::npos);
     }
 };
 

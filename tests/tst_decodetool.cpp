@@ -1,9 +1,9 @@
 // ostra12-decode run as a user runs it: capture in, report bytes out.
 
 #include "RealConditions.h"
+#include "SerialTestSupport.h"
 #include "TestFiles.h"
 #include "WorkedExample.h"
-#include "SerialTestSupport.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,7 +11,6 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTemporaryDir>
 #include <sys/stat.h>
 
 #include <csignal>
@@ -43,7 +42,6 @@ Run runDecode(const QStringList &arguments, const QByteArray &input = {})
     return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
             process.readAllStandardOutput(), process.readAllStandardError()};
 }
-
 
 const QString kSamples = QStringLiteral(OSTRA12_SAMPLES_DIR);
 
@@ -100,12 +98,12 @@ private slots:
                                       << "cannot read /nonexistent/capture.bin: No such file";
         QTest::newRow("a folder") << QStringList{kSamples} << "cannot read " + kSamples;
         QTest::newRow("unknown option") << QStringList{"--frobnicate"} << "Unknown option";
-        QTest::newRow("--baud without --com") << QStringList{"--baud", "9600"}
-                                              << "--baud goes with --com";
-        QTest::newRow("--transfers without --com") << QStringList{"--transfers", "2", "-"}
-                                                   << "--transfers goes with --com";
-        QTest::newRow("port out of range") << QStringList{"--com", "256"}
-                                           << "--com takes a whole number from 1 to 255";
+        QTest::newRow("--baud without --com")
+            << QStringList{"--baud", "9600"} << "--baud goes with --com";
+        QTest::newRow("--transfers without --com")
+            << QStringList{"--transfers", "2", "-"} << "--transfers goes with --com";
+        QTest::newRow("port out of range")
+            << QStringList{"--com", "256"} << "--com takes a whole number from 1 to 255";
     }
     void failures()
     {
@@ -121,8 +119,10 @@ private slots:
     {
         QTest::addColumn<QString>("option");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("help") << "--help" << "--com <N>";
-        QTest::newRow("version") << "--version" << "ostra12-decode 1.0.0";
+        QTest::newRow("help") << "--help"
+                              << "--com <N>";
+        QTest::newRow("version") << "--version"
+                                 << "ostra12-decode 1.0.0";
     }
     void helpAndVersion()
     {
@@ -198,8 +198,7 @@ private slots:
     {
         ostra::test::PrivateSettingsFolder settings;
         std::unique_ptr<QProcess> sim(ostra::test::startSimulator(
-            {"--link", "6", "--transfers", "40", "--records", "15", "--seed", "9", "--baud",
-             "0"}));
+            {"--link", "6", "--transfers", "40", "--records", "15", "--seed", "9", "--baud", "0"}));
         const Run run = runDecode({"--com", "6", "--transfers", "40"});
         QCOMPARE(run.exitCode, 0);
         const QList<QByteArray> lines = run.out.split('\n');
@@ -310,13 +309,13 @@ private slots:
         QTest::newRow("--transfers nan")
             << QStringList{"--transfers", "nan"}
             << "--transfers takes a whole number from 0 to 1000000000, not 'nan'";
-        QTest::newRow("--capture of a folder") << QStringList{"--capture", kSamples}
-                                               << "it is a folder, not a capture";
+        QTest::newRow("--capture of a folder")
+            << QStringList{"--capture", kSamples} << "it is a folder, not a capture";
         QTest::newRow("--capture with --transfers")
             << QStringList{"--capture", kSamples + "/sample-capture.bin", "--transfers", "2"}
             << "--transfers is for generated transfers";
-        QTest::newRow("--hold inf") << QStringList{"--hold", "inf"}
-                                    << "--hold takes a number of seconds from 0 to 86400";
+        QTest::newRow("--hold inf")
+            << QStringList{"--hold", "inf"} << "--hold takes a number of seconds from 0 to 86400";
     }
     void simulatorRefusesBadFlags()
     {

@@ -2,17 +2,18 @@
 // transfer, a save killed part-way.
 
 #include "CommControl.h"
-#include "MainU.h"
 #include "GeneratedTransfers.h"
+#include "MainU.h"
 #include "ModalAnswerer.h"
 #include "RealConditions.h"
-#include "TestFiles.h"
 #include "ReceivePath.h"
 #include "SerialTestSupport.h"
+#include "TestFiles.h"
 #include "TransferMaker.h"
 #include "Windows1256.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QPlainTextEdit>
 #include <QProcess>
@@ -21,7 +22,6 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QThread>
-#include <QElapsedTimer>
 
 #include <csignal>
 #include <sys/resource.h>
@@ -72,10 +72,10 @@ private slots:
         constexpr int kTransfers = 10000;
         constexpr int kRecords = 5;
         PrivateSettingsFolder folder;
-        std::unique_ptr<QProcess> sim(ostra::test::startSimulator(
-            {"--link", "1", "--transfers", QString::number(kTransfers), "--records",
-             QString::number(kRecords), "--seed", "21", "--noise", "40", "--baud", "0",
-             "--linger", "300"}));
+        std::unique_ptr<QProcess> sim(
+            ostra::test::startSimulator({"--link", "1", "--transfers", QString::number(kTransfers),
+                                         "--records", QString::number(kRecords), "--seed", "21",
+                                         "--noise", "40", "--baud", "0", "--linger", "300"}));
         ModalAnswerer answerer;
         TForm1 form;
         form.show();
@@ -111,7 +111,8 @@ private slots:
         }
         QCOMPARE(index, expected.size());
 
-        const double perLine = double(late - early) * 1024 / double(kTransfers * kRecords - earlyLines);
+        const double perLine =
+            double(late - early) * 1024 / double(kTransfers * kRecords - earlyLines);
         qInfo("memory: %ld KiB at %lld lines, %ld KiB at %d lines: %.0f bytes per further line",
               early, static_cast<long long>(earlyLines), late, kTransfers * kRecords, perLine);
         QVERIFY2(perLine < kBytesPerLineBound, qPrintable(QString::number(perLine)));
@@ -122,8 +123,8 @@ private slots:
     {
         PrivateSettingsFolder folder;
         std::unique_ptr<QProcess> sim(ostra::test::startSimulator(
-            {"--link", "1", "--transfers", "400", "--records", "15", "--seed", "5", "--baud",
-             "0", "--interval", "0.002", "--linger", "60"}));
+            {"--link", "1", "--transfers", "400", "--records", "15", "--seed", "5", "--baud", "0",
+             "--interval", "0.002", "--linger", "60"}));
         ModalAnswerer answerer;
         TForm1 form;
         QTRY_VERIFY(form.counters().bytesReceived > 0);
@@ -141,7 +142,8 @@ private slots:
         for (QTextBlock block = form.Memo1->document()->begin(); block.isValid();
              block = block.next()) {
             if (!block.text().isEmpty()) {
-                QCOMPARE(block.text().left(6), QStringLiteral("%1 ").arg(++number, 5, 10, QLatin1Char('0')));
+                QCOMPARE(block.text().left(6),
+                         QStringLiteral("%1 ").arg(++number, 5, 10, QLatin1Char('0')));
             }
         }
         QVERIFY(number > 0);
@@ -208,11 +210,11 @@ private slots:
             // unnamed temporary file where the system has them, so look at its descriptors).
             const QString fds = QStringLiteral("/proc/%1/fd").arg(saver.processId());
             auto writingBeside = [&] {
-                const QStringList entries = QDir(fds).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
+                const QStringList entries =
+                    QDir(fds).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
                 for (const QString &fd : entries) {
                     char link[4096];
-                    const ssize_t n =
-                        ::readlink(qPrintable(fds + '/' + fd), link, sizeof link - 1);
+                    const ssize_t n = ::readlink(qPrintable(fds + '/' + fd), link, sizeof link - 1);
                     const QString target = QString::fromLocal8Bit(link, n > 0 ? n : 0);
                     if (target.startsWith(dir.path() + '/') && target != path) {
                         return true;
@@ -244,7 +246,6 @@ private slots:
         }
         QFAIL("the save finished every time before it could be killed");
     }
-
 };
 
 QTEST_MAIN(TestFaults)

@@ -79,9 +79,10 @@ private slots:
             {2, 32}, "ab");
         row("zero bytes are data", "START" + std::string(32, '\0') + "END", {32},
             std::string(32, '\0'));
-        row("two transfers", "START" + p32 + "END" + "START" + payload(48, 'A') + "END",
-            {32, 48}, p32);
-        row("marker split across noise is no marker", std::string("STA\0RT", 6) + p32 + std::string("EN\0D", 4), {}, "");
+        row("two transfers", "START" + p32 + "END" + "START" + payload(48, 'A') + "END", {32, 48},
+            p32);
+        row("marker split across noise is no marker",
+            std::string("STA\0RT", 6) + p32 + std::string("EN\0D", 4), {}, "");
         row("case matters", "start" + p32 + "end", {}, "");
         row("nothing", "", {}, "");
     }
@@ -156,7 +157,7 @@ private slots:
         ReceivePath path;
         CountingLog log;
         std::string header(16, '\0');
-        header[4] = 1; // two records
+        header[4] = 1;                                                      // two records
         const std::string stream = "START" + header + payload(32) + "END" + // decoded, 2 lines
                                    "START" + payload(40) + "END" +          // not whole slots
                                    "START" + payload(16) + "END" +          // too short

@@ -5,8 +5,8 @@
 #include "GeneratedTransfers.h"
 #include "MainU.h"
 #include "ModalAnswerer.h"
-#include "ReceivePath.h"
 #include "RealConditions.h"
+#include "ReceivePath.h"
 #include "ReportJournal.h"
 #include "SerialTestSupport.h"
 #include "StatusLabel.h"
@@ -24,8 +24,8 @@
 #include <QTest>
 
 #include <csignal>
-#include <sys/stat.h>
 #include <memory>
+#include <sys/stat.h>
 
 using namespace ostra;
 using namespace ostra::test;
@@ -42,9 +42,15 @@ QByteArray journalOf(unsigned seed, int transfers, int records)
     return bytes;
 }
 
-QString question(const SeenBox &box) { return box.text; }
+QString question(const SeenBox &box)
+{
+    return box.text;
+}
 
-QByteArray reportOf(const QList<QByteArray> &lines) { return lines.join("\r\n") + "\r\n"; }
+QByteArray reportOf(const QList<QByteArray> &lines)
+{
+    return lines.join("\r\n") + "\r\n";
+}
 
 // Steps an operator takes in the window.
 void receive(TForm1 &form, PseudoTerminal &line)
@@ -63,7 +69,8 @@ void typeNote(TForm1 &form)
 
 QStringList filesIn(const QString &folder, const QString &pattern)
 {
-    return QDir(folder).entryList({pattern}, QDir::Files | QDir::System | QDir::Dirs | QDir::NoDotAndDotDot);
+    return QDir(folder).entryList({pattern},
+                                  QDir::Files | QDir::System | QDir::Dirs | QDir::NoDotAndDotDot);
 }
 
 } // namespace
@@ -79,9 +86,9 @@ private slots:
     {
         constexpr int kRecords = 15;
         PrivateSettingsFolder folder;
-        std::unique_ptr<QProcess> sim(startSimulator({"--link", "1", "--transfers", "400",
-                                                      "--records", QString::number(kRecords),
-                                                      "--seed", "9", "--baud", "38400"}));
+        std::unique_ptr<QProcess> sim(
+            startSimulator({"--link", "1", "--transfers", "400", "--records",
+                            QString::number(kRecords), "--seed", "9", "--baud", "38400"}));
         QProcess app;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("QT_QPA_PLATFORM", "offscreen");
@@ -112,10 +119,12 @@ private slots:
         auto line = linkedPseudoTerminal(1);
         TForm1 form;
         QVERIFY(!answerer.boxes.isEmpty());
-        QVERIFY2(question(answerer.boxes[0]).startsWith(QStringLiteral("%1 lines received between ").arg(lines)),
+        QVERIFY2(question(answerer.boxes[0])
+                     .startsWith(QStringLiteral("%1 lines received between ").arg(lines)),
                  qPrintable(question(answerer.boxes[0])));
-        QVERIFY(question(answerer.boxes[0]).endsWith(
-            "were not saved when Ostra12 last stopped. Put them back in the report?"));
+        QVERIFY(question(answerer.boxes[0])
+                    .endsWith(
+                        "were not saved when Ostra12 last stopped. Put them back in the report?"));
         QCOMPARE(answerer.boxes[0].buttons, QMessageBox::Yes | QMessageBox::No);
         QCOMPARE(form.reportLog().lineCount(), lines);
         QVERIFY(form.Memo1->document()->isModified()); // unsaved, so closing asks
@@ -129,7 +138,9 @@ private slots:
                  journal + exampleLineBytes(int(lines) + 1) + "\r\n");
         // Saved: the journal keeps the whole report, marked saved, and offers nothing.
         QCOMPARE(readAll(folder.journalPath()), readAll(dir.filePath("recovered.txt")));
-        QCOMPARE(readAll(QFileInfo(folder.journalPath()).path() + "/journal.saved").trimmed().toLongLong(),
+        QCOMPARE(readAll(QFileInfo(folder.journalPath()).path() + "/journal.saved")
+                     .trimmed()
+                     .toLongLong(),
                  QFileInfo(folder.journalPath()).size());
     }
 
@@ -145,15 +156,17 @@ private slots:
         QCOMPARE(answerer.boxes.size(), 1);
         QVERIFY(question(answerer.boxes[0]).startsWith("2 lines received between "));
         // When: the journal's times, Gregorian with the Persian date beside them.
-        QVERIFY2(question(answerer.boxes[0])
-                     .contains(QRegularExpression("between \\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d "
-                                                  "\\(\\d{4}/\\d\\d/\\d\\d\\) and ")),
-                 qPrintable(question(answerer.boxes[0])));
+        QVERIFY2(
+            question(answerer.boxes[0])
+                .contains(QRegularExpression("between \\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d "
+                                             "\\(\\d{4}/\\d\\d/\\d\\d\\) and ")),
+            qPrintable(question(answerer.boxes[0])));
         QCOMPARE(form.Memo1->toPlainText(), QString());
-        const QStringList aside = QDir(QFileInfo(folder.journalPath()).path())
-                                      .entryList({"journal-*.txt"}, QDir::Files);
+        const QStringList aside =
+            QDir(QFileInfo(folder.journalPath()).path()).entryList({"journal-*.txt"}, QDir::Files);
         QCOMPARE(aside.size(), 1);
-        QVERIFY(aside[0].contains(QRegularExpression("^journal-\\d{4}-\\d\\d-\\d\\d-\\d{6}\\.txt$")));
+        QVERIFY(
+            aside[0].contains(QRegularExpression("^journal-\\d{4}-\\d\\d-\\d\\d-\\d{6}\\.txt$")));
         QCOMPARE(readAll(QFileInfo(folder.journalPath()).path() + '/' + aside[0]), left);
         QVERIFY(!QFileInfo::exists(folder.journalPath()));
         QVERIFY2(form.journalStatus()->text().contains(aside[0]),
@@ -168,7 +181,8 @@ private slots:
     void lineCutShortByAPowerCut()
     {
         PrivateSettingsFolder folder;
-        writeFile(folder.journalPath(), exampleLineBytes(1) + "\r\n" + exampleLineBytes(2).left(20));
+        writeFile(folder.journalPath(),
+                  exampleLineBytes(1) + "\r\n" + exampleLineBytes(2).left(20));
         auto line = linkedPseudoTerminal(1);
         ModalAnswerer answerer({QMessageBox::Yes});
         TForm1 form;
@@ -184,8 +198,9 @@ private slots:
         // journal as in the view, and takes the next number.
         line->write(exampleTransfer());
         QTRY_COMPARE(form.reportLog().lineCount(), 3);
-        QCOMPARE(readAll(folder.journalPath()),
-                 reportOf({exampleLineBytes(1), exampleLineBytes(2).left(20), exampleLineBytes(3)}));
+        QCOMPARE(
+            readAll(folder.journalPath()),
+            reportOf({exampleLineBytes(1), exampleLineBytes(2).left(20), exampleLineBytes(3)}));
     }
 
     // A damaged line of any length is quoted in part: the question stays a question.
@@ -218,8 +233,7 @@ private slots:
             << QStringList{"note", "receive"} << 2
             << QList<QByteArray>{"note", exampleLineBytes(2), exampleLineBytes(3)};
         QTest::newRow("a typed note and a pause")
-            << QStringList{"note", "pause"} << 1
-            << QList<QByteArray>{"note", exampleLineBytes(2)};
+            << QStringList{"note", "pause"} << 1 << QList<QByteArray>{"note", exampleLineBytes(2)};
         QTest::newRow("receive, note, save, receive")
             << QStringList{"receive", "note", "save", "receive"} << 1
             << QList<QByteArray>{exampleLineBytes(1), "note", exampleLineBytes(3),
@@ -234,7 +248,8 @@ private slots:
         auto line = linkedPseudoTerminal(1);
         QTemporaryDir dir;
         {
-            ModalAnswerer answerer({QMessageBox::Ok}, {ModalAnswerer::saveAs(dir.filePath("a.txt"))});
+            ModalAnswerer answerer({QMessageBox::Ok},
+                                   {ModalAnswerer::saveAs(dir.filePath("a.txt"))});
             TForm1 form;
             form.show();
             for (const QString &step : steps) {
@@ -246,7 +261,8 @@ private slots:
                     QTest::qWait(1500); // typing has stopped for a while
                 } else if (step == "save") {
                     form.btnSave->click();
-                    QCOMPARE(answerer.boxes.constLast().text, QStringLiteral("File Saved Successfully."));
+                    QCOMPARE(answerer.boxes.constLast().text,
+                             QStringLiteral("File Saved Successfully."));
                 }
             }
         }
@@ -308,7 +324,8 @@ private slots:
         ModalAnswerer answerer({QMessageBox::Yes});
         TForm1 form;
         QCOMPARE(answerer.boxes.size(), 1);
-        QVERIFY(question(answerer.boxes[0]).startsWith(QStringLiteral("%1 lines received").arg(shown)));
+        QVERIFY(
+            question(answerer.boxes[0]).startsWith(QStringLiteral("%1 lines received").arg(shown)));
         line->write(exampleTransfer());
         QTRY_COMPARE(form.reportLog().lineCount(), shown + 1);
         QVERIFY(form.Memo1->toPlainText().endsWith(exampleLine(int(shown) + 1) + "\n"));
@@ -525,8 +542,9 @@ private slots:
         second.cboCom->setCurrentIndex(1);
         second.btnSetPort->click();
         QVERIFY(second.Com->PortOpen());
-        QVERIFY2(second.journalStatus()->text().contains("another Ostra12 window keeps the journal"),
-                 qPrintable(second.journalStatus()->text()));
+        QVERIFY2(
+            second.journalStatus()->text().contains("another Ostra12 window keeps the journal"),
+            qPrintable(second.journalStatus()->text()));
         QVERIFY(first.journalStatus()->text().isEmpty());
         line2->write(exampleTransfer() + exampleTransfer());
         QTRY_COMPARE(second.reportLog().lineCount(), 2);

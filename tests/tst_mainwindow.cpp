@@ -1,7 +1,6 @@
 // The real window, offscreen: start-up with stored settings, Set Port, receiving, the error box,
 // the status line, saving, clearing and closing.
 
-#include "TestFiles.h"
 #include "CommControl.h"
 #include "ErrorBox.h"
 #include "MainU.h"
@@ -9,22 +8,23 @@
 #include "RealConditions.h"
 #include "SerialTestSupport.h"
 #include "StatusLabel.h"
+#include "TestFiles.h"
 #include "WorkedExample.h"
 
+#include <QClipboard>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QInputMethodEvent>
 #include <QLabel>
-#include <QClipboard>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
-#include <QInputMethodEvent>
 #include <QTest>
-#include <sys/stat.h>
 #include <QTextBlock>
 #include <QTextLayout>
+#include <sys/stat.h>
 
 #include <map>
 #include <optional>
@@ -39,7 +39,10 @@ namespace {
 
 const QByteArray kRegHeader = "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\Velmo\\Ostra12]\r\n";
 
-QByteArray storeWith(const QByteArray &values) { return kRegHeader + values; }
+QByteArray storeWith(const QByteArray &values)
+{
+    return kRegHeader + values;
+}
 
 const QByteArray kTransfer = kExampleTransfer;
 
@@ -92,11 +95,16 @@ private slots:
     {
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("letter gets a full stop") << "no such device" << "no such device.";
-        QTest::newRow("full stop stays single") << "done." << "done.";
-        QTest::newRow("bracket sorts before the stop") << "(x)" << "(x)";
-        QTest::newRow("question mark sorts after") << "really?" << "really?.";
-        QTest::newRow("empty") << "" << "";
+        QTest::newRow("letter gets a full stop") << "no such device"
+                                                 << "no such device.";
+        QTest::newRow("full stop stays single") << "done."
+                                                << "done.";
+        QTest::newRow("bracket sorts before the stop") << "(x)"
+                                                       << "(x)";
+        QTest::newRow("question mark sorts after") << "really?"
+                                                   << "really?.";
+        QTest::newRow("empty") << ""
+                               << "";
     }
     void errorBoxText()
     {
@@ -114,8 +122,8 @@ private slots:
         QTest::newRow("--help") << "--help" << 0 << "Usage: ostra12 [options]";
         QTest::newRow("--version") << "--version" << 0 << "ostra12 1.0.0";
         QTest::newRow("unknown option") << "--bogus" << 2 << "ostra12: Unknown option 'bogus'.";
-        QTest::newRow("a stray argument") << "report.txt" << 2
-                                          << "ostra12: Unexpected argument 'report.txt'.";
+        QTest::newRow("a stray argument")
+            << "report.txt" << 2 << "ostra12: Unexpected argument 'report.txt'.";
     }
     void commandLine()
     {
@@ -132,7 +140,8 @@ private slots:
         QVERIFY(app.waitForFinished(10000));
         QCOMPARE(app.exitStatus(), QProcess::NormalExit);
         QCOMPARE(app.exitCode(), status);
-        const QByteArray said = status == 0 ? app.readAllStandardOutput() : app.readAllStandardError();
+        const QByteArray said =
+            status == 0 ? app.readAllStandardOutput() : app.readAllStandardError();
         QVERIFY2(said.contains(shown.toUtf8()), said.constData());
     }
 
@@ -161,8 +170,8 @@ private slots:
         form.cboCom->showPopup();
         form.cboCom->hidePopup();
         QCOMPARE(form.cboCom->itemData(0, Qt::ToolTipRole).toString(),
-                 QStringLiteral("%1 → %2").arg(portLinkPath(1),
-                                               QString::fromStdString(t.rig.lines.at(1)->serialPath())));
+                 QStringLiteral("%1 → %2").arg(
+                     portLinkPath(1), QString::fromStdString(t.rig.lines.at(1)->serialPath())));
         QCOMPARE(form.cboCom->itemData(2, Qt::ToolTipRole).toString(),
                  QStringLiteral("%1 → %2: no such device")
                      .arg(portLinkPath(3), PrivateSettingsFolder::nowhere(3)));
@@ -207,8 +216,8 @@ private slots:
         QTest::addColumn<int>("port");
         QTest::addColumn<QString>("rate");
 
-        QTest::newRow("normal start") << storeWith("\"Port\"=dword:00000002\r\n\"Baud\"=\"19200\"\r\n")
-                                      << 2 << "19200";
+        QTest::newRow("normal start")
+            << storeWith("\"Port\"=dword:00000002\r\n\"Baud\"=\"19200\"\r\n") << 2 << "19200";
         QTest::newRow("first run, no store") << QByteArray() << 1 << "9600";
         QTest::newRow("port 9 is outside the list")
             << storeWith("\"Port\"=dword:00000009\r\n\"Baud\"=\"9600\"\r\n") << 9 << "9600";
@@ -251,10 +260,11 @@ private slots:
         QCOMPARE(form.cboCom->currentIndex(), port <= 8 ? port - 1 : -1);
         QCOMPARE(form.cboBaud->currentText(), rate);
         QCOMPARE(form.Memo1->toPlainText(), QString());
-        QCOMPARE(t.rig.stored(), storeWith(QStringLiteral("\"Baud\"=\"%1\"\r\n\"Port\"=dword:%2\r\n")
-                                               .arg(rate)
-                                               .arg(port, 8, 16, QLatin1Char('0'))
-                                               .toUtf8()));
+        QCOMPARE(t.rig.stored(),
+                 storeWith(QStringLiteral("\"Baud\"=\"%1\"\r\n\"Port\"=dword:%2\r\n")
+                               .arg(rate)
+                               .arg(port, 8, 16, QLatin1Char('0'))
+                               .toUtf8()));
         QVERIFY2(form.portStatus()->text().endsWith(QStringLiteral(", %1,n,8,1, open").arg(rate)),
                  qPrintable(form.portStatus()->text()));
         QVERIFY(form.portStatus()->text().contains(
@@ -299,9 +309,9 @@ private slots:
         WindowTest t;
         t.rig.store(storeWith("\"Port\"=dword:00000001\r\n\"Baud\"=\"9600\"\r\n"));
         const QByteArray before = t.rig.stored();
-        for (const QString &path : {t.rig.folder.path(), t.rig.folder.path() + "/Velmo",
-                                    settingsFolder(), t.rig.storePath(),
-                                    QString::fromStdString(t.rig.lines.at(1)->serialPath())}) {
+        for (const QString &path :
+             {t.rig.folder.path(), t.rig.folder.path() + "/Velmo", settingsFolder(),
+              t.rig.storePath(), QString::fromStdString(t.rig.lines.at(1)->serialPath())}) {
             QVERIFY2(giveToTestUser(path), qPrintable(path));
         }
         QVERIFY(QFile::setPermissions(t.rig.storePath(), QFile::ReadOwner | QFile::ReadOther));
@@ -314,7 +324,8 @@ private slots:
         QVERIFY(form.Com->PortOpen());
         QVERIFY2(form.portStatus()->text().contains(
                      QStringLiteral("this choice will not be remembered: Cannot save the port "
-                                    "settings in %1").arg(t.rig.storePath())),
+                                    "settings in %1")
+                         .arg(t.rig.storePath())),
                  qPrintable(form.portStatus()->text()));
         QCOMPARE(t.rig.stored(), before);
         t.rig.send(1, kTransfer);
@@ -330,28 +341,48 @@ private slots:
         QTest::addColumn<int>("port");
         QTest::addColumn<QString>("rate");
         QTest::addColumn<QString>("notTaken");
-        const QString badRate = "was not taken (the rate must be a whole number from 50 to 4000000)";
-        QTest::newRow("chosen port and typed rate") << "Com3" << "57600" << 3 << "57600" << "";
-        QTest::newRow("COM12 typed") << "COM12" << "115200" << 12 << "115200" << "";
-        QTest::newRow("com12 typed") << "com12" << "9600" << 12 << "9600" << "";
-        QTest::newRow("rate abc keeps the old rate") << "Com3" << "abc" << 3 << "19200"
+        const QString badRate =
+            "was not taken (the rate must be a whole number from 50 to 4000000)";
+        QTest::newRow("chosen port and typed rate") << "Com3"
+                                                    << "57600" << 3 << "57600"
+                                                    << "";
+        QTest::newRow("COM12 typed") << "COM12"
+                                     << "115200" << 12 << "115200"
+                                     << "";
+        QTest::newRow("com12 typed") << "com12"
+                                     << "9600" << 12 << "9600"
+                                     << "";
+        QTest::newRow("rate abc keeps the old rate") << "Com3"
+                                                     << "abc" << 3 << "19200"
                                                      << "the rate \"abc\" " + badRate;
-        QTest::newRow("rate 0") << "Com3" << "0" << 3 << "19200" << "the rate \"0\" " + badRate;
-        QTest::newRow("rate -1") << "Com3" << "-1" << 3 << "19200" << "the rate \"-1\" " + badRate;
-        QTest::newRow("rate 99999999999")
-            << "Com3" << "99999999999" << 3 << "19200" << "the rate \"99999999999\" " + badRate;
+        QTest::newRow("rate 0") << "Com3"
+                                << "0" << 3 << "19200"
+                                << "the rate \"0\" " + badRate;
+        QTest::newRow("rate -1") << "Com3"
+                                 << "-1" << 3 << "19200"
+                                 << "the rate \"-1\" " + badRate;
+        QTest::newRow("rate 99999999999") << "Com3"
+                                          << "99999999999" << 3 << "19200"
+                                          << "the rate \"99999999999\" " + badRate;
         QTest::newRow("no port chosen keeps port and rate")
-            << "" << "4800" << 1 << "19200" << "the port \"\" was not taken (no port chosen)";
+            << ""
+            << "4800" << 1 << "19200"
+            << "the port \"\" was not taken (no port chosen)";
         QTest::newRow("text that names no port")
-            << "USB0" << "4800" << 1 << "19200"
+            << "USB0"
+            << "4800" << 1 << "19200"
             << "the port \"USB0\" was not taken (not a port name from Com1 to Com255)";
-        QTest::newRow("Com0") << "Com0" << "4800" << 1 << "19200"
-                              << "the port \"Com0\" was not taken (not a port name from Com1 to Com255)";
+        QTest::newRow("Com0")
+            << "Com0"
+            << "4800" << 1 << "19200"
+            << "the port \"Com0\" was not taken (not a port name from Com1 to Com255)";
         QTest::newRow("Com256, one past the last port")
-            << "Com256" << "4800" << 1 << "19200"
+            << "Com256"
+            << "4800" << 1 << "19200"
             << "the port \"Com256\" was not taken (not a port name from Com1 to Com255)";
-        QTest::newRow("port and rate with spaces around them")
-            << " com12 " << " 9600 " << 12 << "9600" << "";
+        QTest::newRow("port and rate with spaces around them") << " com12 "
+                                                               << " 9600 " << 12 << "9600"
+                                                               << "";
     }
     void setPortChoices()
     {
@@ -375,8 +406,10 @@ private slots:
         QCOMPARE(form.Com->CommPort(), qint16(port));
         QCOMPARE(form.Com->Settings(), rate + ",n,8,1");
         QVERIFY(form.Com->PortOpen());
-        QVERIFY(t.rig.stored().contains(
-            QStringLiteral("\"Baud\"=\"%1\"\r\n\"Port\"=dword:%2").arg(rate).arg(port, 8, 16, QLatin1Char('0')).toUtf8()));
+        QVERIFY(t.rig.stored().contains(QStringLiteral("\"Baud\"=\"%1\"\r\n\"Port\"=dword:%2")
+                                            .arg(rate)
+                                            .arg(port, 8, 16, QLatin1Char('0'))
+                                            .toUtf8()));
         // The lists and the status line show what is in force, and what was not taken.
         QCOMPARE(form.cboCom->currentText(), QStringLiteral("Com%1").arg(port));
         QCOMPARE(form.cboBaud->currentText(), rate);
@@ -466,7 +499,8 @@ private slots:
         // A keyboard layout that types U+2028 (as xdotool does), and an input method that
         // commits it.
         QTest::keyClicks(form.Memo1, "f");
-        QKeyEvent typed(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QStringLiteral("\u2028"));
+        QKeyEvent typed(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier,
+                        QStringLiteral("\u2028"));
         QApplication::sendEvent(form.Memo1, &typed);
         QTest::keyClicks(form.Memo1, "g");
         QInputMethodEvent committed;
@@ -525,14 +559,16 @@ private slots:
             form.btnSetPort->click();
             QVERIFY(form.Com->PortOpen());
             QVERIFY(form.portStatus()->text().endsWith("open"));
-            device->write(std::string(kTransfer.mid(20).constData(), size_t(kTransfer.size() - 20)));
+            device->write(
+                std::string(kTransfer.mid(20).constData(), size_t(kTransfer.size() - 20)));
         } else if (then == "same name") {
             QTRY_VERIFY_WITH_TIMEOUT(form.Com->PortOpen(), 3000);
             QVERIFY2(form.portStatus()->text().contains("came back and was opened again"),
                      qPrintable(form.portStatus()->text()));
             QCOMPARE(form.Com->Settings(), QStringLiteral("9600,n,8,1"));
             // The rest of the cut-off transfer: alone, 17 bytes.
-            device->write(std::string(kTransfer.mid(20).constData(), size_t(kTransfer.size() - 20)));
+            device->write(
+                std::string(kTransfer.mid(20).constData(), size_t(kTransfer.size() - 20)));
             QTRY_VERIFY2(form.transferStatus()->text().contains("rejected: 17 bytes"),
                          qPrintable(form.transferStatus()->text()));
             device->write(exampleTransfer());
@@ -543,9 +579,10 @@ private slots:
             } else {
                 QVERIFY(QFile::remove(portLinkPath(port)));
             }
-            const QString now = then == "other device"
-                                    ? portLinkPath(port) + " → " + QString::fromStdString(other->serialPath())
-                                    : QStringLiteral("/dev/ttyS199");
+            const QString now =
+                then == "other device"
+                    ? portLinkPath(port) + " → " + QString::fromStdString(other->serialPath())
+                    : QStringLiteral("/dev/ttyS199");
             QTRY_VERIFY2(form.portStatus()->text().contains(
                              QStringLiteral("Com%1 → %2 → %3: the device went away, and Com%1 now "
                                             "leads to %4 instead; it is not opened until you "
@@ -659,13 +696,18 @@ private slots:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("target");
         QTest::addColumn<QString>("reason");
-        QTest::newRow("path under a file") << "report" << "old.txt/report.txt" << "Cannot save";
-        QTest::newRow("text Windows-1256 cannot hold")
-            << "\u4E2D" << "old.txt" << "cannot represent";
-        QTest::newRow("a file marked read-only") << "report" << "read-only.txt"
+        QTest::newRow("path under a file") << "report"
+                                           << "old.txt/report.txt"
+                                           << "Cannot save";
+        QTest::newRow("text Windows-1256 cannot hold") << "\u4E2D"
+                                                       << "old.txt"
+                                                       << "cannot represent";
+        QTest::newRow("a file marked read-only") << "report"
+                                                 << "read-only.txt"
                                                  << "Cannot save";
-        QTest::newRow("the journal of unsaved lines")
-            << "report" << "journal" << "it is the journal of unsaved lines";
+        QTest::newRow("the journal of unsaved lines") << "report"
+                                                      << "journal"
+                                                      << "it is the journal of unsaved lines";
     }
     void failedSaves()
     {
@@ -677,7 +719,8 @@ private slots:
         QString path = dir.filePath(target);
         if (target == "read-only.txt") {
             writeFile(path, "precious");
-            QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+            QVERIFY(QFile::setPermissions(path,
+                                          QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
         }
         WindowTest t({QMessageBox::Yes, QMessageBox::Ok}, {});
         TForm1 &form = t.open();
@@ -778,7 +821,7 @@ private slots:
         QFETCH(bool, saves);
         QTemporaryDir dir;
         WindowTest t({QMessageBox::StandardButton(answer), QMessageBox::Ok},
-                               {ModalAnswerer::saveAs(dir.filePath("r.txt"))});
+                     {ModalAnswerer::saveAs(dir.filePath("r.txt"))});
         TForm1 &form = t.open();
         form.show();
         t.rig.send(1, kTransfer);

@@ -66,7 +66,8 @@ private slots:
         form.btnSave->click();
         QCOMPARE(answerer.boxes.constLast().text, QStringLiteral("پرونده با موفقیت ذخیره شد."));
         // Qt's own button, translated too.
-        QMessageBox box(QMessageBox::Question, QString(), QString(), QMessageBox::Yes | QMessageBox::No);
+        QMessageBox box(QMessageBox::Question, QString(), QString(),
+                        QMessageBox::Yes | QMessageBox::No);
         QCOMPARE(box.button(QMessageBox::Yes)->text(), QStringLiteral("&بله"));
         const QByteArray expected = exampleLineBytes(1) + "\r\n" + exampleLineBytes(2) + "\r\nnote";
         QCOMPARE(readAll(dir.filePath("fa.txt")), expected);
@@ -80,12 +81,14 @@ private slots:
         const QDateTime moment(QDate(2024, 12, 14), QTime(13, 4, 12));
         QCOMPARE(momentForPeople(moment), QStringLiteral("۱۴۰۳/۰۹/۲۴ ۱۳:۰۴:۱۲"));
         PrivateSettingsFolder folder;
-        writeFile(folder.journalPath(), exampleLineBytes(1) + "\r\n" + exampleLineBytes(2) + "\r\n");
+        writeFile(folder.journalPath(),
+                  exampleLineBytes(1) + "\r\n" + exampleLineBytes(2) + "\r\n");
         auto line = linkedPseudoTerminal(1);
         ModalAnswerer answerer({QMessageBox::No});
         TForm1 form;
         QCOMPARE(answerer.boxes.size(), 1);
-        QVERIFY2(answerer.boxes[0].text.startsWith(QStringLiteral("۲ سطر دریافت‌شده میان ۱۴")),
+        QVERIFY2(answerer.boxes[0].text.startsWith(
+                     QStringLiteral("۲ سطر دریافت‌شده میان ۱۴")),
                  qPrintable(answerer.boxes[0].text));
     }
 };

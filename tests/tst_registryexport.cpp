@@ -34,8 +34,6 @@ QByteArray serialise(const QSettings::SettingsMap &map)
 
 const QString kOstra = QStringLiteral("HKEY_CURRENT_USER\\Software\\Velmo\\Ostra12");
 
-
-
 } // namespace
 
 class TestRegistryExport : public QObject
@@ -49,7 +47,8 @@ private slots:
         QVERIFY(parse(kRichFile, map));
         QCOMPARE(map.value(registrySettingsKey(kOstra, "Port")).typeId(), int(QMetaType::UInt));
         QCOMPARE(map.value(registrySettingsKey(kOstra, "Port")).toUInt(), 3u);
-        QCOMPARE(map.value(registrySettingsKey(kOstra, "Baud")).toString(), QStringLiteral("19200"));
+        QCOMPARE(map.value(registrySettingsKey(kOstra, "Baud")).toString(),
+                 QStringLiteral("19200"));
         QCOMPARE(map.value(registrySettingsKey("HKEY_CURRENT_USER\\Software\\Other/Program", "a/b"))
                      .toString(),
                  QStringLiteral("slash \"quoted\" \\ back"));
@@ -98,7 +97,6 @@ private slots:
         QVERIFY(!values.port.isValid());
         QVERIFY(!values.baud.isValid());
     }
-
 };
 
 QTEST_GUILESS_MAIN(TestRegistryExport)

@@ -1,10 +1,10 @@
 // The report log over a text document, Windows-1256, and saving.
 
-#include "TestFiles.h"
-#include "WorkedExample.h"
 #include "ReportFile.h"
 #include "ReportLog.h"
+#include "TestFiles.h"
 #include "Windows1256.h"
+#include "WorkedExample.h"
 
 #include <QDir>
 #include <QFile>
@@ -76,7 +76,9 @@ QString reportOfLines(int lines)
 
 bool leaveFree(const QString &folder, qint64 kibibytes)
 {
-    struct statvfs fs{};
+    struct statvfs fs
+    {
+    };
     if (::statvfs(QFile::encodeName(folder).constData(), &fs) != 0) {
         return false;
     }
@@ -88,7 +90,6 @@ bool leaveFree(const QString &folder, qint64 kibibytes)
 }
 
 #endif
-
 
 } // namespace
 
@@ -122,9 +123,14 @@ private slots:
         QTest::addColumn<QString>("before");
         QTest::addColumn<QString>("saved");
         QTest::addColumn<int>("lines");
-        QTest::newRow("empty view") << "" << "L1\r\nL2\r\n" << 2;
-        QTest::newRow("after a final break") << "typed\n" << "typed\r\nL1\r\nL2\r\n" << 3;
-        QTest::newRow("after text without a break") << "typed" << "typed\r\nL1\r\nL2" << 3;
+        QTest::newRow("empty view") << ""
+                                    << "L1\r\nL2\r\n"
+                                    << 2;
+        QTest::newRow("after a final break") << "typed\n"
+                                             << "typed\r\nL1\r\nL2\r\n"
+                                             << 3;
+        QTest::newRow("after text without a break") << "typed"
+                                                    << "typed\r\nL1\r\nL2" << 3;
     }
     void appending()
     {
@@ -158,8 +164,8 @@ private slots:
 
     void windows1256()
     {
-        const QString question = fromWindows1256(
-            "\xC7\xD8\xE1\xC7\xDA\xC7\xCA\x20\x81\xC7\x98\x20\xD4\xE6\xCF\xBF");
+        const QString question =
+            fromWindows1256("\xC7\xD8\xE1\xC7\xDA\xC7\xCA\x20\x81\xC7\x98\x20\xD4\xE6\xCF\xBF");
         QCOMPARE(question, QStringLiteral("اطلاعات پاک شود؟"));
         QCOMPARE(toWindows1256(question).value_or("none"),
                  QByteArray("\xC7\xD8\xE1\xC7\xDA\xC7\xCA\x20\x81\xC7\x98\x20\xD4\xE6\xCF\xBF"));
@@ -208,9 +214,8 @@ private slots:
         QTest::newRow("presentation form of Beh") << QStringLiteral("\uFE91") << QByteArray("\xC8");
         QTest::newRow("fullwidth letters") << QStringLiteral("\uFF21\uFF42") << QByteArray("Ab");
         QTest::newRow("accented capital") << QStringLiteral("\u00C0") << QByteArray("A");
-        QTest::newRow("a Persian note")
-            << QStringLiteral("\u06A9\u06CC\u0644\u0648 \u06F1\u06F2")
-            << QByteArray("\x98\xED\xE1\xE6 12");
+        QTest::newRow("a Persian note") << QStringLiteral("\u06A9\u06CC\u0644\u0648 \u06F1\u06F2")
+                                        << QByteArray("\x98\xED\xE1\xE6 12");
     }
     void bestFitOnSave()
     {
@@ -227,10 +232,10 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<int>("line");
         QTest::addColumn<QString>("sentence");
-        QTest::newRow("Chinese on line 3") << "a\nb\nx\u4E2Dy\n" << 3
-                                            << "Line 3 holds \u201C\u4E2D\u201D (U+4E2D)";
-        QTest::newRow("emoji, a surrogate pair") << "\U0001F600" << 1
-                                                 << "Line 1 holds \u201C\U0001F600\u201D (U+1F600)";
+        QTest::newRow("Chinese on line 3") << "a\nb\nx\u4E2Dy\n"
+                                           << 3 << "Line 3 holds \u201C\u4E2D\u201D (U+4E2D)";
+        QTest::newRow("emoji, a surrogate pair")
+            << "\U0001F600" << 1 << "Line 1 holds \u201C\U0001F600\u201D (U+1F600)";
     }
     void unrepresentableCharacterIsNamed()
     {
@@ -318,10 +323,15 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("target");
         QTest::addColumn<QString>("reason");
-        QTest::newRow("unrepresentable text") << "line \u4E2D" << "old.txt"
+        QTest::newRow("unrepresentable text") << "line \u4E2D"
+                                              << "old.txt"
                                               << "cannot represent";
-        QTest::newRow("folder is a file") << "line" << "old.txt/report.txt" << "Cannot save";
-        QTest::newRow("no such folder") << "line" << "missing/report.txt" << "Cannot save";
+        QTest::newRow("folder is a file") << "line"
+                                          << "old.txt/report.txt"
+                                          << "Cannot save";
+        QTest::newRow("no such folder") << "line"
+                                        << "missing/report.txt"
+                                        << "Cannot save";
     }
     void failuresLeaveTheOldFile()
     {

@@ -1,9 +1,9 @@
 // The registry-export store: its format, and what it keeps of the user's file.
 
-#include "RegistryFiles.h"
-#include "TestFiles.h"
 #include "PortSettingsStore.h"
 #include "RegistryExport.h" // the size limit
+#include "RegistryFiles.h"
+#include "TestFiles.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -21,14 +21,7 @@ using namespace ostra::test;
 using ostra::test::readAll;
 using ostra::test::writeFile;
 
-namespace {
-
-
-
-
-
-
-} // namespace
+namespace {} // namespace
 
 class TestSettingsStore : public QObject
 {
@@ -96,10 +89,10 @@ private slots:
         QTest::addColumn<QByteArray>("values");
         QTest::addColumn<uint>("port");
         QTest::addColumn<QString>("baud");
-        QTest::newRow("lower-case names") << QByteArray("\"port\"=dword:00000002\r\n\"BAUD\"=\"4800\"\r\n")
-                                          << 2u << "4800";
-        QTest::newRow("hex(4) dword") << QByteArray("\"Port\"=hex(4):05,00,00,00\r\n\"Baud\"=\"9600\"\r\n")
-                                      << 5u << "9600";
+        QTest::newRow("lower-case names")
+            << QByteArray("\"port\"=dword:00000002\r\n\"BAUD\"=\"4800\"\r\n") << 2u << "4800";
+        QTest::newRow("hex(4) dword")
+            << QByteArray("\"Port\"=hex(4):05,00,00,00\r\n\"Baud\"=\"9600\"\r\n") << 5u << "9600";
         QTest::newRow("a later spelling wins, as an import leaves it")
             << QByteArray("\"Port\"=dword:00000001\r\n\"PORT\"=dword:00000004\r\n") << 4u << "";
     }
@@ -110,8 +103,8 @@ private slots:
         QFETCH(QString, baud);
         QTemporaryDir dir;
         const QString path = dir.filePath("settings.reg");
-        writeFile(path, "REGEDIT4\r\n\r\n[hkey_current_user\\software\\velmo\\OSTRA12]\r\n" +
-                            values);
+        writeFile(path,
+                  "REGEDIT4\r\n\r\n[hkey_current_user\\software\\velmo\\OSTRA12]\r\n" + values);
         PortSettingsStore store(path);
         const PortSettingsStore::Values read = store.read();
         QVERIFY(read.keyExists);
@@ -190,9 +183,9 @@ private slots:
         QCOMPARE(port, DWORD(12));
         wchar_t baud[32] = {};
         size = sizeof baud;
-        QCOMPARE(::RegQueryValueExW(key, L"Baud", nullptr, &type, reinterpret_cast<BYTE *>(baud),
-                                    &size),
-                 LONG(ERROR_SUCCESS));
+        QCOMPARE(
+            ::RegQueryValueExW(key, L"Baud", nullptr, &type, reinterpret_cast<BYTE *>(baud), &size),
+            LONG(ERROR_SUCCESS));
         QCOMPARE(type, DWORD(REG_SZ));
         QCOMPARE(QString::fromWCharArray(baud), QStringLiteral("115200"));
         ::RegCloseKey(key);

@@ -24,8 +24,7 @@ constexpr std::size_t kReadChunk = 1 << 20;
 
 void printSummary(const ReceivePath &receivePath)
 {
-    std::fprintf(stderr, "ostra12-decode: %s\n",
-                 describeCounters(receivePath.counters()).c_str());
+    std::fprintf(stderr, "ostra12-decode: %s\n", describeCounters(receivePath.counters()).c_str());
 }
 
 int decodeCapture(const std::string &file, StreamReport::Utf8Converter utf8)

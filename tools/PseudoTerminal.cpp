@@ -55,7 +55,10 @@ PseudoTerminal::PseudoTerminal()
     ::close(serial);
 }
 
-PseudoTerminal::~PseudoTerminal() { close(); }
+PseudoTerminal::~PseudoTerminal()
+{
+    close();
+}
 
 void PseudoTerminal::close()
 {

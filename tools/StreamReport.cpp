@@ -34,8 +34,8 @@ void StreamReport::flush()
 {
     size_t done = 0;
     while (done < m_buffer.size()) {
-        const auto written = ::write(m_fd, m_buffer.data() + done,
-                                     static_cast<unsigned>(m_buffer.size() - done));
+        const auto written =
+            ::write(m_fd, m_buffer.data() + done, static_cast<unsigned>(m_buffer.size() - done));
         if (written < 0 && errno == EINTR) {
             continue;
         }

@@ -18,7 +18,10 @@ public:
 
 private:
     int below(int n) { return static_cast<int>(m_random() % static_cast<std::uint32_t>(n)); }
-    std::uint8_t bcd(int value) { return static_cast<std::uint8_t>((value / 10) << 4 | value % 10); }
+    std::uint8_t bcd(int value)
+    {
+        return static_cast<std::uint8_t>((value / 10) << 4 | value % 10);
+    }
     std::mt19937 m_random;
 };
 

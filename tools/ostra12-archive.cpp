@@ -3,8 +3,10 @@
 //
 //   ostra12-archive [--archive FILE] import FILE...
 //   ostra12-archive [--archive FILE] export [--from DATE] [--to DATE] [--identifier TEXT]
-//                                           [--code-a N] [--code-b N] [--csv FILE|-] [--report FILE|-]
-//   ostra12-archive [--archive FILE] totals --by day|identifier|code-a|code-b [filters] [--csv FILE|-]
+//                                           [--code-a N] [--code-b N] [--csv FILE|-] [--report
+//                                           FILE|-]
+//   ostra12-archive [--archive FILE] totals --by day|identifier|code-a|code-b [filters] [--csv
+//   FILE|-]
 //
 // Exit status: 0 done, 1 the archive or an output could not be used, 2 a bad command line or an
 // input that cannot be read.
@@ -16,11 +18,11 @@
 #include "Windows1256.h"
 
 #include <QCommandLineParser>
-#include <QGuiApplication>
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 
 #include <cstdio>
 #include <optional>
@@ -33,7 +35,10 @@ constexpr int kDone = 0;
 constexpr int kArchiveFailed = 1;
 constexpr int kBadUse = 2;
 
-void say(const QString &text) { std::fprintf(stderr, "ostra12-archive: %s\n", qPrintable(text)); }
+void say(const QString &text)
+{
+    std::fprintf(stderr, "ostra12-archive: %s\n", qPrintable(text));
+}
 
 // Says how far a long job has come, at most once a second, on one line of standard error.
 class Progress
@@ -52,7 +57,8 @@ public:
             return;
         }
         ++m_shown;
-        std::fprintf(stderr, "\r%s: %lld records…", qPrintable(m_what), static_cast<long long>(done));
+        std::fprintf(stderr, "\r%s: %lld records…", qPrintable(m_what),
+                     static_cast<long long>(done));
         std::fflush(stderr);
     }
 
@@ -168,7 +174,8 @@ int importFile(RecordArchive &archive, const QString &path)
         return kBadUse;
     }
     if (!stored || !importer.flush()) {
-        say(QStringLiteral("cannot write the archive %1: %2").arg(archive.path(), archive.problem()));
+        say(QStringLiteral("cannot write the archive %1: %2")
+                .arg(archive.path(), archive.problem()));
         return kArchiveFailed;
     }
     std::printf("%s: %lld records, %lld new, %lld already archived\n", qPrintable(path),
@@ -263,7 +270,8 @@ std::optional<int> parseCommand(QCommandLineParser &parser, const QStringList &a
 bool openArchive(RecordArchive &archive)
 {
     if (!archive.open()) {
-        say(QStringLiteral("cannot open the archive %1: %2").arg(archive.path(), archive.problem()));
+        say(QStringLiteral("cannot open the archive %1: %2")
+                .arg(archive.path(), archive.problem()));
         return false;
     }
     if (!archive.keptAside().isEmpty()) {
@@ -282,7 +290,8 @@ int runImport(RecordArchive &archive, const QStringList &arguments)
         "out."));
     parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("A capture or a report."),
                                  QStringLiteral("FILE..."));
-    if (const std::optional<int> status = parseCommand(parser, arguments, QStringLiteral("import"))) {
+    if (const std::optional<int> status =
+            parseCommand(parser, arguments, QStringLiteral("import"))) {
         return *status;
     }
     if (parser.positionalArguments().isEmpty()) {
@@ -312,15 +321,17 @@ int runExport(RecordArchive &archive, const QStringList &arguments)
         "(Windows-1256, CR LF, numbered from 00001)."));
     FilterOptions filters;
     filters.addTo(parser);
-    const QCommandLineOption csv(QStringLiteral("csv"), QStringLiteral("Write CSV to FILE (- for "
-                                                                       "standard output)."),
+    const QCommandLineOption csv(QStringLiteral("csv"),
+                                 QStringLiteral("Write CSV to FILE (- for "
+                                                "standard output)."),
                                  QStringLiteral("FILE"));
     const QCommandLineOption report(QStringLiteral("report"),
                                     QStringLiteral("Write a saved report to FILE (- for standard "
                                                    "output)."),
                                     QStringLiteral("FILE"));
     parser.addOptions({csv, report});
-    if (const std::optional<int> status = parseCommand(parser, arguments, QStringLiteral("export"))) {
+    if (const std::optional<int> status =
+            parseCommand(parser, arguments, QStringLiteral("export"))) {
         return *status;
     }
     QString why;
@@ -328,10 +339,10 @@ int runExport(RecordArchive &archive, const QStringList &arguments)
     if (!filter || !parser.positionalArguments().isEmpty() ||
         (!parser.isSet(csv) && !parser.isSet(report))) {
         say(!filter ? why
-                    : parser.positionalArguments().isEmpty()
-                        ? QStringLiteral("export: say --csv FILE, --report FILE or both")
-                        : QStringLiteral("export: unexpected \"%1\"")
-                              .arg(parser.positionalArguments().constFirst()));
+            : parser.positionalArguments().isEmpty()
+                ? QStringLiteral("export: say --csv FILE, --report FILE or both")
+                : QStringLiteral("export: unexpected \"%1\"")
+                      .arg(parser.positionalArguments().constFirst()));
         return kBadUse;
     }
     if (!openArchive(archive)) {
@@ -343,8 +354,8 @@ int runExport(RecordArchive &archive, const QStringList &arguments)
         if (!parser.isSet(*option)) {
             continue;
         }
-        const ExportOutcome outcome =
-            write(archive, *filter, parser.value(*option), [&](qint64 done) { progress.update(done); });
+        const ExportOutcome outcome = write(archive, *filter, parser.value(*option),
+                                            [&](qint64 done) { progress.update(done); });
         if (!outcome.problem.isEmpty()) {
             say(outcome.problem);
             return kArchiveFailed;
@@ -370,7 +381,8 @@ int runTotals(RecordArchive &archive, const QStringList &arguments)
                                                 "instead of a table."),
                                  QStringLiteral("FILE"));
     parser.addOptions({by, csv});
-    if (const std::optional<int> status = parseCommand(parser, arguments, QStringLiteral("totals"))) {
+    if (const std::optional<int> status =
+            parseCommand(parser, arguments, QStringLiteral("totals"))) {
         return *status;
     }
     const QMap<QString, TotalsBy> groups = {{QStringLiteral("day"), TotalsBy::Day},
@@ -390,9 +402,8 @@ int runTotals(RecordArchive &archive, const QStringList &arguments)
     if (!openArchive(archive)) {
         return kArchiveFailed;
     }
-    const ExportOutcome outcome =
-        exportTotals(archive, groups.value(parser.value(by)), *filter,
-                     parser.isSet(csv) ? parser.value(csv) : QString());
+    const ExportOutcome outcome = exportTotals(archive, groups.value(parser.value(by)), *filter,
+                                               parser.isSet(csv) ? parser.value(csv) : QString());
     if (!outcome.problem.isEmpty()) {
         say(outcome.problem);
         return kArchiveFailed;
@@ -413,7 +424,8 @@ int runTicket(RecordArchive &archive, const QStringList &arguments)
     const QCommandLineOption roll(QStringLiteral("roll"),
                                   QStringLiteral("An 80 mm roll instead of an A6 page."));
     parser.addOptions({pdf, roll});
-    if (const std::optional<int> status = parseCommand(parser, arguments, QStringLiteral("ticket"))) {
+    if (const std::optional<int> status =
+            parseCommand(parser, arguments, QStringLiteral("ticket"))) {
         return *status;
     }
     bool number = false;
@@ -431,9 +443,9 @@ int runTicket(RecordArchive &archive, const QStringList &arguments)
         say(archive.problem());
         return kArchiveFailed;
     }
-    const QString problem = ticketPdf(*entry, *printed > 0,
-                                      parser.isSet(roll) ? TicketPaper::Roll80mm : TicketPaper::A6,
-                                      parser.value(pdf));
+    const QString problem =
+        ticketPdf(*entry, *printed > 0,
+                  parser.isSet(roll) ? TicketPaper::Roll80mm : TicketPaper::A6, parser.value(pdf));
     if (!problem.isEmpty() || !archive.notePrinted(id)) {
         say(problem.isEmpty() ? archive.problem() : problem);
         return kArchiveFailed;
@@ -488,21 +500,21 @@ int main(int argc, char **argv)
     QCoreApplication::setApplicationName(QStringLiteral("ostra12-archive"));
     QCoreApplication::setApplicationVersion(QStringLiteral(OSTRA12_VERSION));
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral(
-        "The archive of every record Ostra12 has received or imported.\n\n"
-        "Commands:\n"
-        "  import FILE...   import raw captures and saved reports\n"
-        "  export           write records as CSV or as a saved report\n"
-        "  totals           totals by day, identifier, code A or code B\n"
-        "  ticket ID        a record's ticket as a PDF\n"
-        "  day-report       the records and their totals as an A4 PDF\n"
-        "ostra12-archive COMMAND --help says more of each."));
+    parser.setApplicationDescription(
+        QStringLiteral("The archive of every record Ostra12 has received or imported.\n\n"
+                       "Commands:\n"
+                       "  import FILE...   import raw captures and saved reports\n"
+                       "  export           write records as CSV or as a saved report\n"
+                       "  totals           totals by day, identifier, code A or code B\n"
+                       "  ticket ID        a record's ticket as a PDF\n"
+                       "  day-report       the records and their totals as an A4 PDF\n"
+                       "ostra12-archive COMMAND --help says more of each."));
     parser.addHelpOption();
     parser.addVersionOption();
-    const QCommandLineOption archivePath(QStringLiteral("archive"),
-                                         QStringLiteral("The archive file (default: %1).")
-                                             .arg(RecordArchive::defaultPath()),
-                                         QStringLiteral("FILE"));
+    const QCommandLineOption archivePath(
+        QStringLiteral("archive"),
+        QStringLiteral("The archive file (default: %1).").arg(RecordArchive::defaultPath()),
+        QStringLiteral("FILE"));
     parser.addOption(archivePath);
     parser.addPositionalArgument(QStringLiteral("COMMAND"),
                                  QStringLiteral("import, export, totals, ticket or day-report."));
@@ -526,7 +538,8 @@ int main(int argc, char **argv)
     RecordArchive archive(parser.isSet(archivePath) ? parser.value(archivePath)
                                                     : RecordArchive::defaultPath());
     const QString command = rest.constFirst();
-    const QStringList commandArguments = QStringList{QStringLiteral("ostra12-archive")} + rest.mid(1);
+    const QStringList commandArguments =
+        QStringList{QStringLiteral("ostra12-archive")} + rest.mid(1);
     if (command == QLatin1String("import")) {
         return runImport(archive, commandArguments);
     }

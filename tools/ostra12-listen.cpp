@@ -2,14 +2,14 @@
 // UTF-8 (--utf8), and answers --help, --version and bad options. ostra12-decode hands it every
 // command line but the plain decoding of a capture, which it does itself without loading Qt.
 
-#include "ReceivePath.h"
 #include "CaptureDecoding.h"
+#include "ReceivePath.h"
 #include "StreamReport.h"
 #include "Windows1256.h"
 
 #include "CommControl.h"
-#include "CommEvent.h"
 #include "CommError.h"
+#include "CommEvent.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -154,7 +154,10 @@ void onSignal(int)
 #else
 std::atomic<bool> interrupted{false};
 
-void onSignal(int) { interrupted = true; }
+void onSignal(int)
+{
+    interrupted = true;
+}
 #endif
 
 // Listens on Com N until K transfers are decoded, a signal comes, or the port fails.
@@ -209,12 +212,11 @@ int listen(QCoreApplication &app, const Options &options)
             app.quit();
         }
     });
-    QObject::connect(&com, &ostra::CommControl::deviceLost, &app,
-                     [&](const QString &message) {
-                         std::fprintf(stderr, "ostra12-decode: %s\n", qPrintable(message));
-                         status = 1;
-                         app.quit();
-                     });
+    QObject::connect(&com, &ostra::CommControl::deviceLost, &app, [&](const QString &message) {
+        std::fprintf(stderr, "ostra12-decode: %s\n", qPrintable(message));
+        status = 1;
+        app.quit();
+    });
     try {
         com.setCommPort(static_cast<qint16>(options.com));
         com.setLineSettings(ostra::LineSettings().withRate(static_cast<qint32>(options.baud)));
@@ -227,8 +229,6 @@ int listen(QCoreApplication &app, const Options &options)
     ostra::printSummary(receivePath);
     return status;
 }
-
-
 
 } // namespace
 

@@ -127,7 +127,8 @@ Options parseOptions(const QCoreApplication &app)
     }
     const OptionReader read(parser);
     if (!parser.positionalArguments().isEmpty()) {
-        read.fail(QStringLiteral("unknown argument '%1'").arg(parser.positionalArguments().first()));
+        read.fail(
+            QStringLiteral("unknown argument '%1'").arg(parser.positionalArguments().first()));
     }
     Options o;
     o.link = static_cast<int>(read.integer("link", 1, 255, 0));
@@ -246,17 +247,18 @@ public:
             // Bytes due by now over the whole run, less those sent before this transfer.
             const double elapsed = duration<double>(steady_clock::now() - m_start).count();
             const long long dueInRun = static_cast<long long>(elapsed * double(m_baud) / 10) + 1;
-            const long long due = std::min<long long>(static_cast<long long>(bytes.size()),
-                                                      dueInRun - m_sentBefore);
+            const long long due =
+                std::min<long long>(static_cast<long long>(bytes.size()), dueInRun - m_sentBefore);
             if (due > static_cast<long long>(sent)) {
                 m_line.write(std::string_view(bytes).substr(sent, size_t(due) - sent));
                 sent = size_t(due);
                 continue;
             }
             // Until the next byte is due, and no longer.
-            const double nextAt = double(m_sentBefore + static_cast<long long>(sent)) * 10 / double(m_baud);
-            std::this_thread::sleep_until(m_start + duration_cast<steady_clock::duration>(
-                                                        duration<double>(nextAt)));
+            const double nextAt =
+                double(m_sentBefore + static_cast<long long>(sent)) * 10 / double(m_baud);
+            std::this_thread::sleep_until(
+                m_start + duration_cast<steady_clock::duration>(duration<double>(nextAt)));
         }
         m_sentBefore += static_cast<long long>(bytes.size());
     }
@@ -310,8 +312,8 @@ void sendGeneratedTransfers(PacedSender &sender, const Options &options)
 
 int simulate(const Options &options)
 {
-    const std::string capture = options.capture.isEmpty() ? std::string()
-                                                           : readCapture(options.capture);
+    const std::string capture =
+        options.capture.isEmpty() ? std::string() : readCapture(options.capture);
     ostra::PseudoTerminal line;
     std::printf("%s\n", line.serialPath().c_str());
     if (options.link != 0) {
