@@ -88,6 +88,17 @@ private slots:
         QVERIFY(text.startsWith(ostra::test::exampleLine(1) + "\n"));
         QVERIFY(!run.out.contains('\r'));
         QCOMPARE(run.out.count('\n'), 4);
+
+        // Without Qt: ostra12-decode alone, with no ostra12-listen beside it to hand over to.
+        QTemporaryDir alone;
+        QVERIFY(QFile::copy(QStringLiteral(OSTRA12_DECODE_TOOL), alone.filePath("ostra12-decode")));
+        QFile::setPermissions(alone.filePath("ostra12-decode"), QFile::ReadOwner | QFile::ExeOwner);
+        QProcess decode;
+        decode.start(alone.filePath("ostra12-decode"),
+                     {"--utf8", kSamples + "/sample-capture.bin"});
+        QVERIFY(decode.waitForFinished(10000));
+        QCOMPARE(decode.exitCode(), 0);
+        QCOMPARE(decode.readAllStandardOutput(), run.out);
     }
 
     void failures_data()

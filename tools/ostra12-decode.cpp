@@ -3,10 +3,12 @@
 //
 // Decoding a capture is plain C++ and needs nothing else: that is done here, without Qt, so that
 // the program's memory stays a few MiB however long the input (Qt Core alone would take more
-// than 9 MiB). Every other command line (listening with --com, --utf8, --help, --version, a bad
-// option) is handed as it stands to ostra12-listen, beside this program, which has Qt.
+// than 9 MiB), as a saved report or with --utf8 for a terminal. Every other command line
+// (listening with --com, --help, --version, a bad option) is handed as it stands to
+// ostra12-listen, beside this program, which has Qt.
 
 #include "CaptureDecoding.h"
+#include "Utf8Lines.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -22,15 +24,18 @@
 
 namespace {
 
-// The capture to decode when the command line asks for nothing else: "", "-" or one FILE.
-bool plainCapture(int argc, char **argv, std::string &file)
+// The capture to decode when the command line asks for nothing else: [--utf8] and "", "-" or
+// one FILE.
+bool plainCapture(int argc, char **argv, std::string &file, bool &utf8)
 {
     file = "-";
-    if (argc > 2) {
+    utf8 = argc > 1 && std::strcmp(argv[1], "--utf8") == 0;
+    const int first = utf8 ? 2 : 1;
+    if (argc > first + 1) {
         return false;
     }
-    if (argc == 2) {
-        const std::string arg = argv[1];
+    if (argc == first + 1) {
+        const std::string arg = argv[first];
         if (arg != "-" && (arg.empty() || arg[0] == '-')) {
             return false;
         }
@@ -91,8 +96,9 @@ int handOver(char **argv)
 int main(int argc, char **argv)
 {
     std::string file;
-    if (!plainCapture(argc, argv, file)) {
+    bool utf8 = false;
+    if (!plainCapture(argc, argv, file, utf8)) {
         return handOver(argv);
     }
-    return ostra::decodeCapture(file);
+    return ostra::decodeCapture(file, utf8 ? ostra::utf8OfWindows1256 : nullptr);
 }

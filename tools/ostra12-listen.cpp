@@ -10,6 +10,7 @@
 #include "CommControl.h"
 #include "CommError.h"
 #include "CommEvent.h"
+#include "Utf8Lines.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -52,7 +53,7 @@ struct Options
 
 std::string utf8Line(std::string_view windows1256)
 {
-    return ostra::fromWindows1256(windows1256).toStdString();
+    return ostra::utf8OfWindows1256(windows1256);
 }
 
 [[noreturn]] void usageError(const QCommandLineParser &parser, const QString &message)
