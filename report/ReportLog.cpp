@@ -19,6 +19,61 @@ namespace ostra {
 
 ReportLog::ReportLog(QTextDocument *document) : m_document(document) {}
 
+namespace {
+
+constexpr QChar kIsolateStart(0x2066); // LEFT-TO-RIGHT ISOLATE
+constexpr QChar kIsolateEnd(0x2069);   // POP DIRECTIONAL ISOLATE
+
+bool isIdentifierCharacter(QChar c)
+{
+    return c >= u'0' && c <= u'?';
+}
+
+// Appends the line's Windows-1256 bytes, less the marks the view adds for display (they have no
+// byte, so nothing saved ever held one). On a character with no byte, its index in `line`.
+std::optional<qsizetype> appendWithoutMarks(QStringView line, QByteArray &out)
+{
+    qsizetype start = 0;
+    for (;;) {
+        qsizetype mark = start;
+        while (mark < line.size() && line[mark] != kIsolateStart && line[mark] != kIsolateEnd) {
+            ++mark;
+        }
+        if (const std::optional<qsizetype> bad =
+                appendWindows1256(line.mid(start, mark - start), out)) {
+            return start + *bad;
+        }
+        if (mark == line.size()) {
+            return std::nullopt;
+        }
+        start = mark + 1;
+    }
+}
+
+} // namespace
+
+QString ReportLog::shownLine(QString line)
+{
+    // "…012 12ب345": after the Arabic letter the bidirectional algorithm would show the three
+    // digits before it ("12345ب"). A left-to-right isolate around them keeps the identifier as it
+    // is written on the vehicle; the marks are for the eye only and are never saved.
+    const qsizetype size = line.size();
+    if (size >= 6 && line[size - 4].unicode() >= 0x0600 && line[size - 4].unicode() <= 0x06FF &&
+        isIdentifierCharacter(line[size - 3]) && isIdentifierCharacter(line[size - 2]) &&
+        isIdentifierCharacter(line[size - 1]) && isIdentifierCharacter(line[size - 5])) {
+        line.insert(size - 3, kIsolateStart);
+        line.append(kIsolateEnd);
+    }
+    return line;
+}
+
+QString ReportLog::withoutMarks(QString text)
+{
+    text.remove(kIsolateStart);
+    text.remove(kIsolateEnd);
+    return text;
+}
+
 std::int64_t ReportLog::lineCount() const
 {
     const std::int64_t blocks = m_document->blockCount();
@@ -28,7 +83,7 @@ std::int64_t ReportLog::lineCount() const
 
 void ReportLog::appendLine(std::string_view line)
 {
-    appendText(fromWindows1256(line));
+    appendText(shownLine(fromWindows1256(line)));
 }
 
 void ReportLog::appendText(const QString &line)
@@ -67,7 +122,7 @@ void ReportLog::appendLines(const std::vector<std::string> &lines)
         if (!afterBreak || &line != &lines.front()) {
             text += QChar::ParagraphSeparator;
         }
-        text += fromWindows1256(line);
+        text += shownLine(fromWindows1256(line));
     }
     if (afterBreak) {
         text += QChar::ParagraphSeparator;
@@ -80,9 +135,12 @@ void ReportLog::appendLines(const std::vector<std::string> &lines)
 
 void ReportLog::restore(const QByteArray &report)
 {
-    QString text = fromWindows1256(std::string_view(report.constData(), size_t(report.size())));
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    m_document->setPlainText(text);
+    QStringList lines = fromWindows1256(std::string_view(report.constData(), size_t(report.size())))
+                            .split(QStringLiteral("\r\n"));
+    for (QString &line : lines) {
+        line = shownLine(std::move(line));
+    }
+    m_document->setPlainText(lines.join(QLatin1Char('\n')));
     m_document->clearUndoRedoStacks();
     m_document->setModified(true);
 }
@@ -154,7 +212,7 @@ QString ReportLog::text() const
             text += QStringLiteral("\r\n");
         }
         // A soft line break typed in the view is a line break in the file too.
-        text += block.text().replace(QChar::LineSeparator, QStringLiteral("\r\n"));
+        text += withoutMarks(block.text()).replace(QChar::LineSeparator, QStringLiteral("\r\n"));
     }
     return text;
 }
@@ -175,7 +233,7 @@ QByteArray ReportLog::toWindows1256() const
             return c == QChar::ParagraphSeparator || c == QChar::LineSeparator;
         });
         const QStringView text(piece, lineEnd - piece);
-        if (const std::optional<qsizetype> bad = appendWindows1256(text, bytes)) {
+        if (const std::optional<qsizetype> bad = appendWithoutMarks(text, bytes)) {
             throw UnrepresentableCharacterError(line, codePointAt(text, *bad));
         }
         if (lineEnd == end) {
@@ -224,7 +282,7 @@ std::function<bool(QByteArray &piece)> ReportLog::windows1256Pieces() const
                 return c == QChar::ParagraphSeparator || c == QChar::LineSeparator;
             });
             const QStringView line(from, lineEnd - from);
-            if (const std::optional<qsizetype> bad = appendWindows1256(line, piece)) {
+            if (const std::optional<qsizetype> bad = appendWithoutMarks(line, piece)) {
                 throw UnrepresentableCharacterError(position->line, codePointAt(line, *bad));
             }
             if (lineEnd == stop) {
@@ -252,7 +310,7 @@ QByteArray ReportLog::toJournal() const
             return c == QChar::ParagraphSeparator || c == QChar::LineSeparator;
         });
         QStringView text(piece, lineEnd - piece);
-        while (const std::optional<qsizetype> bad = appendWindows1256(text, bytes)) {
+        while (const std::optional<qsizetype> bad = appendWithoutMarks(text, bytes)) {
             bytes.append('?');
             const qsizetype skip = text[*bad].isHighSurrogate() && *bad + 1 < text.size() ? 2 : 1;
             text = text.mid(*bad + skip);

@@ -23,6 +23,10 @@ public:
     explicit ReportLog(QTextDocument *document);
 
     std::int64_t lineCount() const override;
+    // A decoded line as the view shows it: with marks that keep the identifier in its written
+    // order (never saved, journalled or archived), and the text without them.
+    static QString shownLine(QString line);
+    static QString withoutMarks(QString text);
     // A decoded line in Windows-1256 bytes.
     void appendLine(std::string_view line) override;
     void appendText(const QString &line);

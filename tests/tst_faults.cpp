@@ -105,7 +105,7 @@ private slots:
         int index = 0;
         for (QTextBlock block = form.Memo1->document()->begin();
              block.isValid() && index < expected.size(); block = block.next(), ++index) {
-            if (block.text() != expected[index]) {
+            if (ReportLog::withoutMarks(block.text()) != expected[index]) {
                 QFAIL(qPrintable(QStringLiteral("line %1 differs").arg(index + 1)));
             }
         }

@@ -161,7 +161,7 @@ private slots:
                 .contains(QRegularExpression("between \\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d "
                                              "\\(\\d{4}/\\d\\d/\\d\\d\\) and ")),
             qPrintable(question(answerer.boxes[0])));
-        QCOMPARE(form.Memo1->toPlainText(), QString());
+        QCOMPARE(ReportLog::withoutMarks(form.Memo1->toPlainText()), QString());
         const QStringList aside =
             QDir(QFileInfo(folder.journalPath()).path()).entryList({"journal-*.txt"}, QDir::Files);
         QCOMPARE(aside.size(), 1);
@@ -191,7 +191,7 @@ private slots:
         QVERIFY2(answerer.boxes[0].informativeText.contains(
                      "\u201C" + QString::fromLatin1(exampleLineBytes(2).left(20)) + "\u201D"),
                  qPrintable(answerer.boxes[0].informativeText));
-        QCOMPARE(form.Memo1->toPlainText(),
+        QCOMPARE(ReportLog::withoutMarks(form.Memo1->toPlainText()),
                  exampleLine(1) + "\n" + QString::fromLatin1(exampleLineBytes(2).left(20)));
         QCOMPARE(form.reportLog().lineCount(), 2);
         // The cut line stays a line of its own: the next transfer starts on a new one, in the
@@ -328,7 +328,8 @@ private slots:
             question(answerer.boxes[0]).startsWith(QStringLiteral("%1 lines received").arg(shown)));
         line->write(exampleTransfer());
         QTRY_COMPARE(form.reportLog().lineCount(), shown + 1);
-        QVERIFY(form.Memo1->toPlainText().endsWith(exampleLine(int(shown) + 1) + "\n"));
+        QVERIFY(ReportLog::withoutMarks(form.Memo1->toPlainText())
+                    .endsWith(exampleLine(int(shown) + 1) + "\n"));
     }
 
     // Clear, and Discard when closing, take away only what the operator saw when asked: lines
@@ -364,14 +365,16 @@ private slots:
                 QVERIFY(form.close());
             } else {
                 form.Button1->click();
-                QCOMPARE(form.Memo1->toPlainText(), exampleLine(1) + "\n" + exampleLine(2) + "\n");
+                QCOMPARE(ReportLog::withoutMarks(form.Memo1->toPlainText()),
+                         exampleLine(1) + "\n" + exampleLine(2) + "\n");
                 QVERIFY(form.Memo1->document()->isModified());
             }
             QCOMPARE(answerer.boxes.size(), 1);
             QCOMPARE(readAll(folder.journalPath()), unseen);
             if (!closing) {
                 receive(form, *line);
-                QVERIFY(form.Memo1->toPlainText().endsWith(exampleLine(3) + "\n"));
+                QVERIFY(ReportLog::withoutMarks(form.Memo1->toPlainText())
+                            .endsWith(exampleLine(3) + "\n"));
                 return;
             }
         }
@@ -379,7 +382,8 @@ private slots:
         TForm1 form;
         QCOMPARE(answerer.boxes.size(), 1);
         QVERIFY(question(answerer.boxes[0]).startsWith("2 lines received"));
-        QCOMPARE(form.Memo1->toPlainText(), exampleLine(1) + "\n" + exampleLine(2) + "\n");
+        QCOMPARE(ReportLog::withoutMarks(form.Memo1->toPlainText()),
+                 exampleLine(1) + "\n" + exampleLine(2) + "\n");
     }
 
     // Whatever is found in the journal's place that is not a report of this user's is kept
@@ -525,7 +529,7 @@ private slots:
                      "Unsaved lines are not being kept against a crash: the folder "),
                  qPrintable(form.journalStatus()->text()));
         line->write(exampleTransfer());
-        QTRY_COMPARE(form.Memo1->toPlainText(), exampleLine(1) + "\n");
+        QTRY_COMPARE(ReportLog::withoutMarks(form.Memo1->toPlainText()), exampleLine(1) + "\n");
     }
 
     // Two windows: the second runs without a journal and says so; its lines stay out of the

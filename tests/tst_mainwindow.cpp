@@ -259,7 +259,7 @@ private slots:
         QCOMPARE(form.cboCom->currentText(), QStringLiteral("Com%1").arg(port));
         QCOMPARE(form.cboCom->currentIndex(), port <= 8 ? port - 1 : -1);
         QCOMPARE(form.cboBaud->currentText(), rate);
-        QCOMPARE(form.Memo1->toPlainText(), QString());
+        QCOMPARE(ReportLog::withoutMarks(form.Memo1->toPlainText()), QString());
         QCOMPARE(t.rig.stored(),
                  storeWith(QStringLiteral("\"Baud\"=\"%1\"\r\n\"Port\"=dword:%2\r\n")
                                .arg(rate)
@@ -288,7 +288,7 @@ private slots:
         // The window still comes up whole: the lists show the choice, the report is empty.
         QCOMPARE(form.cboCom->currentIndex(), 1);
         QCOMPARE(form.cboBaud->currentIndex(), 4);
-        QCOMPARE(form.Memo1->toPlainText(), QString());
+        QCOMPARE(ReportLog::withoutMarks(form.Memo1->toPlainText()), QString());
         QVERIFY(form.portStatus()->text().contains("no such device"));
         QVERIFY(t.rig.stored().contains("\"Port\"=dword:00000002")); // stored before opening
 
@@ -299,7 +299,8 @@ private slots:
         QCOMPARE(t.answerer.boxes.size(), 1);
         QVERIFY(form.Com->PortOpen());
         t.rig.send(2, kTransfer);
-        QTRY_COMPARE(form.Memo1->toPlainText(), "00001 " + kExampleLine + "\n");
+        QTRY_COMPARE(ReportLog::withoutMarks(form.Memo1->toPlainText()),
+                     "00001 " + kExampleLine + "\n");
     }
 
     // The operator may not write the settings folder: the port opens all the same, and the
@@ -329,7 +330,8 @@ private slots:
                  qPrintable(form.portStatus()->text()));
         QCOMPARE(t.rig.stored(), before);
         t.rig.send(1, kTransfer);
-        QTRY_COMPARE(form.Memo1->toPlainText(), "00001 " + kExampleLine + "\n");
+        QTRY_COMPARE(ReportLog::withoutMarks(form.Memo1->toPlainText()),
+                     "00001 " + kExampleLine + "\n");
     }
 
     // What the operator picks or types on Set Port, what is in force after it, and what the
@@ -419,7 +421,7 @@ private slots:
                  qPrintable(status));
         // The port really is the one in force: a transfer on it arrives.
         t.rig.send(port, kTransfer);
-        QTRY_COMPARE(form.Memo1->toPlainText(), exampleLine(1) + "\n");
+        QTRY_COMPARE(ReportLog::withoutMarks(form.Memo1->toPlainText()), exampleLine(1) + "\n");
     }
 
     void setPortOnAPortInUse()
@@ -454,7 +456,8 @@ private slots:
         QTest::keyClick(form.Memo1, Qt::Key_Return);
         QTest::keyClicks(form.Memo1, "second");
         t.rig.send(1, "noise" + kTransfer);
-        QTRY_COMPARE(form.Memo1->toPlainText(), "first\nsecond\n00003 " + kExampleLine);
+        QTRY_COMPARE(ReportLog::withoutMarks(form.Memo1->toPlainText()),
+                     "first\nsecond\n00003 " + kExampleLine);
         QCOMPARE(form.counters().transfersDecoded(), 1u);
         QTRY_COMPARE(form.counterStatus()->text(),
                      QStringLiteral("%1 bytes read, 1 transfer decoded, 1 line, 0 blocks rejected")
@@ -506,9 +509,9 @@ private slots:
         QInputMethodEvent committed;
         committed.setCommitString(QStringLiteral("\u2028h\n"));
         QApplication::sendEvent(form.Memo1, &committed);
-        QVERIFY(!form.Memo1->toPlainText().contains(QChar::LineSeparator));
+        QVERIFY(!ReportLog::withoutMarks(form.Memo1->toPlainText()).contains(QChar::LineSeparator));
         t.rig.send(1, kTransfer);
-        QTRY_COMPARE(form.Memo1->toPlainText(),
+        QTRY_COMPARE(ReportLog::withoutMarks(form.Memo1->toPlainText()),
                      "a\nb\nc\nd\ne\nf\ng\nh\n00009 " + kExampleLine + "\n");
     }
 
@@ -599,7 +602,7 @@ private slots:
             QVERIFY(form.Com->PortOpen());
             other->write(exampleTransfer());
         }
-        QTRY_COMPARE(form.Memo1->toPlainText(), exampleLine(1) + "\n");
+        QTRY_COMPARE(ReportLog::withoutMarks(form.Memo1->toPlainText()), exampleLine(1) + "\n");
         QVERIFY(t.answerer.boxes.isEmpty());
     }
 
@@ -801,7 +804,8 @@ private slots:
         QCOMPARE(t.answerer.boxes[0].text, QStringLiteral("اطلاعات پاک شود؟"));
         QCOMPARE(t.answerer.boxes[0].buttons, QMessageBox::Ok | QMessageBox::Cancel);
         t.rig.send(1, kTransfer);
-        QTRY_VERIFY(form.Memo1->toPlainText().endsWith(nextLine + kExampleLine + "\n"));
+        QTRY_VERIFY(ReportLog::withoutMarks(form.Memo1->toPlainText())
+                        .endsWith(nextLine + kExampleLine + "\n"));
         QCOMPARE(form.reportLog().lineCount(), answer == QMessageBox::Ok ? 1 : 2);
     }
 

@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextDocument>
+#include <QTextLayout>
 
 #ifndef Q_OS_WIN
 #include "RealConditions.h"
@@ -146,16 +147,52 @@ private slots:
         QCOMPARE(log.lineCount(), lines);
     }
 
+    // The identifier reads as it is written on the vehicle: the three digits to the right of the
+    // letter, though the bidirectional algorithm alone would put them to its left; and the marks
+    // that keep them there are in no byte saved.
+    void identifierShowsInWrittenOrder_data()
+    {
+        QTest::addColumn<bool>("marked");
+        QTest::addColumn<bool>("digitsRightOfTheLetter");
+        QTest::newRow("as the view shows a decoded line") << true << true;
+        QTest::newRow("the bare text, for comparison") << false << false;
+    }
+    void identifierShowsInWrittenOrder()
+    {
+        QFETCH(bool, marked);
+        QFETCH(bool, digitsRightOfTheLetter);
+        const QString bare = ostra::test::exampleLine(1);
+        const QString text = marked ? ReportLog::shownLine(bare) : bare;
+        QTextLayout layout(text, QFont(QStringLiteral("DejaVu Sans Mono")));
+        QTextOption option;
+        option.setTextDirection(Qt::LeftToRight);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        QTextLine line = layout.createLine();
+        line.setLineWidth(2000);
+        layout.endLayout();
+        const int letter = int(text.indexOf(QChar(0x0628)));
+        const int digit = int(text.lastIndexOf(u'3'));
+        QCOMPARE(line.cursorToX(digit) > line.cursorToX(letter), digitsRightOfTheLetter);
+
+        QTextDocument document;
+        ReportLog log(&document);
+        log.appendLine(ostra::test::exampleLineBytes(1).toStdString());
+        QVERIFY(document.toPlainText() != bare + "\n"); // the marks are in the view
+        QCOMPARE(log.toWindows1256(), ostra::test::exampleLineBytes(1) + "\r\n");
+        QCOMPARE(log.toJournal(), ostra::test::exampleLineBytes(1) + "\r\n");
+    }
+
     void decodedLinesShowInUnicodeAndStay()
     {
         QPlainTextEdit view;
         ReportLog log(view.document());
         log.appendLine("12\xC8"
                        "345");
-        QCOMPARE(view.toPlainText(), QStringLiteral("12\u0628345\n"));
+        QCOMPARE(ReportLog::withoutMarks(view.toPlainText()), QStringLiteral("12\u0628345\n"));
         // An undo in the view must not take a decoded line away.
         view.undo();
-        QCOMPARE(view.toPlainText(), QStringLiteral("12\u0628345\n"));
+        QCOMPARE(ReportLog::withoutMarks(view.toPlainText()), QStringLiteral("12\u0628345\n"));
         QVERIFY(view.document()->isModified());
         log.clear();
         QCOMPARE(log.lineCount(), 0);
