@@ -170,6 +170,26 @@ if start_window; then
         fail "no ticket PDF from the Windows build"
     fi
 
+    # The archive window, opened with Ctrl+F, over every block date: the records just received.
+    xdotool mousemove --window "$window" 200 200 click 1
+    xdotool key --window "$window" ctrl+f
+    archive_window=""
+    for _ in $(seq 100); do archive_window="$(windows_named '^Ostra12 Archive$' | head -n 1)"; [ -n "$archive_window" ] && break; sleep 0.1; done
+    if [ -n "$archive_window" ]; then
+        xdotool key --window "$archive_window" alt+f ctrl+a
+        xdotool type --window "$archive_window" --delay 30 1300/01/01
+        xdotool key --window "$archive_window" alt+t ctrl+a
+        xdotool type --window "$archive_window" --delay 30 1500/12/29
+        sleep 2
+        eval "$(xdotool getwindowgeometry --shell "$archive_window")"
+        import -window root -crop "$((WIDTH + 8))x$((HEIGHT + 8))+$((X - 4))+$((Y - 4))" \
+            docs/screenshot-windows-archive.png 2>/dev/null &&
+            pass "Ctrl+F opened the archive window under Wine (docs/screenshot-windows-archive.png)"
+        xdotool key --window "$archive_window" Escape
+    else
+        fail "Ctrl+F did not open the archive window under Wine"
+    fi
+
     # Killed, as by a power cut: the next start asks about the unsaved lines; Yes puts them
     # back, and numbering goes on after them.
     wineserver -k 2>/dev/null || true
