@@ -28,6 +28,7 @@
 #include <QSettings>
 #include <QShortcut>
 #include <QStatusBar>
+#include <QTextCharFormat>
 #include <QTextDocument>
 #include <QTimer>
 
@@ -184,6 +185,12 @@ void TForm1::buildReportView(QWidget *client)
     Memo1->setParent(client);
     Memo1->setGeometry(0, 0, kMemoWidth, kClientHeight);
     Memo1->setFont(reportFont());
+    // Typed text and received lines alike in the report's fixed-pitch face: under Wine, text
+    // typed into the view came out in a proportional face of the fallback.
+    Memo1->document()->setDefaultFont(reportFont());
+    QTextCharFormat fixedPitch;
+    fixedPitch.setFont(reportFont());
+    Memo1->setCurrentCharFormat(fixedPitch);
     Memo1->setTabChangesFocus(true);
     Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -584,11 +591,28 @@ void TForm1::DecodeBlock()
     if (verdict == ostra::BlockVerdict::Decoded) {
         m_receivedNews = tr("last transfer: %1 bytes decoded").arg(length);
     } else {
-        m_receivedNews = tr("last transfer rejected: %1")
-                             .arg(QString::fromStdString(ostra::describeVerdict(verdict, length)));
+        m_receivedNews = tr("last transfer rejected: %1").arg(verdictForPeople(verdict, length));
     }
     if (m_received.empty()) {
         m_transferStatus->showText(m_receivedNews);
+    }
+}
+
+QString TForm1::verdictForPeople(ostra::BlockVerdict verdict, qint64 length)
+{
+    if (!ostra::persianInterface()) {
+        return QString::fromStdString(ostra::describeVerdict(verdict, length));
+    }
+    const QString bytes = ostra::digitsForPeople(QString::number(length));
+    switch (verdict) {
+    case ostra::BlockVerdict::NotWholeSlots:
+        return tr("%1 bytes is not a whole number of 16-byte slots").arg(bytes);
+    case ostra::BlockVerdict::TooLong:
+        return tr("%1 bytes is too long (at most 256: a header and 15 records)").arg(bytes);
+    case ostra::BlockVerdict::TooShort:
+        return tr("%1 bytes is too short (at least 32: a header and one record)").arg(bytes);
+    default:
+        return QString::fromStdString(ostra::describeVerdict(verdict, length));
     }
 }
 

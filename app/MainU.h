@@ -81,6 +81,8 @@ private:
     void DecodeBlock();
     // Archives, journals and shows what the transfers of one read of the port brought.
     void showReceived();
+    // Why a transfer was rejected, in the interface's language.
+    static QString verdictForPeople(ostra::BlockVerdict verdict, qint64 length);
     void LoadPortSettings();
     void StoreSettingsAndOpenPort();
 

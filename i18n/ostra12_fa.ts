@@ -162,6 +162,160 @@
     </message>
 </context>
 <context>
+    <name>CommControl</name>
+    <message>
+        <source>the lock file %1 blocks it; it names no process, so remove it (it may take root: sudo rm %1), then press Set Port</source>
+        <translation>پروندهٔ قفل %1 مانع است و نام هیچ فرایندی در آن نیست؛ آن را پاک کنید (شاید به دسترسی root نیاز باشد: sudo rm %1)، سپس «تنظیم درگاه» را بزنید</translation>
+    </message>
+    <message>
+        <source>the port is in use by another program (process %1, as the lock file %2 says)</source>
+        <translation>درگاه در دست برنامهٔ دیگری است (فرایند %1، به گفتهٔ پروندهٔ قفل %2)</translation>
+    </message>
+    <message>
+        <source>the lock file %1 blocks it, left by process %2, which has ended; remove that file (it may take root: sudo rm %1), then press Set Port</source>
+        <translation>پروندهٔ قفل %1 مانع است؛ فرایند %2 که آن را گذاشت پایان یافته است؛ آن پرونده را پاک کنید (شاید به دسترسی root نیاز باشد: sudo rm %1)، سپس «تنظیم درگاه» را بزنید</translation>
+    </message>
+    <message>
+        <source>Invalid port number %1: ports run from %2</source>
+        <translation>شمارهٔ درگاه %1 نادرست است: درگاه‌ها از %2 هستند</translation>
+    </message>
+    <message>
+        <source>%1 is open: close it before choosing another port</source>
+        <translation>%1 باز است: پیش از انتخاب درگاه دیگر آن را ببندید</translation>
+    </message>
+    <message>
+        <source>cannot apply &quot;%1&quot;: %2</source>
+        <translation>«%1» به کار بسته نمی‌شود: %2</translation>
+    </message>
+    <message>
+        <source>no such device</source>
+        <translation>چنین دستگاهی نیست</translation>
+    </message>
+    <message>
+        <source>the port is in use by another program</source>
+        <translation>درگاه در دست برنامهٔ دیگری است</translation>
+    </message>
+    <message>
+        <source>permission denied (is the user in the dialout group?)</source>
+        <translation>دسترسی داده نشد (آیا کاربر در گروه dialout است؟)</translation>
+    </message>
+    <message>
+        <source>%1 is not a serial port</source>
+        <translation>%1 درگاه سریال نیست</translation>
+    </message>
+    <message>
+        <source>the port is already open</source>
+        <translation>درگاه از پیش باز است</translation>
+    </message>
+    <message>
+        <source>no such device; the link points nowhere</source>
+        <translation>چنین دستگاهی نیست؛ پیوند به جایی اشاره نمی‌کند</translation>
+    </message>
+    <message>
+        <source>%1 (%2): the device went away (%3)</source>
+        <translation>%1 (%2): دستگاه قطع شد (%3)</translation>
+    </message>
+</context>
+<context>
+    <name>LineSettings</name>
+    <message>
+        <source>Invalid port settings &quot;%1&quot;: %2</source>
+        <translation>تنظیمات درگاه «%1» نادرست است: %2</translation>
+    </message>
+    <message>
+        <source>the rate must be a whole number from %1 to %2</source>
+        <translation>سرعت باید عددی صحیح از %1 تا %2 باشد</translation>
+    </message>
+    <message>
+        <source>expected rate,parity,data bits,stop bits</source>
+        <translation>انتظار می‌رفت: سرعت،توازن،بیت‌های داده،بیت‌های توقف</translation>
+    </message>
+    <message>
+        <source>the parity must be n, e, o, m or s</source>
+        <translation>توازن باید n، e، o، m یا s باشد</translation>
+    </message>
+    <message>
+        <source>the data bits must be 5, 6, 7 or 8</source>
+        <translation>بیت‌های داده باید ۵، ۶، ۷ یا ۸ باشند</translation>
+    </message>
+    <message>
+        <source>the stop bits must be 1, 1.5 or 2</source>
+        <translation>بیت‌های توقف باید ۱، ۱٫۵ یا ۲ باشند</translation>
+    </message>
+</context>
+<context>
+    <name>PortSettingsStore</name>
+    <message>
+        <source>Cannot save the port settings in %1: access denied</source>
+        <translation>تنظیمات درگاه در %1 ذخیره نمی‌شود: دسترسی داده نشد</translation>
+    </message>
+</context>
+<context>
+    <name>PortSetup</name>
+    <message>
+        <source>no port chosen</source>
+        <translation>درگاهی انتخاب نشده است</translation>
+    </message>
+    <message>
+        <source>ports run from %1</source>
+        <translation>درگاه‌ها از %1 هستند</translation>
+    </message>
+</context>
+<context>
+    <name>ReportFile</name>
+    <message>
+        <source>Cannot save %1: %2</source>
+        <translation>%1 ذخیره نمی‌شود: %2</translation>
+    </message>
+    <message>
+        <source>%1; putting the old content back failed too</source>
+        <translation>%1؛ بازگرداندن محتوای پیشین نیز ناموفق بود</translation>
+    </message>
+    <message>
+        <source>too many levels of symbolic links</source>
+        <translation>پیوندهای نمادین بیش از اندازه تو در تو هستند</translation>
+    </message>
+    <message>
+        <source>it is a folder</source>
+        <translation>این یک پوشه است</translation>
+    </message>
+    <message>
+        <source>the file is read-only</source>
+        <translation>پرونده فقط‌خواندنی است</translation>
+    </message>
+    <message>
+        <source>line %1 holds a character that Windows-1256 cannot represent (U+%2)</source>
+        <translation>سطر %1 نویسه‌ای دارد که Windows-1256 نمی‌تواند نشان دهد (U+%2)</translation>
+    </message>
+    <message>
+        <source>Line %1 holds “%2” (U+%3), which Windows-1256 cannot represent.</source>
+        <translation>سطر %1 «%2» (U+%3) را دارد که Windows-1256 نمی‌تواند نشان دهد.</translation>
+    </message>
+</context>
+<context>
+    <name>ReportJournal</name>
+    <message>
+        <source>the folder %1 cannot be made</source>
+        <translation>پوشهٔ %1 ساخته نمی‌شود</translation>
+    </message>
+    <message>
+        <source>another Ostra12 window keeps the journal</source>
+        <translation>پنجرهٔ دیگری از Ostra12 دفتر را نگه می‌دارد</translation>
+    </message>
+    <message>
+        <source>the folder %1 cannot be written</source>
+        <translation>در پوشهٔ %1 نوشته نمی‌شود</translation>
+    </message>
+    <message>
+        <source>%1 is not a report and cannot be moved aside</source>
+        <translation>%1 گزارش نیست و کنار گذاشته نمی‌شود</translation>
+    </message>
+    <message>
+        <source>The unsaved lines could not be kept aside in %1.</source>
+        <translation>سطرهای ذخیره‌نشده در %1 کنار گذاشته نشدند.</translation>
+    </message>
+</context>
+<context>
     <name>TForm1</name>
     <message>
         <source>Ostra12 Database</source>
@@ -306,6 +460,18 @@
     <message>
         <source>not a port name from %1</source>
         <translation>نام درگاهی از %1 نیست</translation>
+    </message>
+    <message>
+        <source>%1 bytes is not a whole number of 16-byte slots</source>
+        <translation>%1 بایت مضرب درستی از خانه‌های ۱۶ بایتی نیست</translation>
+    </message>
+    <message>
+        <source>%1 bytes is too long (at most 256: a header and 15 records)</source>
+        <translation>%1 بایت بیش از اندازه است (حداکثر ۲۵۶: یک سرآیند و ۱۵ رکورد)</translation>
+    </message>
+    <message>
+        <source>%1 bytes is too short (at least 32: a header and one record)</source>
+        <translation>%1 بایت کمتر از اندازه است (دست‌کم ۳۲: یک سرآیند و یک رکورد)</translation>
     </message>
 </context>
 </TS>

@@ -2,6 +2,7 @@
 
 #include "PlatformFiles.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -24,7 +25,8 @@ namespace {
 
 [[noreturn]] void fail(const QString &path, const QString &reason)
 {
-    throw ReportSaveError(QStringLiteral("Cannot save %1: %2").arg(path, reason));
+    throw ReportSaveError(
+        QCoreApplication::translate("ReportFile", "Cannot save %1: %2").arg(path, reason));
 }
 
 // Writes all of `bytes` from the file's current position; an unbuffered QFile reports a failing
@@ -210,9 +212,10 @@ void saveInPlace(const SavePieces &pieces, const QString &target, const QString 
         throw;
     }
     const QString reason = whyFailed(file);
-    fail(target, putBack()
-                     ? reason
-                     : QStringLiteral("%1; putting the old content back failed too").arg(reason));
+    fail(target, putBack() ? reason
+                           : QCoreApplication::translate(
+                                 "ReportFile", "%1; putting the old content back failed too")
+                                 .arg(reason));
 }
 
 } // namespace
@@ -229,7 +232,7 @@ QString saveTarget(const QString &path)
         }
         current = info.symLinkTarget();
     }
-    fail(path, QStringLiteral("too many levels of symbolic links"));
+    fail(path, QCoreApplication::translate("ReportFile", "too many levels of symbolic links"));
 }
 
 void saveReportFile(const QByteArray &bytes, const QString &path)
@@ -250,14 +253,14 @@ void saveReportFile(const SavePieces &pieces, const QString &path)
     const QString target = saveTarget(path);
     const QFileInfo info(target);
     if (info.isDir()) {
-        fail(path, QStringLiteral("it is a folder"));
+        fail(path, QCoreApplication::translate("ReportFile", "it is a folder"));
     }
     // A file marked read-only stays as it is, as Windows keeps it, even for a user who could
     // replace it.
     constexpr QFileDevice::Permissions kAnyWrite =
         QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther;
     if (info.exists() && (info.permissions() & kAnyWrite) == 0) {
-        fail(path, QStringLiteral("the file is read-only"));
+        fail(path, QCoreApplication::translate("ReportFile", "the file is read-only"));
     }
     QString whyNotBeside;
     if (std::unique_ptr<QFile> temporary = openTemporaryBeside(target, whyNotBeside)) {
@@ -271,8 +274,9 @@ void saveReportFile(const SavePieces &pieces, const QString &path)
 }
 
 UnrepresentableCharacterError::UnrepresentableCharacterError(qint64 line, char32_t codePoint)
-    : ReportSaveError(QStringLiteral("line %1 holds a character that Windows-1256 cannot "
-                                     "represent (U+%2)")
+    : ReportSaveError(QCoreApplication::translate(
+                          "ReportFile", "line %1 holds a character that Windows-1256 cannot "
+                                        "represent (U+%2)")
                           .arg(line)
                           .arg(hex(codePoint))),
       m_line(line), m_codePoint(codePoint)
@@ -280,8 +284,9 @@ UnrepresentableCharacterError::UnrepresentableCharacterError(qint64 line, char32
 
 QString UnrepresentableCharacterError::sentence() const
 {
-    return QStringLiteral("Line %1 holds \u201C%2\u201D (U+%3), which Windows-1256 cannot "
-                          "represent.")
+    return QCoreApplication::translate(
+               "ReportFile", "Line %1 holds \u201C%2\u201D (U+%3), which Windows-1256 cannot "
+                             "represent.")
         .arg(m_line)
         .arg(QString::fromUcs4(&m_codePoint, 1))
         .arg(hex(m_codePoint));

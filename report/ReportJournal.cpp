@@ -108,7 +108,8 @@ QString ReportJournal::markPath() const
 bool ReportJournal::open()
 {
     if (!QDir().mkpath(m_folder)) {
-        m_problem = QStringLiteral("the folder %1 cannot be made").arg(m_folder);
+        m_problem = QCoreApplication::translate("ReportJournal", "the folder %1 cannot be made")
+                        .arg(m_folder);
         return false;
     }
     auto lock = std::make_unique<QLockFile>(m_folder + QStringLiteral("/journal.lock"));
@@ -126,9 +127,12 @@ bool ReportJournal::open()
         }
     }
     if (!lock->isLocked() && !lock->tryLock(0)) {
-        m_problem = lock->error() == QLockFile::LockFailedError
-                        ? QStringLiteral("another Ostra12 window keeps the journal")
-                        : QStringLiteral("the folder %1 cannot be written").arg(m_folder);
+        m_problem =
+            lock->error() == QLockFile::LockFailedError
+                ? QCoreApplication::translate("ReportJournal",
+                                              "another Ostra12 window keeps the journal")
+                : QCoreApplication::translate("ReportJournal", "the folder %1 cannot be written")
+                      .arg(m_folder);
         return false;
     }
     m_lock = std::move(lock);
@@ -175,7 +179,8 @@ void ReportJournal::keepAsideIfDamaged()
         m_damagedAside = aside;
         removeMark();
     } else {
-        m_problem = QStringLiteral("%1 is not a report and cannot be moved aside")
+        m_problem = QCoreApplication::translate("ReportJournal",
+                                                "%1 is not a report and cannot be moved aside")
                         .arg(QDir::toNativeSeparators(filePath()));
     }
 }
@@ -349,9 +354,11 @@ QString ReportJournal::setAside()
     closeFile();
     const QString aside = asideName(QString());
     if (!QFile::rename(filePath(), aside)) {
-        throw std::runtime_error(QStringLiteral("The unsaved lines could not be kept aside in %1.")
-                                     .arg(aside)
-                                     .toStdString());
+        throw std::runtime_error(
+            QCoreApplication::translate("ReportJournal",
+                                        "The unsaved lines could not be kept aside in %1.")
+                .arg(aside)
+                .toStdString());
     }
     removeMark();
     m_leftover = Leftover();

@@ -3,6 +3,7 @@
 #include "CommError.h"
 #include "PortNames.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 
@@ -56,19 +57,24 @@ QString describePortLock(const QString &device)
         bool number = false;
         const qint64 pid = lock.readLine(32).trimmed().toLongLong(&number);
         if (!number || pid <= 0) {
-            return QStringLiteral("the lock file %1 blocks it; it names no process, so remove it "
-                                  "(it may take root: sudo rm %1), then press Set Port")
+            return QCoreApplication::translate(
+                       "CommControl",
+                       "the lock file %1 blocks it; it names no process, so remove it "
+                       "(it may take root: sudo rm %1), then press Set Port")
                 .arg(lock.fileName());
         }
         if (::kill(pid_t(pid), 0) == 0 || errno == EPERM) {
-            return QStringLiteral("the port is in use by another program (process %1, as the "
-                                  "lock file %2 says)")
+            return QCoreApplication::translate(
+                       "CommControl", "the port is in use by another program (process %1, as the "
+                                      "lock file %2 says)")
                 .arg(pid)
                 .arg(lock.fileName());
         }
-        return QStringLiteral("the lock file %1 blocks it, left by process %2, which has ended; "
-                              "remove that file (it may take root: sudo rm %1), then press "
-                              "Set Port")
+        return QCoreApplication::translate(
+                   "CommControl",
+                   "the lock file %1 blocks it, left by process %2, which has ended; "
+                   "remove that file (it may take root: sudo rm %1), then press "
+                   "Set Port")
             .arg(lock.fileName())
             .arg(pid);
     }
@@ -94,12 +100,14 @@ CommControl::~CommControl() = default;
 void CommControl::setCommPort(qint16 port)
 {
     if (!acceptsPort(port)) {
-        throw CommError(QStringLiteral("Invalid port number %1: ports run from %2")
-                            .arg(port)
-                            .arg(portRangeText()));
+        throw CommError(
+            QCoreApplication::translate("CommControl", "Invalid port number %1: ports run from %2")
+                .arg(port)
+                .arg(portRangeText()));
     }
     if (PortOpen()) {
-        throw CommError(QStringLiteral("%1 is open: close it before choosing another port")
+        throw CommError(QCoreApplication::translate(
+                            "CommControl", "%1 is open: close it before choosing another port")
                             .arg(portLabel(m_commPort)));
     }
     m_commPort = port;
@@ -115,7 +123,8 @@ void CommControl::setLineSettings(const LineSettings &line)
 {
     if (PortOpen() && !applyToPort(line)) {
         fail(m_port->portName(),
-             QStringLiteral("cannot apply \"%1\": %2").arg(line.toText(), m_port->errorString()));
+             QCoreApplication::translate("CommControl", "cannot apply \"%1\": %2")
+                 .arg(line.toText(), m_port->errorString()));
     }
     m_line = line;
     m_settingsText = line.toText();
@@ -158,7 +167,7 @@ QString CommControl::describeOpenFailure(const QString &device) const
 {
     switch (m_port->error()) {
     case QSerialPort::DeviceNotFoundError:
-        return QStringLiteral("no such device");
+        return QCoreApplication::translate("CommControl", "no such device");
     case QSerialPort::PermissionError:
         // Qt reports a port that another program holds as a permission error too.
         if (m_port->errorString().contains(QLatin1String("lock"), Qt::CaseInsensitive) ||
@@ -168,16 +177,19 @@ QString CommControl::describeOpenFailure(const QString &device) const
                 return lock;
             }
 #endif
-            return QStringLiteral("the port is in use by another program");
+            return QCoreApplication::translate("CommControl",
+                                               "the port is in use by another program");
         }
-        return QStringLiteral("permission denied (is the user in the dialout group?)");
+        return QCoreApplication::translate("CommControl",
+                                           "permission denied (is the user in the dialout group?)");
     default:
 #ifndef Q_OS_WIN
         // /dev/null, /dev/zero and the like open, but answer no terminal settings.
         if (const QString why = m_port->errorString();
             why.contains(QLatin1String("Inappropriate ioctl")) ||
             why.contains(QLatin1String("Invalid argument"))) {
-            return QStringLiteral("%1 is not a serial port").arg(device);
+            return QCoreApplication::translate("CommControl", "%1 is not a serial port")
+                .arg(device);
         }
 #endif
         return m_port->errorString();
@@ -195,7 +207,7 @@ void CommControl::setPortOpen(bool open)
     }
     const QString device = devicePath();
     if (m_port->isOpen()) {
-        fail(device, QStringLiteral("the port is already open"));
+        fail(device, QCoreApplication::translate("CommControl", "the port is already open"));
     }
 
 #ifdef Q_OS_WIN
@@ -206,8 +218,9 @@ void CommControl::setPortOpen(bool open)
     const QString target = QFileInfo(device).canonicalFilePath();
     if (target.isEmpty()) {
         fail(device, QFileInfo(device).isSymLink()
-                         ? QStringLiteral("no such device; the link points nowhere")
-                         : QStringLiteral("no such device"));
+                         ? QCoreApplication::translate("CommControl",
+                                                       "no such device; the link points nowhere")
+                         : QCoreApplication::translate("CommControl", "no such device"));
     }
     // A FIFO, a file or a folder at the end of a link: said plainly, and never opened (a FIFO's
     // open would wait for a writer).
@@ -215,7 +228,8 @@ void CommControl::setPortOpen(bool open)
     {
     };
     if (::stat(QFile::encodeName(target).constData(), &status) == 0 && !S_ISCHR(status.st_mode)) {
-        fail(device, QStringLiteral("%1 is not a serial port").arg(target));
+        fail(device,
+             QCoreApplication::translate("CommControl", "%1 is not a serial port").arg(target));
     }
 #endif
     m_port->setPortName(target);
@@ -227,9 +241,11 @@ void CommControl::setPortOpen(bool open)
         const QString reason = m_port->errorString();
         m_port->close();
         if (reason.contains(QLatin1String("Inappropriate ioctl"))) {
-            fail(device, QStringLiteral("%1 is not a serial port").arg(target));
+            fail(device,
+                 QCoreApplication::translate("CommControl", "%1 is not a serial port").arg(target));
         }
-        fail(device, QStringLiteral("cannot apply \"%1\": %2").arg(Settings(), reason));
+        fail(device, QCoreApplication::translate("CommControl", "cannot apply \"%1\": %2")
+                         .arg(Settings(), reason));
     }
     m_lineErrorCountsAvailable = readLineErrorCounts(*m_port, m_lineErrorCounts);
 }
@@ -330,8 +346,9 @@ void CommControl::onErrorOccurred(QSerialPort::SerialPortError error)
     }
     // The device is gone (an adapter pulled out, the other end of a pseudo-terminal closed). The
     // port would report the same error on every turn of the event loop: close it now.
-    const QString message = QStringLiteral("%1 (%2): the device went away (%3)")
-                                .arg(portLabel(m_commPort), devicePath(), m_port->errorString());
+    const QString message =
+        QCoreApplication::translate("CommControl", "%1 (%2): the device went away (%3)")
+            .arg(portLabel(m_commPort), devicePath(), m_port->errorString());
     m_port->close();
     discardReceived();
     m_port->clearError();

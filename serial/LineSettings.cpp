@@ -2,6 +2,7 @@
 
 #include "CommError.h"
 
+#include <QCoreApplication>
 #include <QStringList>
 
 namespace ostra {
@@ -9,7 +10,8 @@ namespace {
 
 [[noreturn]] void reject(const QString &text, const QString &why)
 {
-    throw CommError(QStringLiteral("Invalid port settings \"%1\": %2").arg(text, why));
+    throw CommError(QCoreApplication::translate("LineSettings", "Invalid port settings \"%1\": %2")
+                        .arg(text, why));
 }
 
 bool isDecimal(const QString &s)
@@ -33,7 +35,8 @@ std::optional<qint32> parseRate(const QString &text, QString *why)
     const qint64 rate = ok ? text.toLongLong(&ok) : 0;
     if (!ok || rate < kMinBaudRate || rate > kMaxBaudRate) {
         if (why != nullptr) {
-            *why = QStringLiteral("the rate must be a whole number from %1 to %2")
+            *why = QCoreApplication::translate("LineSettings",
+                                               "the rate must be a whole number from %1 to %2")
                        .arg(kMinBaudRate)
                        .arg(kMaxBaudRate);
         }
@@ -46,7 +49,8 @@ LineSettings LineSettings::fromText(const QString &text)
 {
     const QStringList parts = text.split(QLatin1Char(','));
     if (parts.size() != 4) {
-        reject(text, QStringLiteral("expected rate,parity,data bits,stop bits"));
+        reject(text, QCoreApplication::translate("LineSettings",
+                                                 "expected rate,parity,data bits,stop bits"));
     }
     LineSettings settings;
 
@@ -69,12 +73,14 @@ LineSettings LineSettings::fromText(const QString &text)
     } else if (parity == QLatin1String("s")) {
         settings.parity = QSerialPort::SpaceParity;
     } else {
-        reject(text, QStringLiteral("the parity must be n, e, o, m or s"));
+        reject(text,
+               QCoreApplication::translate("LineSettings", "the parity must be n, e, o, m or s"));
     }
 
     const QString &dataBits = parts[2];
     if (dataBits.size() != 1 || dataBits[0] < QLatin1Char('5') || dataBits[0] > QLatin1Char('8')) {
-        reject(text, QStringLiteral("the data bits must be 5, 6, 7 or 8"));
+        reject(text,
+               QCoreApplication::translate("LineSettings", "the data bits must be 5, 6, 7 or 8"));
     }
     settings.dataBits = static_cast<QSerialPort::DataBits>(dataBits.toInt());
 
@@ -86,7 +92,8 @@ LineSettings LineSettings::fromText(const QString &text)
     } else if (stopBits == QLatin1String("2")) {
         settings.stopBits = QSerialPort::TwoStop;
     } else {
-        reject(text, QStringLiteral("the stop bits must be 1, 1.5 or 2"));
+        reject(text,
+               QCoreApplication::translate("LineSettings", "the stop bits must be 1, 1.5 or 2"));
     }
     return settings;
 }

@@ -1,4 +1,5 @@
 #include "PortSetup.h"
+#include <QCoreApplication>
 
 #include "LineSettings.h"
 
@@ -75,8 +76,9 @@ PortChoiceRefusal applyPortChoice(CommControl &com, int port, const QString &rat
     }
     PortChoiceRefusal refusal;
     if (!CommControl::acceptsPort(port)) {
-        refusal.port = port == 0 ? QStringLiteral("no port chosen")
-                                 : QStringLiteral("ports run from %1").arg(portRangeText());
+        refusal.port = port == 0 ? QCoreApplication::translate("PortSetup", "no port chosen")
+                                 : QCoreApplication::translate("PortSetup", "ports run from %1")
+                                       .arg(portRangeText());
         return refusal;
     }
     com.setCommPort(static_cast<qint16>(port));

@@ -3,6 +3,7 @@
 #include "RegistryExport.h"
 #include "StandardFolders.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -153,7 +154,9 @@ void PortSettingsStore::write(qint16 port, const QString &baud)
                           stored.baud.toString() == baud);
     if (!written) {
         throw SettingsStoreError(
-            QStringLiteral("Cannot save the port settings in %1: access denied").arg(location()));
+            QCoreApplication::translate("PortSettingsStore",
+                                        "Cannot save the port settings in %1: access denied")
+                .arg(location()));
     }
 }
 

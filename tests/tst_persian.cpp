@@ -75,6 +75,18 @@ private slots:
         QCOMPARE(archivedIdentities(folder.archivePath()).size(), 1); // the same weighing twice
     }
 
+    // The reasons the serial and file layers give are Persian too: a port with no device.
+    void reasonsAreTranslated()
+    {
+        PrivateSettingsFolder folder; // every port leads nowhere
+        ModalAnswerer answerer;
+        TForm1 form;
+        QCOMPARE(answerer.boxes.size(), 1);
+        QVERIFY2(answerer.boxes[0].text.contains(QStringLiteral("چنین دستگاهی نیست؛ پیوند به جایی "
+                                                                "اشاره نمی‌کند")),
+                 qPrintable(answerer.boxes[0].text));
+    }
+
     // The journal's question dates its lines in the Persian calendar, with Persian digits.
     void datesForPeople()
     {

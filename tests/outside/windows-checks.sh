@@ -226,6 +226,10 @@ if start_window; then
     for _ in $(seq 100); do [ -f "$WINEPREFIX/drive_c/saved.txt" ] && break; sleep 0.1; done
     sleep 1
     xdotool key Return # "File Saved Successfully."
+    sleep 1
+    eval "$(xdotool getwindowgeometry --shell "$window")"
+    import -window root -crop "$((WIDTH + 8))x$((HEIGHT + 8))+$((X - 4))+$((Y - 4))" \
+        "$work/typed.png" 2>/dev/null && cp "$work/typed.png" build-windows/typed.png || true
     if [ "$(od -An -c "$WINEPREFIX/drive_c/saved.txt" 2>/dev/null | tr -s ' ')" = \
          "$( (cat "$work/linux-window.txt"; printf 'first line\r\nsecond \355') | od -An -c | tr -s ' ')" ]; then
         pass "Save through the window wrote the restored lines and the typed ones: the report's" \
