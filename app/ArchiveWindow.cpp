@@ -50,17 +50,17 @@ ArchiveTableModel::ArchiveTableModel(ostra::RecordArchive &archive, QObject *par
     : QAbstractTableModel(parent), m_archive(archive)
 {}
 
-void ArchiveTableModel::setFilter(const ostra::ArchiveFilter &filter)
+void ArchiveTableModel::setFilter(const ostra::ArchiveFilter &filter, qint64 total)
 {
     m_filter = filter;
-    reload();
+    reload(total);
 }
 
-void ArchiveTableModel::reload()
+void ArchiveTableModel::reload(qint64 total)
 {
     beginResetModel();
     m_rows.clear();
-    m_total = m_archive.count(m_filter).value_or(0);
+    m_total = total;
     m_archive.forEach(
         m_filter, [this](const ostra::ArchiveEntry &entry) { m_rows.push_back(entry); }, 0, kPage,
         ostra::ArchiveOrder::NewestFirst);
@@ -274,23 +274,21 @@ void ArchiveWindow::applyFilter()
     mark(toDate, current.to.has_value());
     mark(codeA, current.codeA.has_value());
     mark(codeB, current.codeB.has_value());
-    m_model->setFilter(current);
-    showTotals();
+    m_model->setFilter(current, showTotals());
 }
 
 void ArchiveWindow::recordsArrived()
 {
-    m_model->reload();
-    showTotals();
+    m_model->reload(showTotals());
 }
 
-void ArchiveWindow::showTotals()
+qint64 ArchiveWindow::showTotals()
 {
     const ostra::ArchiveFilter current = filter();
     const auto byDay = m_archive.totals(ostra::TotalsBy::Day, current);
     if (!byDay || byDay->empty()) {
         totals->setText(tr("The archive cannot be read: %1").arg(m_archive.problem()));
-        return;
+        return 0;
     }
     const ostra::ArchiveTotals &all = byDay->back();
     totals->setText(tr("%n records; first readings %1, second readings %2, differences %3", nullptr,
@@ -313,6 +311,7 @@ void ArchiveWindow::showTotals()
             days->setItem(row, column, item);
         }
     }
+    return all.records;
 }
 
 void ArchiveWindow::exportCsv(const QString &path)

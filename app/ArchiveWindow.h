@@ -44,9 +44,10 @@ public:
 
     explicit ArchiveTableModel(ostra::RecordArchive &archive, QObject *parent = nullptr);
 
-    void setFilter(const ostra::ArchiveFilter &filter);
+    // `total` is how many records the filter takes (the window has it from its totals).
+    void setFilter(const ostra::ArchiveFilter &filter, qint64 total);
     // Reads again from the start: records may have come.
-    void reload();
+    void reload(qint64 total);
     const ostra::ArchiveEntry &entryAt(int row) const { return m_rows.at(size_t(row)); }
     qint64 total() const { return m_total; }
 
@@ -101,7 +102,8 @@ public:
 private:
     void buildWindow();
     void applyFilter();
-    void showTotals();
+    // Shows the totals of what the filter takes; how many records that is.
+    qint64 showTotals();
 
     ostra::RecordArchive m_archive;
     ArchiveTableModel *m_model = nullptr;

@@ -695,13 +695,27 @@ std::optional<std::vector<ArchiveTotals>> RecordArchive::totals(TotalsBy by,
         return !query.lastError().isValid();
     };
     const QString where = whereClause(filter);
-    if (!fetch(QStringLiteral("SELECT %1, %2 FROM records%3 GROUP BY %1 ORDER BY %1")
-                   .arg(group, sums, where),
-               true) ||
-        !fetch(QStringLiteral("SELECT %1 FROM records%2").arg(sums, where), false)) {
+    // Over a year or more of block dates one pass through the table, grouped as it goes, is
+    // quicker than following the date index to every row: SQLite takes the index otherwise.
+    constexpr qint64 kAYear = 1000000; // in the block date's year * 1000000 + ...
+    const bool fewDays = filter.from && filter.to && *filter.to - *filter.from < kAYear;
+    const QString table =
+        fewDays ? QStringLiteral("records") : QStringLiteral("records NOT INDEXED");
+    if (!fetch(QStringLiteral("SELECT %1, %2 FROM %4%3 GROUP BY %1 ORDER BY %1")
+                   .arg(group, sums, where, table),
+               true)) {
         m_problem = query.lastError().text();
         return std::nullopt;
     }
+    // The grand total is the groups' sum: no second pass.
+    ArchiveTotals all;
+    for (const ArchiveTotals &row : rows) {
+        all.records += row.records;
+        all.firstReadings += row.firstReadings;
+        all.secondReadings += row.secondReadings;
+        all.differences += row.differences;
+    }
+    rows.push_back(all);
     return rows;
 }
 

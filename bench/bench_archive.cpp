@@ -227,23 +227,22 @@ int main(int argc, char **argv)
     std::printf("a month's totals by day (%zu rows): %.1f ms CPU (goal 50)\n", days, totalsMs);
 
     // What the archive window asks each time a filter field changes as the operator types: the
-    // count, the first page of rows newest first, and the totals by day.
-    for (const auto &[what, filter] :
-         {std::pair{"a month and a part of the identifier", [&] {
-              ArchiveFilter f = month;
-              f.identifierPart = QStringLiteral("4");
-              return f;
-          }()},
-          std::pair{"all dates and a part of the identifier", part}}) {
+    // totals by day (their sum is the count), and the first page of rows newest first.
+    for (const auto &[what, filter] : {std::pair{"a month and a part of the identifier",
+                                                 [&] {
+                                                     ArchiveFilter f = month;
+                                                     f.identifierPart = QStringLiteral("4");
+                                                     return f;
+                                                 }()},
+                                       std::pair{"all dates and a part of the identifier", part}}) {
         const double typingMs = medianCpuMs([&] {
-            archive.count(filter);
             int page = 0;
             archive.forEach(
                 filter, [&](const ArchiveEntry &) { ++page; }, 0, 200, ArchiveOrder::NewestFirst);
             archive.totals(TotalsBy::Day, filter);
         });
-        std::printf("the archive window narrowing as one types (%s: count, first 200 rows, totals "
-                    "by day): %.0f ms CPU (goal 100)\n",
+        std::printf("the archive window narrowing as one types (%s: totals by day, which count them, and the first 200 "
+                    "by day, their sum the count): %.0f ms CPU (goal 100)\n",
                     what, typingMs);
     }
     return 0;
