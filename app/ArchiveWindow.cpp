@@ -24,6 +24,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTableWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -50,20 +51,20 @@ ArchiveTableModel::ArchiveTableModel(ostra::RecordArchive &archive, QObject *par
     : QAbstractTableModel(parent), m_archive(archive)
 {}
 
-void ArchiveTableModel::setFilter(const ostra::ArchiveFilter &filter, qint64 total)
+void ArchiveTableModel::setFilter(const ostra::ArchiveFilter &filter)
 {
     m_filter = filter;
-    reload(total);
+    reload();
 }
 
-void ArchiveTableModel::reload(qint64 total)
+void ArchiveTableModel::reload()
 {
     beginResetModel();
     m_rows.clear();
-    m_total = total;
     m_archive.forEach(
         m_filter, [this](const ostra::ArchiveEntry &entry) { m_rows.push_back(entry); }, 0, kPage,
         ostra::ArchiveOrder::NewestFirst);
+    m_allRead = m_rows.size() < size_t(kPage);
     endResetModel();
 }
 
@@ -79,7 +80,7 @@ int ArchiveTableModel::columnCount(const QModelIndex &parent) const
 
 bool ArchiveTableModel::canFetchMore(const QModelIndex &parent) const
 {
-    return !parent.isValid() && qint64(m_rows.size()) < m_total;
+    return !parent.isValid() && !m_allRead;
 }
 
 void ArchiveTableModel::fetchMore(const QModelIndex &parent)
@@ -91,8 +92,8 @@ void ArchiveTableModel::fetchMore(const QModelIndex &parent)
     m_archive.forEach(
         m_filter, [&](const ostra::ArchiveEntry &entry) { more.push_back(entry); },
         qint64(m_rows.size()), kPage, ostra::ArchiveOrder::NewestFirst);
+    m_allRead = more.size() < size_t(kPage);
     if (more.empty()) {
-        m_total = qint64(m_rows.size());
         return;
     }
     beginInsertRows(QModelIndex(), int(m_rows.size()), int(m_rows.size() + more.size()) - 1);
@@ -166,6 +167,10 @@ ArchiveWindow::ArchiveWindow(const QString &archivePath, QWidget *parent)
     setWindowTitle(tr("Ostra12 Archive"));
     m_archive.open();
     m_model = new ArchiveTableModel(m_archive, this);
+    m_totalsDue = new QTimer(this);
+    m_totalsDue->setSingleShot(true);
+    m_totalsDue->setInterval(0);
+    connect(m_totalsDue, &QTimer::timeout, this, &ArchiveWindow::showTotals);
     buildWindow();
     applyFilter();
 }
@@ -274,21 +279,23 @@ void ArchiveWindow::applyFilter()
     mark(toDate, current.to.has_value());
     mark(codeA, current.codeA.has_value());
     mark(codeB, current.codeB.has_value());
-    m_model->setFilter(current, showTotals());
+    m_model->setFilter(current);
+    m_totalsDue->start();
 }
 
 void ArchiveWindow::recordsArrived()
 {
-    m_model->reload(showTotals());
+    m_model->reload();
+    m_totalsDue->start();
 }
 
-qint64 ArchiveWindow::showTotals()
+void ArchiveWindow::showTotals()
 {
     const ostra::ArchiveFilter current = filter();
     const auto byDay = m_archive.totals(ostra::TotalsBy::Day, current);
     if (!byDay || byDay->empty()) {
         totals->setText(tr("The archive cannot be read: %1").arg(m_archive.problem()));
-        return 0;
+        return;
     }
     const ostra::ArchiveTotals &all = byDay->back();
     totals->setText(tr("%n records; first readings %1, second readings %2, differences %3", nullptr,
@@ -311,7 +318,6 @@ qint64 ArchiveWindow::showTotals()
             days->setItem(row, column, item);
         }
     }
-    return all.records;
 }
 
 void ArchiveWindow::exportCsv(const QString &path)

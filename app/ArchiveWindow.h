@@ -18,6 +18,7 @@ class QPushButton;
 class QTabWidget;
 class QTableView;
 class QTableWidget;
+class QTimer;
 
 // The records a filter takes, read a page at a time as the view asks for more.
 class ArchiveTableModel : public QAbstractTableModel
@@ -44,12 +45,10 @@ public:
 
     explicit ArchiveTableModel(ostra::RecordArchive &archive, QObject *parent = nullptr);
 
-    // `total` is how many records the filter takes (the window has it from its totals).
-    void setFilter(const ostra::ArchiveFilter &filter, qint64 total);
+    void setFilter(const ostra::ArchiveFilter &filter);
     // Reads again from the start: records may have come.
-    void reload(qint64 total);
+    void reload();
     const ostra::ArchiveEntry &entryAt(int row) const { return m_rows.at(size_t(row)); }
-    qint64 total() const { return m_total; }
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;
@@ -62,7 +61,7 @@ private:
     ostra::RecordArchive &m_archive;
     ostra::ArchiveFilter m_filter;
     std::vector<ostra::ArchiveEntry> m_rows;
-    qint64 m_total = 0;
+    bool m_allRead = false; // the last page came short: there are no more
 };
 
 class ArchiveWindow : public QWidget
@@ -102,10 +101,13 @@ public:
 private:
     void buildWindow();
     void applyFilter();
-    // Shows the totals of what the filter takes; how many records that is.
-    qint64 showTotals();
+    // Shows the totals of what the filter takes, and by day.
+    void showTotals();
 
     ostra::RecordArchive m_archive;
     ArchiveTableModel *m_model = nullptr;
     QTabWidget *m_tabs = nullptr;
+    // The totals follow the table: a filter narrows the table at once, and its totals (a pass
+    // over every record it takes) come on the next turn of the event loop.
+    QTimer *m_totalsDue = nullptr;
 };

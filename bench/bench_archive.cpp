@@ -227,7 +227,8 @@ int main(int argc, char **argv)
     std::printf("a month's totals by day (%zu rows): %.1f ms CPU (goal 50)\n", days, totalsMs);
 
     // What the archive window asks each time a filter field changes as the operator types: the
-    // totals by day (their sum is the count), and the first page of rows newest first.
+    // first page of rows, newest first (the table narrows with it), then, on the next turn of
+    // the event loop, the totals by day.
     for (const auto &[what, filter] : {std::pair{"a month and a part of the identifier",
                                                  [&] {
                                                      ArchiveFilter f = month;
@@ -235,15 +236,15 @@ int main(int argc, char **argv)
                                                      return f;
                                                  }()},
                                        std::pair{"all dates and a part of the identifier", part}}) {
-        const double typingMs = medianCpuMs([&] {
+        const double tableMs = medianCpuMs([&] {
             int page = 0;
             archive.forEach(
                 filter, [&](const ArchiveEntry &) { ++page; }, 0, 200, ArchiveOrder::NewestFirst);
-            archive.totals(TotalsBy::Day, filter);
         });
-        std::printf("the archive window narrowing as one types (%s: totals by day, which count them, and the first 200 "
-                    "by day, their sum the count): %.0f ms CPU (goal 100)\n",
-                    what, typingMs);
+        const double totalsMs = medianCpuMs([&] { archive.totals(TotalsBy::Day, filter); });
+        std::printf("the archive window as one types (%s): the table narrows in %.0f ms CPU (goal "
+                    "100), its totals follow in %.0f ms\n",
+                    what, tableMs, totalsMs);
     }
     return 0;
 }

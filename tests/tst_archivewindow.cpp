@@ -134,8 +134,8 @@ private slots:
         window.toDate->setText(to);
         QTest::keyClicks(window.identifier, identifier);
         QTest::keyClicks(window.codeA, codeA);
-        QCOMPARE(window.model()->rowCount(), rows);
-        QVERIFY2(window.totals->text().startsWith(totals), qPrintable(window.totals->text()));
+        QCOMPARE(window.model()->rowCount(), rows); // at once
+        QTRY_VERIFY2(window.totals->text().startsWith(totals), qPrintable(window.totals->text()));
     }
 
     // Newest day first; the identifier reads in its written order; the totals by day tab.
@@ -155,7 +155,7 @@ private slots:
                  identifierForDisplay(QStringLiteral("12\u0628345")));
         QCOMPARE(model->index(3, ArchiveTableModel::Source).data().toString(),
                  QStringLiteral("Com1"));
-        QCOMPARE(window.days->rowCount(), 3);
+        QTRY_COMPARE(window.days->rowCount(), 3);
         QCOMPARE(window.days->item(0, 0)->text(), QStringLiteral("1391/05/12"));
         QCOMPARE(window.days->item(0, 1)->text(), QStringLiteral("3"));
         QCOMPARE(window.days->item(2, 1)->text(), QStringLiteral("4"));
@@ -208,7 +208,7 @@ private slots:
         QCOMPARE(window.model()->rowCount(), 0);
         line->write(exampleTransfer());
         QTRY_COMPARE(window.model()->rowCount(), 1);
-        QVERIFY(window.totals->text().startsWith("1 records"));
+        QTRY_VERIFY(window.totals->text().startsWith("1 records"));
         QCOMPARE(form.reportLog().lineCount(), 1);
     }
 
