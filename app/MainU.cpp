@@ -55,6 +55,10 @@ QFont reportFont()
                      : QFontDatabase::systemFont(QFontDatabase::FixedFont);
     font.setStyleHint(QFont::TypeWriter);
     font.setPixelSize(11);
+    // Its own list of families, so that the window's (sans-serif faces, set on the whole window)
+    // is not what typed text is drawn in: text typed into the view takes its format from the
+    // widget's font with that list.
+    font.setFamilies({font.family()});
     return font;
 }
 
