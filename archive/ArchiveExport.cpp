@@ -168,18 +168,7 @@ ExportOutcome exportCsv(RecordArchive &archive, const ArchiveFilter &filter, con
         static QByteArray line;
         line.clear();
         const auto number = [](qint64 value) {
-            char digits[24];
-            int at = int(sizeof digits);
-            const bool negative = value < 0;
-            quint64 rest = negative ? quint64(-value) : quint64(value);
-            do {
-                digits[--at] = char('0' + rest % 10);
-                rest /= 10;
-            } while (rest != 0);
-            if (negative) {
-                digits[--at] = '-';
-            }
-            line.append(digits + at, qsizetype(sizeof digits) - at);
+            appendDecimal(line, value);
             line.append(',');
         };
         number(e.id);

@@ -115,6 +115,25 @@ void bindFilter(QSqlQuery &query, const ArchiveFilter &filter)
 
 } // namespace
 
+void appendDecimal(QByteArray &out, qint64 value, int width)
+{
+    char digits[24];
+    int at = int(sizeof digits);
+    const bool negative = value < 0;
+    quint64 rest = negative ? quint64(-value) : quint64(value);
+    do {
+        digits[--at] = char('0' + rest % 10);
+        rest /= 10;
+    } while (rest != 0);
+    while (int(sizeof digits) - at < width - int(negative)) {
+        digits[--at] = '0';
+    }
+    if (negative) {
+        digits[--at] = '-';
+    }
+    out.append(digits + at, qsizetype(sizeof digits) - at);
+}
+
 // FNV-1a over the fields that make a record's report line, without the line number.
 qint64 identityHash(const ArchiveEntry &entry)
 {
@@ -467,23 +486,7 @@ std::optional<int> RecordArchive::add(const std::vector<ArchiveEntry> &entries)
             known = sourceIds.insert(entry.source, source.value(0).toLongLong());
             source.finish();
         }
-        const auto number = [&](qint64 value, int width) {
-            char digits[24];
-            int at = int(sizeof digits);
-            const bool negative = value < 0;
-            quint64 rest = negative ? quint64(-value) : quint64(value);
-            do {
-                digits[--at] = char('0' + rest % 10);
-                rest /= 10;
-            } while (rest != 0);
-            while (int(sizeof digits) - at < width - int(negative)) {
-                digits[--at] = '0';
-            }
-            if (negative) {
-                digits[--at] = '-';
-            }
-            fields.append(digits + at, qsizetype(sizeof digits) - at);
-        };
+        const auto number = [&](qint64 value, int width) { appendDecimal(fields, value, width); };
         const auto text = [&](const QString &value, int width) {
             const qsizetype start = fields.size();
             fields += value.toLatin1().left(width); // times are ASCII

@@ -52,6 +52,10 @@ ArchiveEntry entryOf(const Record &record, qint64 receivedAtMs, const QString &p
 // A line of a saved report (Windows-1256, without its line end) as an entry from `file`; nothing
 // when the line is not a record's (a typed note).
 std::optional<ArchiveEntry> entryOfReportLine(const QByteArray &line, const QString &file);
+// Appends `value` in decimal, zero-padded to `width` digits after any sign: quicker than
+// QByteArray::number() and QString::arg() where a million records are written.
+void appendDecimal(QByteArray &out, qint64 value, int width = 0);
+
 // The hash the archive finds a record's identity by (its report line without the number).
 qint64 identityHash(const ArchiveEntry &entry);
 // "1391/05/12" as a block date; nothing when it is not one.

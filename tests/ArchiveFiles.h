@@ -15,6 +15,13 @@
 
 namespace ostra::test {
 
+// `bytes` with the byte at `offset` set to `value`.
+inline QByteArray withByte(QByteArray bytes, int offset, int value)
+{
+    bytes[offset] = char(value);
+    return bytes;
+}
+
 // Every record the archive at `path` holds, as its report line without the number, in order.
 inline QStringList archivedIdentities(const QString &path, const ArchiveFilter &filter = {})
 {

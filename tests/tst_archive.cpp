@@ -18,12 +18,6 @@ using namespace ostra::test;
 
 namespace {
 
-QByteArray withByte(QByteArray bytes, int offset, int value)
-{
-    bytes[offset] = char(value);
-    return bytes;
-}
-
 // The fields of a CSV line, quotes taken off (enough for the lines these tests write).
 QStringList csvFields(const QByteArray &line)
 {

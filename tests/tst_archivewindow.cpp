@@ -26,12 +26,6 @@ using namespace ostra::test;
 
 namespace {
 
-QByteArray withByte(QByteArray bytes, int offset, int value)
-{
-    bytes[offset] = char(value);
-    return bytes;
-}
-
 // Three records on 1391/05/12 and one on 1391/05/13, of two vehicles.
 void fillArchive(const QString &path)
 {
