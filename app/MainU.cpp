@@ -20,6 +20,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QGridLayout>
 #include <QKeySequence>
 #include <QMessageBox>
@@ -50,9 +51,27 @@ constexpr char kClearQuestion[] =
 
 QFont reportFont()
 {
-    QFont font = QFontDatabase::families().contains(QStringLiteral("Courier New"))
-                     ? QFont(QStringLiteral("Courier New"))
-                     : QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    // The designed face where there is one; otherwise a fixed-pitch face that exists. (Under
+    // Wine, without Courier New, the system's fixed font fell back to a proportional face.)
+    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    const QStringList families = QFontDatabase::families();
+    bool found = false;
+    for (const char *preferred : {"Courier New", "DejaVu Sans Mono", "Liberation Mono", "Consolas",
+                                  "Lucida Console", "Courier"}) {
+        if (families.contains(QLatin1String(preferred))) {
+            font = QFont(QString::fromLatin1(preferred));
+            found = true;
+            break;
+        }
+    }
+    if (!found && !QFontInfo(font).fixedPitch()) {
+        for (const QString &family : families) {
+            if (QFontDatabase::isFixedPitch(family)) {
+                font = QFont(family);
+                break;
+            }
+        }
+    }
     font.setStyleHint(QFont::TypeWriter);
     font.setPixelSize(11);
     // Its own list of families, so that the window's (sans-serif faces, set on the whole window)
