@@ -30,6 +30,9 @@ echo
 echo "== the window receiving with journal and archive on disk"
 "$b/bench_window" 2000 2>/dev/null
 echo
+echo "== start-up on Xvfb beside a minimal Qt Widgets window"
+bash bench/startup-vs-hello.sh build-release
+echo
 echo "== start-up, offscreen"
 for i in 1 2 3; do "$b/bench_startup" 2>/dev/null; done
 OSTRA12_BENCH_IDLE=1 "$b/bench_startup" 2>/dev/null | tail -n 1
