@@ -1,9 +1,9 @@
 # Sourced by every script that runs Wine: stops unless the machine's serial ports are fenced off
-# (scripts/wine-ns.sh), so that no Wine program can open /dev/ttyS*.
+# (scripts/wine-ns.sh), so that no Wine program can open one.
+source "$(dirname "${BASH_SOURCE[0]}")/machine-serial-ports.sh"
 serial_ports_fenced() {
     local port
-    for port in /dev/ttyS*; do
-        [ -e "$port" ] || continue
+    for port in $(machine_serial_ports); do
         [ "$port" -ef /dev/null ] || return 1
     done
     return 0

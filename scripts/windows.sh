@@ -7,7 +7,8 @@
 # Then the checks from outside: tests/outside/windows-checks.sh.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-# Everything from here on, Wine's server included, runs where /dev/ttyS* are /dev/null.
+# Everything from here on, Wine's server included, runs where the machine's own serial ports
+# are /dev/null (scripts/wine-ns.sh).
 if [ "${OSTRA12_SERIAL_FENCED:-}" != 1 ]; then
     exec bash scripts/wine-ns.sh bash "$0" "$@"
 fi

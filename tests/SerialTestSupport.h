@@ -25,8 +25,8 @@ namespace ostra::test {
 // unsaved lines) at a fresh temporary folder for as long as it lives.
 //
 // Every Com port starts as a link to nothing in that folder: a port a test has not linked is
-// "no such device", and never falls back to /dev/ttyS*, which on a test machine may be its
-// console. Tests link pseudo-terminals over these.
+// "no such device", and never falls back to the machine's own serial ports, one of which on a
+// test machine may be its console. Tests link pseudo-terminals over these.
 class PrivateSettingsFolder
 {
 public:

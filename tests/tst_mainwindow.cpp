@@ -531,8 +531,8 @@ private slots:
     {
         QFETCH(QString, then);
         // The port leads through a name that stays when the adapter is plugged in again, as
-        // /dev/serial/by-id/... does. Com200 where the link goes: what it falls back to then
-        // (/dev/ttyS199) is no device of this machine.
+        // /dev/serial/by-id/... does. Com200 where the link goes: the device it falls back to
+        // then is no device of this machine.
         const int port = then == "link removed" ? 200 : 2;
         WindowTest t;
         const QString byId = t.rig.folder.path() + "/by-id-usb-adapter";
@@ -585,7 +585,7 @@ private slots:
             const QString now =
                 then == "other device"
                     ? portLinkPath(port) + " → " + QString::fromStdString(other->serialPath())
-                    : QStringLiteral("/dev/ttyS199");
+                    : portDevice(port);
             QTRY_VERIFY2(form.portStatus()->text().contains(
                              QStringLiteral("Com%1 → %2 → %3: the device went away, and Com%1 now "
                                             "leads to %4 instead; it is not opened until you "
