@@ -29,7 +29,6 @@
 #include <QSettings>
 #include <QShortcut>
 #include <QStatusBar>
-#include <QTextCharFormat>
 #include <QTextDocument>
 #include <QTimer>
 
@@ -166,21 +165,6 @@ TForm1::TForm1(ostra::PortSettingsStore store, QWidget *parent)
     guarded([this] { openArchive(); });
     // From here on, what the operator types is part of the report the journal keeps.
     connect(Memo1->document(), &QTextDocument::contentsChanged, this, &TForm1::onReportEdited);
-    // What the operator types is plain text in the report's face, whatever format the keyboard
-    // or an input method hands over with it (under Wine typed text came in a proportional face).
-    connect(Memo1->document(), &QTextDocument::contentsChange, this,
-            [this](int position, int, int added) {
-                if (m_changingReport || m_plainingTypedText || added <= 0) {
-                    return;
-                }
-                m_plainingTypedText = true;
-                QTextCursor typed(Memo1->document());
-                const int end = std::min(position + added, Memo1->document()->characterCount() - 1);
-                typed.setPosition(position);
-                typed.setPosition(end, QTextCursor::KeepAnchor);
-                typed.setCharFormat(QTextCharFormat());
-                m_plainingTypedText = false;
-            });
 }
 
 TForm1::~TForm1() = default;
@@ -223,12 +207,6 @@ void TForm1::buildReportView(QWidget *client)
     Memo1->setParent(client);
     Memo1->setGeometry(0, 0, kMemoWidth, kClientHeight);
     Memo1->setFont(reportFont());
-    // Typed text and received lines alike in the report's fixed-pitch face: under Wine, text
-    // typed into the view came out in a proportional face of the fallback.
-    Memo1->document()->setDefaultFont(reportFont());
-    QTextCharFormat fixedPitch;
-    fixedPitch.setFont(reportFont());
-    Memo1->setCurrentCharFormat(fixedPitch);
     Memo1->setTabChangesFocus(true);
     Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);

@@ -148,7 +148,6 @@ private:
     std::vector<ostra::ArchiveEntry> m_unarchived; // received while the archive could not take them
     QString m_journalProblem;                      // told once in the status line
     bool m_changingReport = false;         // the window itself changes the report: not an edit
-    bool m_plainingTypedText = false;      // typed text is being given the report's plain format
     bool m_journalBehind = false;          // edited since the journal last held the whole report
     QByteArray m_unjournalled;             // lines shown whose journal write failed, in order
     std::vector<ostra::Record> m_received; // decoded in this read of the port, not yet shown

@@ -6,6 +6,7 @@
 //  - the file's size per record, indexes included.
 // usage: bench_archive [RECORDS]   (default 1,000,000)
 
+#include "CpuTime.h"
 #include "ReceivePath.h"
 #include "RecordArchive.h"
 #include "ReportJournal.h"
@@ -29,13 +30,6 @@
 using namespace ostra;
 
 namespace {
-
-double cpuMs()
-{
-    timespec now{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
-}
 
 double childrenCpuMs()
 {

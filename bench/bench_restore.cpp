@@ -2,6 +2,7 @@
 // the journal back must cost no more than writing it did. CPU time, both in this run.
 // usage: bench_restore [LINES]
 
+#include "CpuTime.h"
 #include "ReceivePath.h"
 #include "ReportFile.h"
 #include "ReportJournal.h"
@@ -20,13 +21,6 @@
 #include <vector>
 
 namespace {
-
-double cpuMs()
-{
-    timespec now{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
-}
 
 template <typename Step> double medianCpuMs(Step step)
 {

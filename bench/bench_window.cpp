@@ -6,6 +6,7 @@
 // The journal's and the archive's costs are part of both, and depend on the disk.
 // usage: bench_window [TRANSFERS]   (default 2000 for the fast run)
 
+#include "CpuTime.h"
 #include "MainU.h"
 #include "PseudoTerminal.h"
 #include "SerialTestSupport.h"
@@ -23,13 +24,6 @@
 #include <thread>
 
 namespace {
-
-double cpuMs()
-{
-    timespec now{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
-}
 
 // Turns the event loop until `done` says so, sleeping while there is nothing to do (a timer
 // wakes it to look).

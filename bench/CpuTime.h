@@ -1,0 +1,11 @@
+#pragma once
+// This process's CPU time: what the benchmarks measure where the machine may be shared.
+
+#include <ctime>
+
+inline double cpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
