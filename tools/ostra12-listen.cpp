@@ -5,7 +5,6 @@
 #include "CaptureDecoding.h"
 #include "ReceivePath.h"
 #include "StreamReport.h"
-#include "Windows1256.h"
 
 #include "CommControl.h"
 #include "CommError.h"
