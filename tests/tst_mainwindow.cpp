@@ -546,7 +546,10 @@ private slots:
         QVERIFY(form.Com->PortOpen());
         device->write(std::string(kTransfer.left(20).constData(), 20));
         QTRY_COMPARE(form.counters().bytesReceived, 20u);
+        // Unplugged: the device and, as udev does, its by-id name go. (Left in place, the name
+        // would lead to whatever pseudo-terminal next takes the same number, another test's.)
         device->close();
+        QVERIFY(QFile::remove(byId));
         QTRY_VERIFY(form.portStatus()->text().contains("went away"));
         QVERIFY(!form.Com->PortOpen());
         QTest::qWait(700); // it looks for the device quietly meanwhile
@@ -555,7 +558,6 @@ private slots:
         std::unique_ptr<PseudoTerminal> other;
         if (then == "set port" || then == "same name") {
             device = std::make_unique<PseudoTerminal>(); // plugged in again
-            QVERIFY(QFile::remove(byId));
             QVERIFY(QFile::link(QString::fromStdString(device->serialPath()), byId));
         }
         if (then == "set port") {
