@@ -2,11 +2,9 @@
 
 #include "ArchiveWindow.h"
 #include "CommControl.h"
-#include "CommEvent.h"
 #include "ErrorBox.h"
 #include "Language.h"
 #include "PortNames.h"
-#include "PortSetup.h"
 #include "ReportFile.h"
 #include "ReportLines.h"
 #include "ReportView.h"
@@ -131,13 +129,6 @@ void showInList(QComboBox *list, int value, const QString &text)
     }
 }
 
-// Where the port's device really is: the target of a comN link, or the device itself.
-QString shownDevice(const QString &device)
-{
-    const QFileInfo info(device);
-    return info.isSymLink() ? info.symLinkTarget() : device;
-}
-
 // Where the window remembers what is its own (not the port settings): the registry key's
 // "Window" subkey on Windows, window.ini in the settings folder elsewhere.
 QSettings windowSettings()
@@ -153,7 +144,9 @@ QSettings windowSettings()
 } // namespace
 
 TForm1::TForm1(ostra::PortSettingsStore store, QWidget *parent)
-    : QMainWindow(parent), Memo1(new ReportView), m_settingsStore(std::move(store)),
+    : QMainWindow(parent), Memo1(new ReportView),
+      m_session(new ostra::LineSession(std::move(store),
+                                       ostra::LineSession::WhenDeviceLost::WaitAndReopen, this)),
       m_reportLog(Memo1->document())
 {
     buildWindow();
@@ -182,7 +175,7 @@ void TForm1::buildWindow()
     setFont(windowFont);
 
     QWidget *client = buildClientArea();
-    Com = new ostra::CommControl(this);
+    Com = &m_session->port();
     buildReportView(client);
     buildControls(client);
     buildStatusLine();
@@ -280,8 +273,6 @@ void TForm1::buildStatusLine()
     m_counterRefresh = new QTimer(this);
     m_counterRefresh->setSingleShot(true);
     m_counterRefresh->setInterval(100);
-    m_reopen = new QTimer(this);
-    m_reopen->setInterval(500);
     m_journalCatchUp = new QTimer(this);
     m_journalCatchUp->setSingleShot(true);
     m_journalCatchUp->setInterval(1000);
@@ -449,9 +440,12 @@ template <typename Handler> void TForm1::guarded(Handler &&handler)
 void TForm1::wireEvents()
 {
     connect(Com, &ostra::CommControl::OnComm, this, [this] { guarded([this] { ComComm(Com); }); });
-    connect(Com, &ostra::CommControl::readDelivered, this,
+    m_session->setKeeper([this](const ostra::ReceivedRecords &received) {
+        guarded([&] { keepReceived(received); });
+    });
+    connect(m_session, &ostra::LineSession::recordsReceived, this,
             [this] { guarded([this] { showReceived(); }); });
-    connect(Com, &ostra::CommControl::deviceLost, this, &TForm1::onDeviceLost);
+    connect(m_session, &ostra::LineSession::statusChanged, this, &TForm1::showPortStatus);
     connect(btnSave, &QPushButton::clicked, this,
             [this] { guarded([this] { btnSaveClick(btnSave); }); });
     connect(btnSetPort, &QPushButton::clicked, this,
@@ -461,7 +455,6 @@ void TForm1::wireEvents()
     connect(btnArchive, &QPushButton::clicked, this,
             [this] { guarded([this] { btnArchiveClick(btnArchive); }); });
     connect(m_counterRefresh, &QTimer::timeout, this, &TForm1::showCounters);
-    connect(m_reopen, &QTimer::timeout, this, &TForm1::tryReopening);
     connect(m_journalCatchUp, &QTimer::timeout, this, [this] {
         if (m_journalBehind) {
             writeJournal(QByteArray());
@@ -527,31 +520,14 @@ void TForm1::showChoiceInForce()
     showInList(cboBaud, rate, QString::number(rate));
 }
 
-template <typename Action> void TForm1::trackingPortProblems(Action &&action)
-{
-    m_reopen->stop(); // the operator's action takes over from waiting for the device
-    m_portNews.clear();
-    try {
-        action();
-        m_portProblem.clear();
-    } catch (const std::exception &e) {
-        m_portProblem = QString::fromStdString(e.what());
-        showPortStatus();
-        throw;
-    }
-    showPortStatus();
-}
-
 void TForm1::LoadPortSettings()
 {
-    trackingPortProblems(
-        [this] { m_settingsProblem = ostra::loadPortSettings(*Com, m_settingsStore); });
+    m_session->loadSettingsAndOpen();
 }
 
 void TForm1::StoreSettingsAndOpenPort()
 {
-    trackingPortProblems(
-        [this] { m_settingsProblem = ostra::storeSettingsAndOpenPort(*Com, m_settingsStore); });
+    m_session->storeSettingsAndOpen();
 }
 
 int TForm1::chosenPort() const
@@ -566,19 +542,7 @@ int TForm1::chosenPort() const
 
 void TForm1::btnSetPortClick(QObject *)
 {
-    const QString typedPort = cboCom->currentText();
-    const QString typedRate = cboBaud->currentText().trimmed();
-    const ostra::PortChoiceRefusal refusal = ostra::applyPortChoice(*Com, chosenPort(), typedRate);
-    if (!refusal.port.isEmpty()) {
-        const QString why = typedPort.trimmed().isEmpty()
-                                ? refusal.port
-                                : tr("not a port name from %1").arg(ostra::portRangeText());
-        m_choiceProblem = tr("the port \"%1\" was not taken (%2)").arg(typedPort, why);
-    } else if (!refusal.rate.isEmpty()) {
-        m_choiceProblem = tr("the rate \"%1\" was not taken (%2)").arg(typedRate, refusal.rate);
-    } else {
-        m_choiceProblem.clear();
-    }
+    m_session->choose(chosenPort(), cboCom->currentText(), cboBaud->currentText().trimmed());
     // Whatever was typed, the lists now show the choice in force, as the status line does.
     showChoiceInForce();
     StoreSettingsAndOpenPort();
@@ -586,7 +550,7 @@ void TForm1::btnSetPortClick(QObject *)
 
 void TForm1::ComComm(QObject *)
 {
-    const ostra::CommEventResult result = ostra::receiveCommEvent(*Com, m_receivePath);
+    const ostra::CommEventResult result = m_session->receiveEvent();
     if (!result.lineError.isEmpty()) {
         m_transferStatus->showText(result.lineError);
     }
@@ -601,15 +565,16 @@ void TForm1::ComComm(QObject *)
 void TForm1::DecodeBlock()
 {
     // The transfer's records wait for the end of the port's read: all the transfers of one read
-    // go to the archive, the journal and the view together (showReceived).
-    const ostra::BlockVerdict verdict = m_receivePath.decodeEndedBlock(m_received);
-    const qint64 length = m_receivePath.lastBlockLength();
-    if (verdict == ostra::BlockVerdict::Decoded) {
-        m_receivedNews = tr("last transfer: %1 bytes decoded").arg(length);
+    // go to the archive, the journal and the view together (keepReceived, showReceived).
+    const ostra::TransferOutcome outcome = m_session->decodeEndedBlock();
+    if (outcome.verdict == ostra::BlockVerdict::Decoded) {
+        m_receivedNews = tr("last transfer: %1 bytes decoded").arg(outcome.length);
+        m_recordsWaiting = true;
     } else {
-        m_receivedNews = tr("last transfer rejected: %1").arg(verdictForPeople(verdict, length));
+        m_receivedNews =
+            tr("last transfer rejected: %1").arg(verdictForPeople(outcome.verdict, outcome.length));
     }
-    if (m_received.empty()) {
+    if (!m_recordsWaiting) {
         m_transferStatus->showText(m_receivedNews);
     }
 }
@@ -632,49 +597,50 @@ QString TForm1::verdictForPeople(ostra::BlockVerdict verdict, qint64 length)
     }
 }
 
-void TForm1::showReceived()
+void TForm1::keepReceived(const ostra::ReceivedRecords &received)
 {
-    if (m_received.empty()) {
-        return;
-    }
-    std::vector<ostra::Record> records;
-    records.swap(m_received);
-    // Keep the newest line in sight when the operator was watching the end of the report.
-    QScrollBar *scroll = Memo1->verticalScrollBar();
-    const bool atEnd = scroll->value() == scroll->maximum();
-
     // The records go to the archive and, as lines, to the journal, both on disk, before they
     // show in the view; the archive first: a record it holds was received, whatever became of
     // the report.
-    const qint64 now = QDateTime::currentMSecsSinceEpoch();
-    const QString port = ostra::portLabel(Com->CommPort());
+    m_keptLines.clear();
+    m_recordsWaiting = false;
     std::vector<ostra::ArchiveEntry> entries;
-    entries.reserve(records.size());
-    for (const ostra::Record &record : records) {
-        entries.push_back(ostra::entryOf(record, now, port));
+    entries.reserve(received.records.size());
+    for (const ostra::Record &record : received.records) {
+        entries.push_back(ostra::entryOf(record, received.receivedAtMs, received.port));
     }
-    const std::optional<int> alreadyArchived = archiveRecords(std::move(entries));
+    m_alreadyArchived = archiveRecords(std::move(entries));
     if (m_archiveWindow != nullptr && m_archiveWindow->isVisible()) {
         m_archiveWindow->recordsArrived();
     }
 
     const qint64 before = m_reportLog.lineCount();
-    std::vector<std::string> lines;
-    lines.reserve(records.size());
+    m_keptLines.reserve(received.records.size());
     QByteArray bytes;
-    for (const ostra::Record &record : records) {
-        lines.push_back(ostra::formatReportLine(record, before + qint64(lines.size()) + 1));
-        ostra::appendReportLine(bytes, lines.back());
+    for (const ostra::Record &record : received.records) {
+        m_keptLines.push_back(
+            ostra::formatReportLine(record, before + qint64(m_keptLines.size()) + 1));
+        ostra::appendReportLine(bytes, m_keptLines.back());
     }
     writeJournal(bytes);
+}
 
+void TForm1::showReceived()
+{
+    if (m_keptLines.empty()) {
+        return;
+    }
+    // Keep the newest line in sight when the operator was watching the end of the report.
+    QScrollBar *scroll = Memo1->verticalScrollBar();
+    const bool atEnd = scroll->value() == scroll->maximum();
     m_changingReport = true;
-    m_reportLog.appendLines(lines);
+    m_reportLog.appendLines(m_keptLines);
     m_changingReport = false;
+    m_keptLines.clear();
 
     QString text = m_receivedNews;
-    if (alreadyArchived.value_or(0) > 0) {
-        text += tr("; %n of its records already archived", nullptr, *alreadyArchived);
+    if (m_alreadyArchived.value_or(0) > 0) {
+        text += tr("; %n of its records already archived", nullptr, *m_alreadyArchived);
     }
     m_transferStatus->showText(text);
     if (atEnd) {
@@ -731,53 +697,6 @@ void TForm1::showArchiveStatus()
     m_archiveStatus->setVisible(!text.isEmpty());
 }
 
-void TForm1::onDeviceLost(const QString &)
-{
-    m_portProblem = tr("%1 → %2: the device went away; it is opened again when it comes back, "
-                       "or by Set Port")
-                        .arg(ostra::portLabel(Com->CommPort()), shownDevice(Com->devicePath()));
-    m_portNews.clear();
-    showPortStatus();
-    m_reopen->start();
-}
-
-void TForm1::tryReopening()
-{
-    // Only the device that went away, and only when it is there again: a missing one is looked
-    // for quietly. A Com port that now leads elsewhere (its link removed or pointed at another
-    // device) is the operator's to open, with Set Port.
-    if (Com->PortOpen()) {
-        m_reopen->stop();
-        return;
-    }
-    const ostra::PortMapping now = Com->currentMapping();
-    if (now != Com->openedMapping()) {
-        m_reopen->stop();
-        m_portProblem =
-            tr("%1 → %2: the device went away, and %1 now leads to %3 instead; it is "
-               "not opened until you press Set Port")
-                .arg(ostra::portLabel(Com->CommPort()), Com->openedMapping().text(), now.text());
-        showPortStatus();
-        return;
-    }
-#ifndef Q_OS_WIN
-    if (QFileInfo(Com->devicePath()).canonicalFilePath().isEmpty()) {
-        return;
-    }
-#endif
-    try {
-        Com->setPortOpen(true);
-    } catch (const std::exception &) {
-        return; // not ready yet; the next look may find it
-    }
-    m_reopen->stop();
-    // A new session of the line: what was cut off by the unplug is not joined to what follows.
-    m_receivePath.startNewTransfer();
-    m_portProblem.clear();
-    m_portNews = tr("the device came back and was opened again");
-    showPortStatus();
-}
-
 void TForm1::describePorts()
 {
     for (int i = 0; i < cboCom->count(); ++i) {
@@ -788,24 +707,7 @@ void TForm1::describePorts()
 
 void TForm1::showPortStatus()
 {
-    const QString port = ostra::portLabel(Com->CommPort());
-    const QString device = shownDevice(Com->devicePath());
-    QString text;
-    if (Com->PortOpen()) {
-        text = tr("%1 → %2, %3, open").arg(port, device, Com->Settings());
-    } else if (!m_portProblem.isEmpty()) {
-        text = m_portProblem;
-    } else {
-        text = tr("%1 → %2, %3, closed").arg(port, device, Com->Settings());
-    }
-    for (const QString &more : {m_portNews, m_choiceProblem}) {
-        if (!more.isEmpty()) {
-            text += QStringLiteral("; ") + more;
-        }
-    }
-    if (!m_settingsProblem.isEmpty()) {
-        text += tr("; this choice will not be remembered: %1").arg(m_settingsProblem);
-    }
+    const QString text = m_session->status().text();
     m_portStatus->showText(text);
     m_portStatus->setToolTip(text + QStringLiteral("\n") +
                              ostra::describePortDevice(Com->CommPort()));
@@ -813,7 +715,7 @@ void TForm1::showPortStatus()
 
 void TForm1::showCounters()
 {
-    const ostra::ReceiveCounters &counters = m_receivePath.counters();
+    const ostra::ReceiveCounters &counters = m_session->counters();
     if (!ostra::persianInterface()) {
         m_counterStatus->showText(QString::fromStdString(ostra::describeCounters(counters)));
         return;

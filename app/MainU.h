@@ -1,15 +1,17 @@
 #pragma once
 // The main window. It only wires events to the parts that do the work:
 //
-//   serial line -> CommControl (Com) -> OnComm, one per byte -> ComComm -> ReceivePath (framing)
-//   -> on "END" DecodeBlock -> decodeBlock -> ReportLog -> the report view (Memo1)
+//   serial line -> LineSession's CommControl (Com) -> OnComm, one per byte -> ComComm -> the
+//   session's framing -> on "END" DecodeBlock -> the session decodes -> at the end of the read
+//   the records are archived and journalled (keepReceived), then shown (showReceived) in the
+//   report view (Memo1) through ReportLog
 //
-// Port settings come from the store at start-up (FormCreate) and on "Set Port" through
-// PortSetup; "Save" and "Clear" go through ReportFile and ReportLog. Every handler runs in a
-// guard that shows what it lets through in the application's error box.
+// Port settings come from the store at start-up (FormCreate) and on "Set Port" through the
+// session; "Save" and "Clear" go through ReportFile and ReportLog. Every handler runs in a guard
+// that shows what it lets through in the application's error box.
 
+#include "LineSession.h"
 #include "PortSettingsStore.h"
-#include "ReceivePath.h"
 #include "RecordArchive.h"
 #include "ReportJournal.h"
 #include "ReportLog.h"
@@ -63,7 +65,8 @@ public:
     StatusLabel *archiveStatus() const { return m_archiveStatus; }
 
     ostra::ReportLog &reportLog() { return m_reportLog; }
-    const ostra::ReceiveCounters &counters() const { return m_receivePath.counters(); }
+    const ostra::ReceiveCounters &counters() const { return m_session->counters(); }
+    ostra::LineSession &session() { return *m_session; }
 
     // Handlers, named after their component and event.
     void FormCreate(QObject *Sender);
@@ -79,7 +82,8 @@ protected:
 
 private:
     void DecodeBlock();
-    // Archives, journals and shows what the transfers of one read of the port brought.
+    // What the transfers of one read of the port brought: archived and journalled, then shown.
+    void keepReceived(const ostra::ReceivedRecords &received);
     void showReceived();
     // Why a transfer was rejected, in the interface's language.
     static QString verdictForPeople(ostra::BlockVerdict verdict, qint64 length);
@@ -119,15 +123,12 @@ private:
 
     template <typename Handler> void guarded(Handler &&handler);
     // Runs a port action, keeping the status line's account of the port up to date.
-    template <typename Action> void trackingPortProblems(Action &&action);
     void showChoiceInForce();
     int chosenPort() const;
     void showPortStatus();
     // What is behind each Com port, as the list's tooltips: when the list is opened.
     void describePorts();
     void showCounters();
-    void onDeviceLost(const QString &message);
-    void tryReopening();
     bool saveReport(); // true when the report was written
 
     StatusLabel *m_portStatus = nullptr;
@@ -136,24 +137,20 @@ private:
     StatusLabel *m_journalStatus = nullptr;
     StatusLabel *m_archiveStatus = nullptr;
     QTimer *m_counterRefresh = nullptr;
-    QTimer *m_reopen = nullptr;         // looks for a device that went away to come back
     QTimer *m_journalCatchUp = nullptr; // writes an edited report to the journal once typing pauses
 
-    ostra::PortSettingsStore m_settingsStore;
-    ostra::ReceivePath m_receivePath;
+    ostra::LineSession *m_session = nullptr;
     ostra::ReportLog m_reportLog;
     ostra::ReportJournal m_journal;
     ostra::RecordArchive m_archive;
     ArchiveWindow *m_archiveWindow = nullptr;      // made when first opened
     std::vector<ostra::ArchiveEntry> m_unarchived; // received while the archive could not take them
     QString m_journalProblem;                      // told once in the status line
-    bool m_changingReport = false;         // the window itself changes the report: not an edit
-    bool m_journalBehind = false;          // edited since the journal last held the whole report
-    QByteArray m_unjournalled;             // lines shown whose journal write failed, in order
-    std::vector<ostra::Record> m_received; // decoded in this read of the port, not yet shown
-    QString m_receivedNews;                // what became of the last transfer
-    QString m_portProblem;                 // why the port is not open, when it is not
-    QString m_settingsProblem; // why the choice in force could not be stored, when it could not
-    QString m_choiceProblem;   // what of the operator's last choice was not taken, and why
-    QString m_portNews;        // something the port did by itself, e.g. reopening
+    bool m_changingReport = false;        // the window itself changes the report: not an edit
+    bool m_journalBehind = false;         // edited since the journal last held the whole report
+    QByteArray m_unjournalled;            // lines shown whose journal write failed, in order
+    std::vector<std::string> m_keptLines; // journalled, numbered lines of the read, to show
+    std::optional<int> m_alreadyArchived; // of the read's records, how many were archived before
+    bool m_recordsWaiting = false;        // decoded in this read; the news waits for them
+    QString m_receivedNews;               // what became of the last transfer
 };

@@ -374,14 +374,6 @@
         <translation>پرونده متنی(*.txt)</translation>
     </message>
     <message>
-        <source>the port &quot;%1&quot; was not taken (%2)</source>
-        <translation>درگاه «%1» پذیرفته نشد (%2)</translation>
-    </message>
-    <message>
-        <source>the rate &quot;%1&quot; was not taken (%2)</source>
-        <translation>سرعت «%1» پذیرفته نشد (%2)</translation>
-    </message>
-    <message>
         <source>last transfer: %1 bytes decoded</source>
         <translation>آخرین انتقال: %1 بایت رمزگشایی شد</translation>
     </message>
@@ -410,30 +402,6 @@
         </translation>
     </message>
     <message>
-        <source>%1 → %2: the device went away; it is opened again when it comes back, or by Set Port</source>
-        <translation>%1 → %2: دستگاه قطع شد؛ با بازگشت آن یا با «تنظیم درگاه» دوباره باز می‌شود</translation>
-    </message>
-    <message>
-        <source>%1 → %2: the device went away, and %1 now leads to %3 instead; it is not opened until you press Set Port</source>
-        <translation>%1 → %2: دستگاه قطع شد و %1 اکنون به %3 می‌رسد؛ تا «تنظیم درگاه» را نزنید باز نمی‌شود</translation>
-    </message>
-    <message>
-        <source>the device came back and was opened again</source>
-        <translation>دستگاه بازگشت و دوباره باز شد</translation>
-    </message>
-    <message>
-        <source>%1 → %2, %3, open</source>
-        <translation>%1 → %2، %3، باز</translation>
-    </message>
-    <message>
-        <source>%1 → %2, %3, closed</source>
-        <translation>%1 → %2، %3، بسته</translation>
-    </message>
-    <message>
-        <source>; this choice will not be remembered: %1</source>
-        <translation>؛ این انتخاب به خاطر سپرده نمی‌شود: %1</translation>
-    </message>
-    <message>
         <source>Cannot save %1: it is the journal of unsaved lines; choose another name</source>
         <translation>%1 ذخیره نمی‌شود: این دفتر سطرهای ذخیره‌نشده است؛ نام دیگری برگزینید</translation>
     </message>
@@ -458,10 +426,6 @@
         <translation>%1 بایت خوانده شد، %2 انتقال رمزگشایی شد، %3 سطر، %4 بلوک رد شد</translation>
     </message>
     <message>
-        <source>not a port name from %1</source>
-        <translation>نام درگاهی از %1 نیست</translation>
-    </message>
-    <message>
         <source>%1 bytes is not a whole number of 16-byte slots</source>
         <translation>%1 بایت مضرب درستی از خانه‌های ۱۶ بایتی نیست</translation>
     </message>
@@ -472,6 +436,48 @@
     <message>
         <source>%1 bytes is too short (at least 32: a header and one record)</source>
         <translation>%1 بایت کمتر از اندازه است (دست‌کم ۳۲: یک سرآیند و یک رکورد)</translation>
+    </message>
+</context>
+<context>
+    <name>ostra::LineSession</name>
+    <message>
+        <source>not a port name from %1</source>
+        <translation>نام درگاهی از %1 نیست</translation>
+    </message>
+    <message>
+        <source>the port &quot;%1&quot; was not taken (%2)</source>
+        <translation>درگاه «%1» پذیرفته نشد (%2)</translation>
+    </message>
+    <message>
+        <source>the rate &quot;%1&quot; was not taken (%2)</source>
+        <translation>سرعت «%1» پذیرفته نشد (%2)</translation>
+    </message>
+    <message>
+        <source>%1 → %2: the device went away; it is opened again when it comes back, or by Set Port</source>
+        <translation>%1 → %2: دستگاه قطع شد؛ با بازگشت آن یا با «تنظیم درگاه» دوباره باز می‌شود</translation>
+    </message>
+    <message>
+        <source>%1 → %2: the device went away, and %1 now leads to %3 instead; it is not opened until you press Set Port</source>
+        <translation>%1 → %2: دستگاه قطع شد و %1 اکنون به %3 می‌رسد؛ تا «تنظیم درگاه» را نزنید باز نمی‌شود</translation>
+    </message>
+    <message>
+        <source>the device came back and was opened again</source>
+        <translation>دستگاه بازگشت و دوباره باز شد</translation>
+    </message>
+</context>
+<context>
+    <name>ostra::PortStatus</name>
+    <message>
+        <source>%1 → %2, %3, open</source>
+        <translation>%1 → %2، %3، باز</translation>
+    </message>
+    <message>
+        <source>%1 → %2, %3, closed</source>
+        <translation>%1 → %2، %3، بسته</translation>
+    </message>
+    <message>
+        <source>; this choice will not be remembered: %1</source>
+        <translation>؛ این انتخاب به خاطر سپرده نمی‌شود: %1</translation>
     </message>
 </context>
 </TS>

@@ -49,8 +49,8 @@ QString describePortLock(const QString &device)
         name = name.mid(5);
     }
     name.replace(QLatin1Char('/'), QLatin1Char('_'));
-    for (const QString folder : {QStringLiteral("/run/lock"), QStringLiteral("/var/lock")}) {
-        QFile lock(folder + QStringLiteral("/LCK..") + name);
+    for (const char *folder : {"/run/lock", "/var/lock"}) {
+        QFile lock(QLatin1String(folder) + QStringLiteral("/LCK..") + name);
         if (!lock.open(QIODevice::ReadOnly)) {
             continue;
         }

@@ -26,24 +26,6 @@ int portOfLabel(const QString &label)
     return isPortNumber(port) ? port : 0;
 }
 
-QString portLinkPath(int port)
-{
-    return settingsFolder() + QStringLiteral("/com%1").arg(port);
-}
-
-QString portDevice(int port)
-{
-#ifdef Q_OS_WIN
-    return QStringLiteral("COM%1").arg(port);
-#else
-    const QFileInfo link(portLinkPath(port));
-    if (link.isSymLink() || link.exists()) {
-        return link.filePath();
-    }
-    return QStringLiteral("/dev/ttyS%1").arg(port - 1);
-#endif
-}
-
 QString describePortDevice(int port)
 {
     const QString device = portDevice(port);

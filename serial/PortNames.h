@@ -1,11 +1,8 @@
 #pragma once
-// Where "Com N" is on this machine.
-//
-// Windows: COMN. Linux: the link "comN" in the settings folder when there is one (users point it
-// at /dev/serial/by-id/... or /dev/ttyUSB0; the simulated device makes one for its
-// pseudo-terminal), otherwise /dev/ttyS{N-1}.
+// Com port numbers and labels, and what is behind a port for a person. The device a port stands
+// for on each system is platform/SerialDevices.h.
 
-#include "StandardFolders.h"
+#include "SerialDevices.h"
 
 #include <QString>
 
@@ -26,12 +23,6 @@ QString portLabel(int port);
 
 // The port a label names: "Com12", "COM12" or "com12" (1 to 255) is 12; anything else is 0.
 int portOfLabel(const QString &label);
-
-// The device that Com `port` stands for.
-QString portDevice(int port);
-
-// Where the "comN" link for Com `port` lives (Linux).
-QString portLinkPath(int port);
 
 // What is there for Com `port`, for a person: the device, where its link points, and what the
 // system knows of it (a USB adapter's description, maker and serial number), or that there is

@@ -4,6 +4,7 @@
 
 #include "PortNames.h"
 #include "PseudoTerminal.h"
+#include "StandardFolders.h"
 
 #include <QByteArray>
 #include <QProcess>

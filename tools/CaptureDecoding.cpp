@@ -22,9 +22,9 @@ constexpr std::size_t kReadChunk = 1 << 20;
 
 } // namespace
 
-void printSummary(const ReceivePath &receivePath)
+void printSummary(const ReceiveCounters &counters)
 {
-    std::fprintf(stderr, "ostra12-decode: %s\n", describeCounters(receivePath.counters()).c_str());
+    std::fprintf(stderr, "ostra12-decode: %s\n", describeCounters(counters).c_str());
 }
 
 int decodeCapture(const std::string &file, StreamReport::Utf8Converter utf8)
@@ -60,7 +60,7 @@ int decodeCapture(const std::string &file, StreamReport::Utf8Converter utf8)
         }
     } catch (const ReportWriteError &e) {
         std::fprintf(stderr, "ostra12-decode: %s\n", e.what());
-        printSummary(receivePath);
+        printSummary(receivePath.counters());
         return 1;
     }
     if (!standardInput) {
@@ -71,10 +71,10 @@ int decodeCapture(const std::string &file, StreamReport::Utf8Converter utf8)
                      std::strerror(readErrno));
         std::fprintf(stderr, "ostra12-decode: the input was cut short after %llu bytes\n",
                      static_cast<unsigned long long>(receivePath.counters().bytesReceived));
-        printSummary(receivePath);
+        printSummary(receivePath.counters());
         return 2;
     }
-    printSummary(receivePath);
+    printSummary(receivePath.counters());
     return 0;
 }
 

@@ -9,7 +9,7 @@
 namespace ostra {
 
 // "ostra12-decode: 1234 bytes read, …" on standard error.
-void printSummary(const ReceivePath &receivePath);
+void printSummary(const ReceiveCounters &counters);
 
 // Decodes `file` ("-": standard input) as it is read, in large chunks, so that memory stays
 // bounded however long the input is and each chunk's lines are out before the next read. The

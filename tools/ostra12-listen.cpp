@@ -3,12 +3,9 @@
 // command line but the plain decoding of a capture, which it does itself without loading Qt.
 
 #include "CaptureDecoding.h"
-#include "ReceivePath.h"
-#include "StreamReport.h"
-
-#include "CommControl.h"
 #include "CommError.h"
-#include "CommEvent.h"
+#include "LineSession.h"
+#include "StreamReport.h"
 #include "Utf8Lines.h"
 
 #include <QCommandLineParser>
@@ -163,9 +160,11 @@ void onSignal(int)
 // Listens on Com N until K transfers are decoded, a signal comes, or the port fails.
 int listen(QCoreApplication &app, const Options &options)
 {
-    ostra::ReceivePath receivePath;
+    // The window's session: it ends when the device goes away, and settings are not stored.
+    ostra::LineSession session(ostra::PortSettingsStore(),
+                               ostra::LineSession::WhenDeviceLost::Stop);
+    ostra::CommControl &com = session.port();
     ostra::StreamReport report(1, options.utf8 ? utf8Line : nullptr);
-    ostra::CommControl com;
     int status = 0;
 
     // SIGINT and SIGTERM end the listening through the event loop, so the summary is printed.
@@ -188,31 +187,40 @@ int listen(QCoreApplication &app, const Options &options)
     std::signal(SIGINT, onSignal);
     std::signal(SIGTERM, onSignal);
 
+    const auto stop = [&](int exitStatus) {
+        status = std::max(status, exitStatus);
+        com.setPortOpen(false);
+        app.quit();
+    };
+    // Each transfer's lines go out as soon as its END has been read.
+    QObject::connect(&session, &ostra::LineSession::recordsReceived, &app,
+                     [&](const ostra::ReceivedRecords &received) {
+                         try {
+                             for (const ostra::Record &record : received.records) {
+                                 report.appendLine(
+                                     ostra::formatReportLine(record, report.lineCount() + 1));
+                             }
+                             report.flush();
+                         } catch (const ostra::ReportWriteError &e) {
+                             std::fprintf(stderr, "ostra12-decode: %s\n", e.what());
+                             stop(1);
+                         }
+                     });
     QObject::connect(&com, &ostra::CommControl::OnComm, &app, [&] {
-        const ostra::CommEventResult result = ostra::receiveCommEvent(com, receivePath);
+        const ostra::CommEventResult result = session.receiveEvent();
         if (!result.lineError.isEmpty()) {
             std::fprintf(stderr, "ostra12-decode: %s\n", qPrintable(result.lineError));
         }
         if (!result.blockEnded ||
-            receivePath.decodeEndedBlock(report) != ostra::BlockVerdict::Decoded) {
+            session.decodeEndedBlock().verdict != ostra::BlockVerdict::Decoded) {
             return;
         }
-        try {
-            report.flush();
-        } catch (const ostra::ReportWriteError &e) {
-            std::fprintf(stderr, "ostra12-decode: %s\n", e.what());
-            status = 1;
-            com.setPortOpen(false);
-            app.quit();
-            return;
-        }
-        if (options.transfers != 0 &&
-            receivePath.counters().transfersDecoded() >= options.transfers) {
-            com.setPortOpen(false);
-            app.quit();
+        session.deliverReceived();
+        if (options.transfers != 0 && session.counters().transfersDecoded() >= options.transfers) {
+            stop(0);
         }
     });
-    QObject::connect(&com, &ostra::CommControl::deviceLost, &app, [&](const QString &message) {
+    QObject::connect(&session, &ostra::LineSession::deviceLost, &app, [&](const QString &message) {
         std::fprintf(stderr, "ostra12-decode: %s\n", qPrintable(message));
         status = 1;
         app.quit();
@@ -226,7 +234,7 @@ int listen(QCoreApplication &app, const Options &options)
         return 1;
     }
     app.exec();
-    ostra::printSummary(receivePath);
+    ostra::printSummary(session.counters());
     return status;
 }
 

@@ -1,0 +1,195 @@
+#include "LineSession.h"
+
+#include "CommError.h"
+#include "PortNames.h"
+#include "PortSetup.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QFileInfo>
+#include <QTimer>
+
+namespace ostra {
+namespace {
+
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("LineSession", text);
+}
+
+// Where the port's device really is: the target of a comN link, or the device itself.
+QString shownDevice(const QString &device)
+{
+    const QFileInfo info(device);
+    return info.isSymLink() ? info.symLinkTarget() : device;
+}
+
+} // namespace
+
+QString PortStatus::text() const
+{
+    QString text;
+    if (open) {
+        text = tr("%1 → %2, %3, open").arg(port, device, settings);
+    } else if (!problem.isEmpty()) {
+        text = problem;
+    } else {
+        text = tr("%1 → %2, %3, closed").arg(port, device, settings);
+    }
+    for (const QString &more : {news, choiceProblem}) {
+        if (!more.isEmpty()) {
+            text += QStringLiteral("; ") + more;
+        }
+    }
+    if (!settingsProblem.isEmpty()) {
+        text += tr("; this choice will not be remembered: %1").arg(settingsProblem);
+    }
+    return text;
+}
+
+LineSession::LineSession(PortSettingsStore store, WhenDeviceLost whenLost, QObject *parent)
+    : QObject(parent), m_port(new CommControl(this)), m_reopen(new QTimer(this)),
+      m_settingsStore(std::move(store)), m_whenLost(whenLost)
+{
+    m_reopen->setInterval(500);
+    connect(m_reopen, &QTimer::timeout, this, &LineSession::tryReopening);
+    connect(m_port, &CommControl::readDelivered, this, &LineSession::deliverReceived);
+    connect(m_port, &CommControl::deviceLost, this, &LineSession::onDeviceLost);
+}
+
+LineSession::~LineSession() = default;
+
+PortStatus LineSession::status() const
+{
+    PortStatus status;
+    status.port = portLabel(m_port->CommPort());
+    status.device = shownDevice(m_port->devicePath());
+    status.settings = m_port->Settings();
+    status.open = m_port->PortOpen();
+    status.problem = m_problem;
+    status.news = m_news;
+    status.choiceProblem = m_choiceProblem;
+    status.settingsProblem = m_settingsProblem;
+    return status;
+}
+
+template <typename Action> void LineSession::trackingPortProblems(Action &&action)
+{
+    m_reopen->stop(); // the operator's action takes over from waiting for the device
+    m_news.clear();
+    try {
+        action();
+        m_problem.clear();
+    } catch (const std::exception &e) {
+        m_problem = QString::fromStdString(e.what());
+        emit statusChanged();
+        throw;
+    }
+    emit statusChanged();
+}
+
+void LineSession::loadSettingsAndOpen()
+{
+    trackingPortProblems(
+        [this] { m_settingsProblem = loadPortSettings(*m_port, m_settingsStore); });
+}
+
+void LineSession::choose(int port, const QString &typedPort, const QString &typedRate)
+{
+    const PortChoiceRefusal refusal = applyPortChoice(*m_port, port, typedRate);
+    if (!refusal.port.isEmpty()) {
+        const QString why = typedPort.trimmed().isEmpty()
+                                ? refusal.port
+                                : tr("not a port name from %1").arg(portRangeText());
+        m_choiceProblem = tr("the port \"%1\" was not taken (%2)").arg(typedPort, why);
+    } else if (!refusal.rate.isEmpty()) {
+        m_choiceProblem = tr("the rate \"%1\" was not taken (%2)").arg(typedRate, refusal.rate);
+    } else {
+        m_choiceProblem.clear();
+    }
+}
+
+void LineSession::storeSettingsAndOpen()
+{
+    trackingPortProblems(
+        [this] { m_settingsProblem = storeSettingsAndOpenPort(*m_port, m_settingsStore); });
+}
+
+CommEventResult LineSession::receiveEvent()
+{
+    return receiveCommEvent(*m_port, m_receivePath);
+}
+
+TransferOutcome LineSession::decodeEndedBlock()
+{
+    TransferOutcome outcome;
+    outcome.verdict = m_receivePath.decodeEndedBlock(m_received);
+    outcome.length = m_receivePath.lastBlockLength();
+    return outcome;
+}
+
+void LineSession::deliverReceived()
+{
+    if (m_received.empty()) {
+        return;
+    }
+    ReceivedRecords received;
+    received.records.swap(m_received);
+    received.receivedAtMs = QDateTime::currentMSecsSinceEpoch();
+    received.port = portLabel(m_port->CommPort());
+    if (m_keeper) {
+        m_keeper(received);
+    }
+    emit recordsReceived(received);
+}
+
+void LineSession::onDeviceLost(const QString &message)
+{
+    if (m_whenLost == WhenDeviceLost::Stop) {
+        emit deviceLost(message);
+        return;
+    }
+    m_problem = tr("%1 → %2: the device went away; it is opened again when it comes back, "
+                   "or by Set Port")
+                    .arg(portLabel(m_port->CommPort()), shownDevice(m_port->devicePath()));
+    m_news.clear();
+    emit statusChanged();
+    m_reopen->start();
+}
+
+void LineSession::tryReopening()
+{
+    // Only the device that went away, and only when it is there again: a missing one is looked
+    // for quietly. A Com port that now leads elsewhere (its link removed or pointed at another
+    // device) is the operator's to open, with Set Port.
+    if (m_port->PortOpen()) {
+        m_reopen->stop();
+        return;
+    }
+    const PortMapping now = m_port->currentMapping();
+    if (now != m_port->openedMapping()) {
+        m_reopen->stop();
+        m_problem =
+            tr("%1 → %2: the device went away, and %1 now leads to %3 instead; it is "
+               "not opened until you press Set Port")
+                .arg(portLabel(m_port->CommPort()), m_port->openedMapping().text(), now.text());
+        emit statusChanged();
+        return;
+    }
+    if (!deviceIsPresent(m_port->devicePath())) {
+        return;
+    }
+    try {
+        m_port->setPortOpen(true);
+    } catch (const std::exception &) {
+        return; // not ready yet; the next look may find it
+    }
+    m_reopen->stop();
+    // A new session of the line: what was cut off by the unplug is not joined to what follows.
+    m_receivePath.startNewTransfer();
+    m_problem.clear();
+    m_news = tr("the device came back and was opened again");
+    emit statusChanged();
+}
+
+} // namespace ostra
