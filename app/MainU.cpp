@@ -755,7 +755,7 @@ bool TForm1::saveReport()
             (!targetFolder.isEmpty() &&
              targetFolder == QFileInfo(journal.absolutePath()).canonicalFilePath())) {
             if (target.fileName().startsWith(QLatin1String("journal."))) {
-                throw ostra::ReportSaveError(
+                throw ostra::Error(
                     tr("Cannot save %1: it is the journal of unsaved lines; choose another name")
                         .arg(QDir::toNativeSeparators(path)));
             }
@@ -776,10 +776,10 @@ bool TForm1::saveReport()
         }
         box.setText(tr("File Saved Successfully."));
         saved = true;
-    } catch (const ostra::UnrepresentableCharacterError &e) {
-        // The operator can mend this one: say where it is.
+    } catch (const ostra::Error &e) {
+        // A detail is what the operator can mend (a character with no byte): said in the box.
         box.setText(tr("File Save Failed."));
-        box.setInformativeText(e.sentence());
+        box.setInformativeText(e.detail());
         box.setDetailedText(e.message());
     } catch (const std::exception &e) {
         box.setText(tr("File Save Failed."));

@@ -1,7 +1,7 @@
-// Fuzzes the settings text parser: any text is accepted or refused with CommError, and an
+// Fuzzes the settings text parser: any text is accepted or refused with Error, and an
 // accepted text keeps its meaning when written out again.
 
-#include "CommError.h"
+#include "Error.h"
 #include "LineSettings.h"
 
 #include <cstdint>
@@ -14,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     ostra::LineSettings settings;
     try {
         settings = ostra::LineSettings::fromText(text);
-    } catch (const ostra::CommError &) {
+    } catch (const ostra::Error &) {
         return 0;
     }
     if (settings.baudRate < ostra::kMinBaudRate || settings.baudRate > ostra::kMaxBaudRate ||

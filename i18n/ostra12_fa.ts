@@ -283,14 +283,6 @@
         <source>the file is read-only</source>
         <translation>پرونده فقط‌خواندنی است</translation>
     </message>
-    <message>
-        <source>line %1 holds a character that Windows-1256 cannot represent (U+%2)</source>
-        <translation>سطر %1 نویسه‌ای دارد که Windows-1256 نمی‌تواند نشان دهد (U+%2)</translation>
-    </message>
-    <message>
-        <source>Line %1 holds “%2” (U+%3), which Windows-1256 cannot represent.</source>
-        <translation>سطر %1 «%2» (U+%3) را دارد که Windows-1256 نمی‌تواند نشان دهد.</translation>
-    </message>
 </context>
 <context>
     <name>ReportJournal</name>
@@ -436,6 +428,17 @@
     <message>
         <source>%1 bytes is too short (at least 32: a header and one record)</source>
         <translation>%1 بایت کمتر از اندازه است (دست‌کم ۳۲: یک سرآیند و یک رکورد)</translation>
+    </message>
+</context>
+<context>
+    <name>Windows1256</name>
+    <message>
+        <source>line %1 holds a character that Windows-1256 cannot represent (U+%2)</source>
+        <translation>سطر %1 نویسه‌ای دارد که Windows-1256 نمی‌تواند نشان دهد (U+%2)</translation>
+    </message>
+    <message>
+        <source>Line %1 holds “%2” (U+%3), which Windows-1256 cannot represent.</source>
+        <translation>سطر %1 «%2» (U+%3) را دارد که Windows-1256 نمی‌تواند نشان دهد.</translation>
     </message>
 </context>
 <context>

@@ -79,24 +79,18 @@ QString whatItIs(const QFileInfo &info)
 
 } // namespace
 
-bool openRegularFile(QFile &file, const QString &path, QIODevice::OpenMode mode, QString *whyNot)
+Outcome<void> openRegularFile(QFile &file, const QString &path, QIODevice::OpenMode mode)
 {
 #ifdef Q_OS_WIN
     const QFileInfo info(path);
     if (info.exists() && (!info.isFile() || info.isSymLink())) {
-        if (whyNot != nullptr) {
-            *whyNot = whatItIs(info);
-        }
-        return false;
+        return Outcome<void>::failed(whatItIs(info));
     }
     file.setFileName(path);
     if (!file.open(mode)) {
-        if (whyNot != nullptr) {
-            *whyNot = file.errorString();
-        }
-        return false;
+        return Outcome<void>::failed(file.errorString());
     }
-    return true;
+    return {};
 #else
     int flags = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
     const bool writing = mode.testFlag(QIODevice::WriteOnly);
@@ -112,30 +106,22 @@ bool openRegularFile(QFile &file, const QString &path, QIODevice::OpenMode mode,
     }
     const int fd = ::open(QFile::encodeName(path).constData(), flags, 0666);
     if (fd < 0) {
-        if (whyNot != nullptr) {
-            *whyNot = errno == ELOOP ? QStringLiteral("a symbolic link") : lastSystemError();
-        }
-        return false;
+        return Outcome<void>::failed(errno == ELOOP ? QStringLiteral("a symbolic link")
+                                                    : lastSystemError());
     }
     struct stat status
     {
     };
     if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
         ::close(fd);
-        if (whyNot != nullptr) {
-            *whyNot = whatItIs(QFileInfo(path));
-        }
-        return false;
+        return Outcome<void>::failed(whatItIs(QFileInfo(path)));
     }
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     if (!file.open(fd, mode, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
-        if (whyNot != nullptr) {
-            *whyNot = file.errorString();
-        }
-        return false;
+        return Outcome<void>::failed(file.errorString());
     }
-    return true;
+    return {};
 #endif
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Error.h"
+
 #include <QFile>
 #include <QString>
 
@@ -24,7 +26,7 @@ QString whyFailed(const QFile &file);
 
 // Opens `path` for `mode` only when it is a regular file reached without following a link (on
 // Windows: when it is a regular file). A FIFO, a device, a folder or a link is refused without
-// blocking; `whyNot` then says what it is.
-bool openRegularFile(QFile &file, const QString &path, QIODevice::OpenMode mode, QString *whyNot);
+// blocking, and the problem says what it is.
+Outcome<void> openRegularFile(QFile &file, const QString &path, QIODevice::OpenMode mode);
 
 } // namespace ostra

@@ -25,8 +25,7 @@ namespace {
 
 [[noreturn]] void fail(const QString &path, const QString &reason)
 {
-    throw ReportSaveError(
-        QCoreApplication::translate("ReportFile", "Cannot save %1: %2").arg(path, reason));
+    throw Error(QCoreApplication::translate("ReportFile", "Cannot save %1: %2").arg(path, reason));
 }
 
 // Writes all of `bytes` from the file's current position; an unbuffered QFile reports a failing
@@ -51,10 +50,10 @@ QString temporaryName(const QString &target)
         .arg(QRandomGenerator::global()->bounded(1000000), 6, 10, QLatin1Char('0'));
 }
 
-// A new file beside `target`, opened for writing; null, with the reason, when the folder takes
-// no new file. Where the system can, the file has no name until it is complete, so that even a
-// process killed part-way leaves nothing behind.
-std::unique_ptr<QFile> openTemporaryBeside(const QString &target, QString &whyNot)
+// A new file beside `target`, opened for writing, or why the folder takes no new file. Where the
+// system can, the file has no name until it is complete, so that even a process killed part-way
+// leaves nothing behind.
+Outcome<std::unique_ptr<QFile>> openTemporaryBeside(const QString &target)
 {
 #ifdef O_TMPFILE
     const int fd = ::open(QFile::encodeName(QFileInfo(target).absolutePath()).constData(),
@@ -63,25 +62,26 @@ std::unique_ptr<QFile> openTemporaryBeside(const QString &target, QString &whyNo
         auto file = std::make_unique<QFile>();
         if (file->open(fd, QIODevice::WriteOnly | QIODevice::Unbuffered,
                        QFileDevice::AutoCloseHandle)) {
-            return file;
+            return {std::move(file), {}};
         }
         ::close(fd);
     } else if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
-        whyNot = lastSystemError(); // the folder refuses; a named file would fare no better
-        return nullptr;
+        // The folder refuses; a named file would fare no better.
+        return Outcome<std::unique_ptr<QFile>>::failed(lastSystemError());
     }
 #endif
+    QString whyNot;
     for (int attempt = 0; attempt < 100; ++attempt) {
         auto file = std::make_unique<QFile>(temporaryName(target));
         if (file->open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered)) {
-            return file;
+            return {std::move(file), {}};
         }
         whyNot = file->errorString();
         if (!file->exists()) {
-            return nullptr; // not a clash of names: the folder refuses
+            break; // not a clash of names: the folder refuses
         }
     }
-    return nullptr;
+    return Outcome<std::unique_ptr<QFile>>::failed(whyNot);
 }
 
 // Gives a complete temporary file the target's name, replacing what was there at once.
@@ -116,11 +116,6 @@ bool putInPlace(QFile &temporary, const QString &target)
     }
 #endif
     return false;
-}
-
-QString hex(char32_t codePoint)
-{
-    return QStringLiteral("%1").arg(quint32(codePoint), 4, 16, QLatin1Char('0')).toUpper();
 }
 
 // The new file gets the old one's permissions, as a file that was edited keeps them.
@@ -262,34 +257,15 @@ void saveReportFile(const SavePieces &pieces, const QString &path)
     if (info.exists() && (info.permissions() & kAnyWrite) == 0) {
         fail(path, QCoreApplication::translate("ReportFile", "the file is read-only"));
     }
-    QString whyNotBeside;
-    if (std::unique_ptr<QFile> temporary = openTemporaryBeside(target, whyNotBeside)) {
-        saveThroughTemporary(*temporary, pieces, target);
+    Outcome<std::unique_ptr<QFile>> temporary = openTemporaryBeside(target);
+    if (temporary) {
+        saveThroughTemporary(**temporary, pieces, target);
         return;
     }
     if (!QFileInfo::exists(target)) {
-        fail(path, whyNotBeside);
+        fail(path, temporary.problem);
     }
-    saveInPlace(pieces, target, whyNotBeside);
-}
-
-UnrepresentableCharacterError::UnrepresentableCharacterError(qint64 line, char32_t codePoint)
-    : ReportSaveError(QCoreApplication::translate(
-                          "ReportFile", "line %1 holds a character that Windows-1256 cannot "
-                                        "represent (U+%2)")
-                          .arg(line)
-                          .arg(hex(codePoint))),
-      m_line(line), m_codePoint(codePoint)
-{}
-
-QString UnrepresentableCharacterError::sentence() const
-{
-    return QCoreApplication::translate(
-               "ReportFile", "Line %1 holds \u201C%2\u201D (U+%3), which Windows-1256 cannot "
-                             "represent.")
-        .arg(m_line)
-        .arg(QString::fromUcs4(&m_codePoint, 1))
-        .arg(hex(m_codePoint));
+    saveInPlace(pieces, target, temporary.problem);
 }
 
 } // namespace ostra

@@ -1,5 +1,7 @@
 #include "ReportJournal.h"
 
+#include "Error.h"
+
 #include "PlatformFiles.h"
 #include "StandardFolders.h"
 
@@ -52,30 +54,30 @@ bool ownedByThisUser(const QFileInfo &info)
 
 // Writes `bytes` as the whole of `path` in one step: a new file beside it, flushed to disk, then
 // renamed over it.
-bool replaceWhole(const QString &path, const QByteArray &bytes, QString &whyNot)
+Outcome<void> replaceWhole(const QString &path, const QByteArray &bytes)
 {
     const QString temporary = path + QStringLiteral(".new");
     QFile::remove(temporary);
     QFile file;
-    if (!openRegularFile(file, temporary,
-                         QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered,
-                         &whyNot)) {
-        return false;
+    const Outcome<void> opened = openRegularFile(
+        file, temporary, QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered);
+    if (!opened) {
+        return opened;
     }
     if (file.write(bytes) != bytes.size() || !syncToDisk(file)) {
-        whyNot = whyFailed(file);
+        const QString why = whyFailed(file);
         file.close();
         QFile::remove(temporary);
-        return false;
+        return Outcome<void>::failed(why);
     }
     file.close();
     if (!replaceFile(temporary, path)) {
-        whyNot = lastSystemError();
+        const QString why = lastSystemError();
         QFile::remove(temporary);
-        return false;
+        return Outcome<void>::failed(why);
     }
     syncFolder(QFileInfo(path).absolutePath());
-    return true;
+    return {};
 }
 
 } // namespace
@@ -166,8 +168,8 @@ void ReportJournal::keepAsideIfDamaged()
     bool damaged = info.isSymLink() || !info.isFile() || !ownedByThisUser(info);
     if (!damaged) {
         QFile file;
-        damaged = !openRegularFile(file, filePath(), QIODevice::ReadOnly, nullptr) ||
-                  !looksLikeAReport(file);
+        damaged =
+            !openRegularFile(file, filePath(), QIODevice::ReadOnly) || !looksLikeAReport(file);
     }
     if (!damaged) {
         return;
@@ -188,7 +190,7 @@ void ReportJournal::readLeftover()
 {
     m_leftover = Leftover();
     QFile file;
-    if (!openRegularFile(file, filePath(), QIODevice::ReadOnly, nullptr)) {
+    if (!openRegularFile(file, filePath(), QIODevice::ReadOnly)) {
         return;
     }
     m_leftover.report = file.readAll();
@@ -198,7 +200,7 @@ void ReportJournal::readLeftover()
 
     qint64 saved = 0;
     QFile mark;
-    if (openRegularFile(mark, markPath(), QIODevice::ReadOnly, nullptr)) {
+    if (openRegularFile(mark, markPath(), QIODevice::ReadOnly)) {
         bool number = false;
         saved = mark.read(32).trimmed().toLongLong(&number);
         // A mark that does not fall on a line end of this journal is not trusted: every line
@@ -232,11 +234,11 @@ bool ReportJournal::openForAppending()
         return true;
     }
     m_file = std::make_unique<QFile>();
-    QString whyNot;
-    if (!openRegularFile(*m_file, filePath(),
-                         QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered,
-                         &whyNot)) {
-        m_problem = QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(filePath()), whyNot);
+    const Outcome<void> opened = openRegularFile(
+        *m_file, filePath(), QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered);
+    if (!opened) {
+        m_problem =
+            QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(filePath()), opened.problem);
         m_file.reset();
         return false;
     }
@@ -287,9 +289,9 @@ bool ReportJournal::rewrite(const QByteArray &report)
         m_problem.clear();
         return true;
     }
-    QString whyNot;
-    if (!replaceWhole(filePath(), report, whyNot)) {
-        m_problem = whyNot;
+    const Outcome<void> replaced = replaceWhole(filePath(), report);
+    if (!replaced) {
+        m_problem = replaced.problem;
         return false;
     }
     m_problem.clear();
@@ -315,9 +317,9 @@ bool ReportJournal::markSaved(const QByteArray &report)
 
 bool ReportJournal::writeMark(qint64 savedBytes)
 {
-    QString whyNot;
-    if (!replaceWhole(markPath(), QByteArray::number(savedBytes) + '\n', whyNot)) {
-        m_problem = whyNot;
+    const Outcome<void> replaced = replaceWhole(markPath(), QByteArray::number(savedBytes) + '\n');
+    if (!replaced) {
+        m_problem = replaced.problem;
         return false;
     }
     return true;
@@ -353,11 +355,9 @@ QString ReportJournal::setAside()
     closeFile();
     const QString aside = asideName(QString());
     if (!QFile::rename(filePath(), aside)) {
-        throw std::runtime_error(
-            QCoreApplication::translate("ReportJournal",
-                                        "The unsaved lines could not be kept aside in %1.")
-                .arg(aside)
-                .toStdString());
+        throw Error(QCoreApplication::translate("ReportJournal",
+                                                "The unsaved lines could not be kept aside in %1.")
+                        .arg(aside));
     }
     removeMark();
     m_leftover = Leftover();

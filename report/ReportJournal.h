@@ -69,7 +69,7 @@ public:
     // The lines are safe or dropped: the journal is removed.
     void discard();
     // Keeps the journal's lines aside in journal-<date>-<time>.txt next to it and starts afresh.
-    // Returns the file they are in. Throws std::runtime_error when it cannot be moved.
+    // Returns the file they are in. Throws Error when it cannot be moved.
     QString setAside();
 
 private:

@@ -234,7 +234,7 @@ QByteArray ReportLog::toWindows1256() const
         });
         const QStringView text(piece, lineEnd - piece);
         if (const std::optional<qsizetype> bad = appendWithoutMarks(text, bytes)) {
-            throw UnrepresentableCharacterError(line, codePointAt(text, *bad));
+            throw unrepresentableCharacter(line, codePointAt(text, *bad));
         }
         if (lineEnd == end) {
             break;
@@ -283,7 +283,7 @@ std::function<bool(QByteArray &piece)> ReportLog::windows1256Pieces() const
             });
             const QStringView line(from, lineEnd - from);
             if (const std::optional<qsizetype> bad = appendWithoutMarks(line, piece)) {
-                throw UnrepresentableCharacterError(position->line, codePointAt(line, *bad));
+                throw unrepresentableCharacter(position->line, codePointAt(line, *bad));
             }
             if (lineEnd == stop) {
                 break;

@@ -43,8 +43,8 @@ public:
 
     // The whole report as a saved file holds it, lines separated by CR LF.
     QString text() const;
-    // The same in Windows-1256, converted line by line. Throws UnrepresentableCharacterError
-    // naming the first character that has no byte.
+    // The same in Windows-1256, converted line by line. Throws unrepresentableCharacter()'s
+    // Error, naming the first character that has no byte.
     QByteArray toWindows1256() const;
     // The same a piece of about 1 MiB at a time, for saving: the pieces are made as they are
     // asked for, from the document's lines, so that no copy of the whole report is held.

@@ -1,5 +1,7 @@
 #include "Windows1256.h"
 
+#include <QCoreApplication>
+
 #include <algorithm>
 #include <iterator>
 
@@ -160,6 +162,22 @@ char32_t codePointAt(QStringView text, qsizetype index)
         return QChar::surrogateToUcs4(unit, text[index + 1]);
     }
     return unit.unicode();
+}
+
+Error unrepresentableCharacter(qint64 line, char32_t codePoint)
+{
+    const QString hex =
+        QStringLiteral("%1").arg(quint32(codePoint), 4, 16, QLatin1Char('0')).toUpper();
+    return Error(
+        QCoreApplication::translate(
+            "Windows1256", "line %1 holds a character that Windows-1256 cannot represent (U+%2)")
+            .arg(line)
+            .arg(hex),
+        QCoreApplication::translate("Windows1256", "Line %1 holds \u201C%2\u201D (U+%3), "
+                                                   "which Windows-1256 cannot represent.")
+            .arg(line)
+            .arg(QString::fromUcs4(&codePoint, 1))
+            .arg(hex));
 }
 
 } // namespace ostra

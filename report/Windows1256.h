@@ -7,6 +7,8 @@
 // digits, presentation forms become their letters), and Persian digits become ASCII digits too.
 // What has no byte at all is an error: a save must never put a silent "?" in its place.
 
+#include "Error.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringView>
@@ -26,5 +28,10 @@ std::optional<QByteArray> toWindows1256(QStringView text);
 
 // The character at `index` as a person reads it: the whole pair when it is a surrogate pair.
 char32_t codePointAt(QStringView text, qsizetype index);
+
+// What a save that meets such a character throws: "line 3 holds a character that Windows-1256
+// cannot represent (U+4E2D)", with the detail the operator can act on: "Line 3 holds “中”
+// (U+4E2D), which Windows-1256 cannot represent."
+Error unrepresentableCharacter(qint64 line, char32_t codePoint);
 
 } // namespace ostra

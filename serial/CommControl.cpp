@@ -1,6 +1,6 @@
 #include "CommControl.h"
 
-#include "CommError.h"
+#include "Error.h"
 #include "PortNames.h"
 
 #include <QCoreApplication>
@@ -100,15 +100,15 @@ CommControl::~CommControl() = default;
 void CommControl::setCommPort(qint16 port)
 {
     if (!acceptsPort(port)) {
-        throw CommError(
+        throw Error(
             QCoreApplication::translate("CommControl", "Invalid port number %1: ports run from %2")
                 .arg(port)
                 .arg(portRangeText()));
     }
     if (PortOpen()) {
-        throw CommError(QCoreApplication::translate(
-                            "CommControl", "%1 is open: close it before choosing another port")
-                            .arg(portLabel(m_commPort)));
+        throw Error(QCoreApplication::translate("CommControl",
+                                                "%1 is open: close it before choosing another port")
+                        .arg(portLabel(m_commPort)));
     }
     m_commPort = port;
 }
@@ -160,7 +160,7 @@ PortMapping CommControl::currentMapping() const
 
 void CommControl::fail(const QString &device, const QString &reason) const
 {
-    throw CommError(QStringLiteral("%1 (%2): %3").arg(portLabel(m_commPort), device, reason));
+    throw Error(QStringLiteral("%1 (%2): %3").arg(portLabel(m_commPort), device, reason));
 }
 
 QString CommControl::describeOpenFailure(const QString &device) const

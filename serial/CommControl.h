@@ -60,22 +60,22 @@ public:
     ~CommControl() override;
 
     qint16 CommPort() const { return m_commPort; }
-    // kFirstPort to kLastPort, and only while the port is closed; otherwise throws CommError.
+    // kFirstPort to kLastPort, and only while the port is closed; otherwise throws Error.
     void setCommPort(qint16 port);
     static bool acceptsPort(int port) { return isPortNumber(port); }
 
     // The settings as text, "9600,n,8,1", as the control was designed with: as last written.
     QString Settings() const { return m_settingsText; }
-    // Throws CommError on a text it cannot take; while open, applies it at once.
+    // Throws Error on a text it cannot take; while open, applies it at once.
     void setSettings(const QString &settings);
 
     const LineSettings &lineSettings() const { return m_line; }
-    // While open, applies them at once; throws CommError when the port refuses them.
+    // While open, applies them at once; throws Error when the port refuses them.
     void setLineSettings(const LineSettings &line);
 
     bool PortOpen() const;
     // true opens the device of CommPort read-only with Settings and no flow control; every
-    // failure throws CommError naming the port, the device and the reason. false closes it.
+    // failure throws Error naming the port, the device and the reason. false closes it.
     void setPortOpen(bool open);
 
     // The next received byte as a one-byte string, or an empty one when none is waiting.

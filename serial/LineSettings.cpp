@@ -1,6 +1,6 @@
 #include "LineSettings.h"
 
-#include "CommError.h"
+#include "Error.h"
 
 #include <QCoreApplication>
 #include <QStringList>
@@ -10,8 +10,8 @@ namespace {
 
 [[noreturn]] void reject(const QString &text, const QString &why)
 {
-    throw CommError(QCoreApplication::translate("LineSettings", "Invalid port settings \"%1\": %2")
-                        .arg(text, why));
+    throw Error(QCoreApplication::translate("LineSettings", "Invalid port settings \"%1\": %2")
+                    .arg(text, why));
 }
 
 bool isDecimal(const QString &s)
@@ -29,20 +29,18 @@ bool isDecimal(const QString &s)
 
 } // namespace
 
-std::optional<qint32> parseRate(const QString &text, QString *why)
+Outcome<qint32> parseRate(const QString &text)
 {
     bool ok = isDecimal(text) && text.size() <= 10;
     const qint64 rate = ok ? text.toLongLong(&ok) : 0;
     if (!ok || rate < kMinBaudRate || rate > kMaxBaudRate) {
-        if (why != nullptr) {
-            *why = QCoreApplication::translate("LineSettings",
-                                               "the rate must be a whole number from %1 to %2")
-                       .arg(kMinBaudRate)
-                       .arg(kMaxBaudRate);
-        }
-        return std::nullopt;
+        return Outcome<qint32>::failed(
+            QCoreApplication::translate("LineSettings",
+                                        "the rate must be a whole number from %1 to %2")
+                .arg(kMinBaudRate)
+                .arg(kMaxBaudRate));
     }
-    return static_cast<qint32>(rate);
+    return {static_cast<qint32>(rate), {}};
 }
 
 LineSettings LineSettings::fromText(const QString &text)
@@ -54,10 +52,9 @@ LineSettings LineSettings::fromText(const QString &text)
     }
     LineSettings settings;
 
-    QString why;
-    const std::optional<qint32> rate = parseRate(parts[0], &why);
+    const Outcome<qint32> rate = parseRate(parts[0]);
     if (!rate) {
-        reject(text, why);
+        reject(text, rate.problem);
     }
     settings.baudRate = *rate;
 

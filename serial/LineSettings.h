@@ -2,6 +2,8 @@
 // The line settings: rate, parity, data bits and stop bits. As text, "9600,n,8,1"; that text is
 // the serial control's Settings property, and the program itself always runs n,8,1.
 
+#include "Error.h"
+
 #include <QSerialPort>
 #include <QString>
 
@@ -27,12 +29,12 @@ struct LineSettings
         changed.baudRate = rate;
         return changed;
     }
-    // Throws CommError naming the text and what is wrong with it.
+    // Throws Error naming the text and what is wrong with it.
     static LineSettings fromText(const QString &text);
 };
 
-// A rate as typed or stored ("9600"): a whole number from kMinBaudRate to kMaxBaudRate, or
-// nothing, with the reason in `why`.
-std::optional<qint32> parseRate(const QString &text, QString *why = nullptr);
+// A rate as typed or stored ("9600"): a whole number from kMinBaudRate to kMaxBaudRate, or why
+// it is not one.
+Outcome<qint32> parseRate(const QString &text);
 
 } // namespace ostra

@@ -1,6 +1,6 @@
 #include "LineSession.h"
 
-#include "CommError.h"
+#include "Error.h"
 #include "PortNames.h"
 #include "PortSetup.h"
 

@@ -78,12 +78,12 @@ public:
     PortStatus status() const;
 
     // The stored port and rate, then storing them and opening the port. A port that does not
-    // open throws CommError; its reason stays in status() all the same.
+    // open throws Error; its reason stays in status() all the same.
     void loadSettingsAndOpen();
     // The operator's choice: a port number (0: none; `typedPort` is how it was written) and a
     // rate as typed. It closes the port; what is refused is said in status().
     void choose(int port, const QString &typedPort, const QString &typedRate);
-    // Stores the choice in force and opens the port: a port that does not open throws CommError.
+    // Stores the choice in force and opens the port: a port that does not open throws Error.
     void storeSettingsAndOpen();
 
     // One OnComm event of the port: its byte goes to the framing. The caller runs

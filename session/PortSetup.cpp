@@ -39,7 +39,7 @@ std::optional<qint32> storedRate(const QVariant &baud)
     if (baud.isValid() && baud.typeId() != QMetaType::QString) {
         return std::nullopt;
     }
-    return parseRate(baud.toString());
+    return parseRate(baud.toString()).value;
 }
 
 } // namespace
@@ -62,7 +62,7 @@ QString storeSettingsAndOpenPort(CommControl &com, PortSettingsStore &store)
     QString notStored;
     try {
         store.write(com.CommPort(), QString::number(com.lineSettings().baudRate));
-    } catch (const SettingsStoreError &e) {
+    } catch (const Error &e) {
         notStored = e.message();
     }
     com.setPortOpen(true);
@@ -82,9 +82,11 @@ PortChoiceRefusal applyPortChoice(CommControl &com, int port, const QString &rat
         return refusal;
     }
     com.setCommPort(static_cast<qint16>(port));
-    if (const std::optional<qint32> rate = parseRate(rateText, &refusal.rate)) {
+    const Outcome<qint32> rate = parseRate(rateText);
+    if (rate) {
         com.setLineSettings(com.lineSettings().withRate(*rate));
     }
+    refusal.rate = rate.problem;
     return refusal;
 }
 

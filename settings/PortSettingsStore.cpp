@@ -153,10 +153,9 @@ void PortSettingsStore::write(qint16 port, const QString &baud)
                          (stored.port.toLongLong() == static_cast<quint32>(qint32(port)) &&
                           stored.baud.toString() == baud);
     if (!written) {
-        throw SettingsStoreError(
-            QCoreApplication::translate("PortSettingsStore",
-                                        "Cannot save the port settings in %1: access denied")
-                .arg(location()));
+        throw Error(QCoreApplication::translate(
+                        "PortSettingsStore", "Cannot save the port settings in %1: access denied")
+                        .arg(location()));
     }
 }
 

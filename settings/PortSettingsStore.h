@@ -3,19 +3,12 @@
 // "Port" (a dword, the port number) and "Baud" (a string, the rate). On Windows that is the
 // registry itself; elsewhere a registry-export file, settings.reg in the settings folder.
 
+#include "Error.h"
+
 #include <QString>
 #include <QVariant>
-#include <stdexcept>
 
 namespace ostra {
-
-class SettingsStoreError : public std::runtime_error
-{
-public:
-    explicit SettingsStoreError(const QString &message) : std::runtime_error(message.toStdString())
-    {}
-    QString message() const { return QString::fromStdString(what()); }
-};
 
 inline constexpr const char *kRegistryKey = "HKEY_CURRENT_USER\\Software\\Velmo\\Ostra12";
 inline constexpr const char *kPortValue = "Port";
@@ -41,7 +34,7 @@ public:
     Values read() const;
 
     // Writes "Port" as a dword and "Baud" as a string, creating the key, keeping whatever else
-    // the store holds. The file is replaced whole or not at all. Throws SettingsStoreError.
+    // the store holds. The file is replaced whole or not at all. Throws Error.
     void write(qint16 port, const QString &baud);
 
 private:

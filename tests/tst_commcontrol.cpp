@@ -1,7 +1,7 @@
 // CommControl on real pseudo-terminals.
 
 #include "CommControl.h"
-#include "CommError.h"
+#include "Error.h"
 #include "RealConditions.h"
 #include "SerialTestSupport.h"
 #include "TestFiles.h"
@@ -54,7 +54,7 @@ QString errorOf(const std::function<void()> &action)
 {
     try {
         action();
-    } catch (const CommError &e) {
+    } catch (const Error &e) {
         return e.message();
     }
     return QString();

@@ -37,7 +37,7 @@ QString saveError(const QString &text, const QString &path)
         QTextDocument document;
         document.setPlainText(text);
         saveReportFile(ReportLog(&document).toWindows1256(), path);
-    } catch (const ReportSaveError &e) {
+    } catch (const Error &e) {
         return QString::fromUtf8(e.what());
     }
     return QString();
@@ -284,10 +284,11 @@ private slots:
         try {
             ReportLog(&document).toWindows1256();
             QFAIL("no error");
-        } catch (const UnrepresentableCharacterError &e) {
-            QCOMPARE(e.line(), line);
-            QVERIFY2(e.sentence().startsWith(sentence), qPrintable(e.sentence()));
-            QVERIFY(e.sentence().endsWith("which Windows-1256 cannot represent."));
+        } catch (const Error &e) {
+            QVERIFY2(e.message().startsWith(QStringLiteral("line %1 holds").arg(line)),
+                     qPrintable(e.message()));
+            QVERIFY2(e.detail().startsWith(sentence), qPrintable(e.detail()));
+            QVERIFY(e.detail().endsWith("which Windows-1256 cannot represent."));
         }
     }
 
@@ -332,7 +333,7 @@ private slots:
         QString error;
         try {
             saveReportFile(log.windows1256Pieces(), path);
-        } catch (const ReportSaveError &e) {
+        } catch (const Error &e) {
             error = e.message();
         }
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"report.txt"});

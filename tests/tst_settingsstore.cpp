@@ -200,7 +200,7 @@ private slots:
         try {
             store.write(1, QStringLiteral("9600"));
             QFAIL("no error");
-        } catch (const SettingsStoreError &e) {
+        } catch (const Error &e) {
             QVERIFY2(QString::fromUtf8(e.what()).contains(dir.filePath("file/settings.reg")),
                      e.what());
         }

@@ -58,7 +58,7 @@ int decodeCapture(const std::string &file, StreamReport::Utf8Converter utf8)
             receivePath.feed(std::string_view(chunk.data(), static_cast<size_t>(got)), report);
             report.flush();
         }
-    } catch (const ReportWriteError &e) {
+    } catch (const Error &e) {
         std::fprintf(stderr, "ostra12-decode: %s\n", e.what());
         printSummary(receivePath.counters());
         return 1;

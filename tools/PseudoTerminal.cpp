@@ -1,5 +1,6 @@
 #include "PseudoTerminal.h"
 
+#include "Error.h"
 #include "PortNames.h"
 
 #include <QDir>
@@ -20,7 +21,7 @@ namespace {
 
 [[noreturn]] void failWithErrno(const std::string &what)
 {
-    throw std::runtime_error(what + ": " + std::strerror(errno));
+    throw Error(what + ": " + std::strerror(errno));
 }
 
 } // namespace
@@ -158,11 +159,11 @@ bool linkComPort(int port, const std::string &target)
     bool replaced = false;
     if (existing.isSymLink()) {
         if (!QFile::remove(link)) {
-            throw std::runtime_error("cannot replace the link " + link.toStdString());
+            throw Error("cannot replace the link " + link.toStdString());
         }
         replaced = true;
     } else if (existing.exists()) {
-        throw std::runtime_error(link.toStdString() + " exists and is not a link; leaving it be");
+        throw Error(link.toStdString() + " exists and is not a link; leaving it be");
     }
     if (::symlink(target.c_str(), QFile::encodeName(link).constData()) != 0) {
         failWithErrno("cannot link " + link.toStdString() + " to " + target);

@@ -12,7 +12,7 @@ namespace ostra {
 class PseudoTerminal
 {
 public:
-    PseudoTerminal(); // throws std::runtime_error
+    PseudoTerminal(); // throws Error
     ~PseudoTerminal();
     PseudoTerminal(const PseudoTerminal &) = delete;
     PseudoTerminal &operator=(const PseudoTerminal &) = delete;

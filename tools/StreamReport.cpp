@@ -41,8 +41,8 @@ void StreamReport::flush()
         }
         if (written <= 0) {
             m_buffer.clear();
-            throw ReportWriteError(std::string("cannot write the report: ") +
-                                   std::strerror(written < 0 ? errno : EIO));
+            throw Error(std::string("cannot write the report: ") +
+                        std::strerror(written < 0 ? errno : EIO));
         }
         done += static_cast<size_t>(written);
     }

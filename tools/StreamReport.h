@@ -3,19 +3,12 @@
 // Lines gather in one large buffer that goes out in few, big writes; every write is checked.
 
 #include "BlockDecoder.h"
+#include "Error.h"
 #include "ReceivePath.h"
 
-#include <stdexcept>
 #include <string>
 
 namespace ostra {
-
-// The report could not be written (a full disk, a closed pipe, /dev/full).
-class ReportWriteError : public std::runtime_error
-{
-public:
-    using std::runtime_error::runtime_error;
-};
 
 class StreamReport : public ReportLineSink
 {
@@ -29,9 +22,9 @@ public:
     StreamReport(int fd, Utf8Converter utf8 = nullptr);
 
     std::int64_t lineCount() const override { return m_lines; }
-    // Throws ReportWriteError when a full buffer cannot be written out.
+    // Throws Error when a full buffer cannot be written out.
     void appendLine(std::string_view line) override;
-    // Writes out what is buffered. Throws ReportWriteError.
+    // Writes out what is buffered. Throws Error.
     void flush();
 
 private:

@@ -212,8 +212,8 @@ struct FilterOptions
     {
         parser.addOptions({from, to, identifier, codeA, codeB});
     }
-    // The filter, or a message saying what is wrong.
-    std::optional<ArchiveFilter> read(const QCommandLineParser &parser, QString &why) const
+    // The filter, or what is wrong with the options.
+    Outcome<ArchiveFilter> read(const QCommandLineParser &parser) const
     {
         ArchiveFilter filter;
         for (const auto &[option, field] :
@@ -221,10 +221,10 @@ struct FilterOptions
             if (parser.isSet(*option)) {
                 *field = parseBlockDate(parser.value(*option));
                 if (!*field) {
-                    why = QStringLiteral("--%1 takes a date as the report writes it, such as "
-                                         "1391/05/12, not \"%2\"")
-                              .arg(option->names().constFirst(), parser.value(*option));
-                    return std::nullopt;
+                    return Outcome<ArchiveFilter>::failed(
+                        QStringLiteral("--%1 takes a date as the report writes it, such as "
+                                       "1391/05/12, not \"%2\"")
+                            .arg(option->names().constFirst(), parser.value(*option)));
                 }
             }
         }
@@ -235,14 +235,14 @@ struct FilterOptions
                 bool number = false;
                 const int code = parser.value(*option).toInt(&number);
                 if (!number || code < 0 || code > 255) {
-                    why = QStringLiteral("--%1 takes a code from 0 to 255, not \"%2\"")
-                              .arg(option->names().constFirst(), parser.value(*option));
-                    return std::nullopt;
+                    return Outcome<ArchiveFilter>::failed(
+                        QStringLiteral("--%1 takes a code from 0 to 255, not \"%2\"")
+                            .arg(option->names().constFirst(), parser.value(*option)));
                 }
                 *field = code;
             }
         }
-        return filter;
+        return {filter, {}};
     }
 };
 
@@ -334,11 +334,10 @@ int runExport(RecordArchive &archive, const QStringList &arguments)
             parseCommand(parser, arguments, QStringLiteral("export"))) {
         return *status;
     }
-    QString why;
-    const std::optional<ArchiveFilter> filter = filters.read(parser, why);
+    const Outcome<ArchiveFilter> filter = filters.read(parser);
     if (!filter || !parser.positionalArguments().isEmpty() ||
         (!parser.isSet(csv) && !parser.isSet(report))) {
-        say(!filter ? why
+        say(!filter ? filter.problem
             : parser.positionalArguments().isEmpty()
                 ? QStringLiteral("export: say --csv FILE, --report FILE or both")
                 : QStringLiteral("export: unexpected \"%1\"")
@@ -389,10 +388,9 @@ int runTotals(RecordArchive &archive, const QStringList &arguments)
                                             {QStringLiteral("identifier"), TotalsBy::Identifier},
                                             {QStringLiteral("code-a"), TotalsBy::CodeA},
                                             {QStringLiteral("code-b"), TotalsBy::CodeB}};
-    QString why;
-    const std::optional<ArchiveFilter> filter = filters.read(parser, why);
+    const Outcome<ArchiveFilter> filter = filters.read(parser);
     if (!filter) {
-        say(why);
+        say(filter.problem);
         return kBadUse;
     }
     if (!groups.contains(parser.value(by))) {
@@ -468,10 +466,9 @@ int runDayReport(RecordArchive &archive, const QStringList &arguments)
             parseCommand(parser, arguments, QStringLiteral("day-report"))) {
         return *status;
     }
-    QString why;
-    const std::optional<ArchiveFilter> filter = filters.read(parser, why);
+    const Outcome<ArchiveFilter> filter = filters.read(parser);
     if (!filter || !parser.isSet(pdf)) {
-        say(filter ? QStringLiteral("day-report: say where: --pdf FILE") : why);
+        say(filter ? QStringLiteral("day-report: say where: --pdf FILE") : filter.problem);
         return kBadUse;
     }
     if (!openArchive(archive)) {

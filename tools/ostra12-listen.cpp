@@ -3,7 +3,7 @@
 // command line but the plain decoding of a capture, which it does itself without loading Qt.
 
 #include "CaptureDecoding.h"
-#include "CommError.h"
+#include "Error.h"
 #include "LineSession.h"
 #include "StreamReport.h"
 #include "Utf8Lines.h"
@@ -201,7 +201,7 @@ int listen(QCoreApplication &app, const Options &options)
                                      ostra::formatReportLine(record, report.lineCount() + 1));
                              }
                              report.flush();
-                         } catch (const ostra::ReportWriteError &e) {
+                         } catch (const ostra::Error &e) {
                              std::fprintf(stderr, "ostra12-decode: %s\n", e.what());
                              stop(1);
                          }
@@ -229,7 +229,7 @@ int listen(QCoreApplication &app, const Options &options)
         com.setCommPort(static_cast<qint16>(options.com));
         com.setLineSettings(ostra::LineSettings().withRate(static_cast<qint32>(options.baud)));
         com.setPortOpen(true);
-    } catch (const ostra::CommError &e) {
+    } catch (const ostra::Error &e) {
         std::fprintf(stderr, "ostra12-decode: %s\n", e.what());
         return 1;
     }
