@@ -151,7 +151,7 @@ TForm1::TForm1(ostra::PortSettingsStore store, QWidget *parent)
 {
     buildWindow();
     wireEvents();
-    Leftover leftover = Leftover::None;
+    LeftoverAnswer leftover = LeftoverAnswer::None;
     guarded([&] { leftover = askAboutLeftover(); });
     guarded([this] { FormCreate(this); });
     guarded([&] { actOnLeftover(leftover); });
@@ -279,7 +279,7 @@ void TForm1::buildStatusLine()
     showCounters();
 }
 
-TForm1::Leftover TForm1::askAboutLeftover()
+TForm1::LeftoverAnswer TForm1::askAboutLeftover()
 {
     const bool kept = m_journal.open();
     if (!m_journal.damagedAside().isEmpty()) {
@@ -290,11 +290,11 @@ TForm1::Leftover TForm1::askAboutLeftover()
     if (!kept) {
         showJournalStatus(
             tr("Unsaved lines are not being kept against a crash: %1.").arg(m_journal.problem()));
-        return Leftover::None;
+        return LeftoverAnswer::None;
     }
     const ostra::ReportJournal::Leftover &left = m_journal.leftover();
     if (!left.hasUnsavedLines()) {
-        return Leftover::None;
+        return LeftoverAnswer::None;
     }
     const qint64 count = left.unsavedLines;
     const QString first = ostra::momentForPeople(left.first);
@@ -329,12 +329,12 @@ TForm1::Leftover TForm1::askAboutLeftover()
                     .arg(cut);
     }
     box.setInformativeText(more.join(QLatin1Char('\n')));
-    return box.exec() == QMessageBox::Yes ? Leftover::PutBack : Leftover::SetAside;
+    return box.exec() == QMessageBox::Yes ? LeftoverAnswer::PutBack : LeftoverAnswer::SetAside;
 }
 
-void TForm1::actOnLeftover(Leftover answer)
+void TForm1::actOnLeftover(LeftoverAnswer answer)
 {
-    if (answer == Leftover::PutBack) {
+    if (answer == LeftoverAnswer::PutBack) {
         // The report as it stood, unsaved again so that closing asks; numbering goes on after it.
         const ostra::ReportJournal::Leftover &left = m_journal.leftover();
         m_changingReport = true;
@@ -346,7 +346,7 @@ void TForm1::actOnLeftover(Leftover answer)
             showJournalProblem();
         }
         m_journal.releaseLeftover();
-    } else if (answer == Leftover::SetAside) {
+    } else if (answer == LeftoverAnswer::SetAside) {
         const QString aside = m_journal.setAside();
         showJournalStatus(
             tr("The unsaved lines of the last run were kept aside in %1.").arg(aside));

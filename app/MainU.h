@@ -96,14 +96,14 @@ private:
     void buildControls(QWidget *client);
     void buildStatusLine();
     // The journal's lines from a run that stopped before they were saved: asked about first.
-    enum class Leftover
+    enum class LeftoverAnswer
     {
         None,
         PutBack,
         SetAside
     };
-    Leftover askAboutLeftover();
-    void actOnLeftover(Leftover answer);
+    LeftoverAnswer askAboutLeftover();
+    void actOnLeftover(LeftoverAnswer answer);
     void showJournalStatus(const QString &text);
     // Opens the archive of every record; receiving goes on without it when it cannot be had.
     void openArchive();

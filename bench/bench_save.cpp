@@ -34,9 +34,10 @@ long residentKiB()
 }
 
 // The first way: the whole text, converted by the codec, checked by converting it back.
-void saveAsBefore(const ostra::ReportLog &log, const QString &path)
+void saveAsBefore(const QTextDocument &document, const QString &path)
 {
-    const QString text = log.text();
+    // The whole text as the first way had it: lines joined by CR LF.
+    const QString text = document.toPlainText().replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
     QStringEncoder encoder("windows-1256");
     const QByteArray bytes = encoder.encode(text);
     QStringDecoder decoder("windows-1256");
@@ -87,7 +88,7 @@ int main(int argc, char **argv)
     QTemporaryDir dir;
     const QString before = dir.filePath("before.txt");
     const QString now = dir.filePath("now.txt");
-    const double beforeMs = medianMs([&] { saveAsBefore(log, before); });
+    const double beforeMs = medianMs([&] { saveAsBefore(*view.document(), before); });
     const double nowMs = medianMs([&] { ostra::saveReportFile(log.windows1256Pieces(), now); });
     const double encodeMs = medianMs([&] { log.toWindows1256(); });
     const QByteArray bytes = log.toWindows1256();

@@ -204,19 +204,6 @@ void releaseFreedMemory()
 #endif
 }
 
-QString ReportLog::text() const
-{
-    QString text;
-    for (QTextBlock block = m_document->begin(); block.isValid(); block = block.next()) {
-        if (block != m_document->begin()) {
-            text += QStringLiteral("\r\n");
-        }
-        // A soft line break typed in the view is a line break in the file too.
-        text += withoutMarks(block.text()).replace(QChar::LineSeparator, QStringLiteral("\r\n"));
-    }
-    return text;
-}
-
 QByteArray ReportLog::toWindows1256() const
 {
     // The document's own text in one copy (lines end in U+2029) is far quicker to walk than its

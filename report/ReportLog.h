@@ -41,9 +41,8 @@ public:
     // 00001, so that no number stands twice once more lines come.
     void removeFirstLines(std::int64_t count);
 
-    // The whole report as a saved file holds it, lines separated by CR LF.
-    QString text() const;
-    // The same in Windows-1256, converted line by line. Throws unrepresentableCharacter()'s
+    // The whole report as a saved file holds it: Windows-1256, lines separated by CR LF, converted
+    // line by line. Throws unrepresentableCharacter()'s
     // Error, naming the first character that has no byte.
     QByteArray toWindows1256() const;
     // The same a piece of about 1 MiB at a time, for saving: the pieces are made as they are

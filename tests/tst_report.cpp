@@ -143,7 +143,7 @@ private slots:
         ReportLog log(&document);
         log.appendLine("L1");
         log.appendLine("L2");
-        QCOMPARE(log.text(), saved);
+        QCOMPARE(QString::fromLatin1(log.toWindows1256()), saved);
         QCOMPARE(log.lineCount(), lines);
     }
 
@@ -301,7 +301,7 @@ private slots:
         log.appendLine("00002 1391/05/12 12\xC8"
                        "345");
         const QString path = dir.filePath("report.txt");
-        QCOMPARE(saveError(log.text(), path), QString());
+        saveReportFile(log.toWindows1256(), path);
         // No byte-order mark, CR LF, the no-break space kept, nothing added.
         QCOMPARE(readAll(path), QByteArray("typed\xA0line\r\n00002 1391/05/12 12\xC8"
                                            "345"));

@@ -5,6 +5,7 @@
 #include "CaptureDecoding.h"
 #include "Error.h"
 #include "LineSession.h"
+#include "OptionNumbers.h"
 #include "StreamReport.h"
 #include "Utf8Lines.h"
 
@@ -62,17 +63,11 @@ std::string utf8Line(std::string_view windows1256)
 long long numberOption(const QCommandLineParser &parser, const QString &name, long long min,
                        long long max)
 {
-    const QString text = parser.value(name);
-    bool ok = false;
-    const long long value = text.toLongLong(&ok);
-    if (!ok || value < min || value > max) {
-        usageError(parser, QStringLiteral("--%1 takes a whole number from %2 to %3, not '%4'")
-                               .arg(name)
-                               .arg(min)
-                               .arg(max)
-                               .arg(text));
+    const ostra::Outcome<long long> number = ostra::wholeNumberOption(parser, name, min, max);
+    if (!number) {
+        usageError(parser, number.problem);
     }
-    return value;
+    return *number;
 }
 
 Options parseOptions(const QCoreApplication &app)
@@ -112,7 +107,8 @@ Options parseOptions(const QCoreApplication &app)
     Options options;
     options.utf8 = parser.isSet(QStringLiteral("utf8"));
     if (parser.isSet(QStringLiteral("com"))) {
-        options.com = static_cast<int>(numberOption(parser, QStringLiteral("com"), 1, 255));
+        options.com = static_cast<int>(
+            numberOption(parser, QStringLiteral("com"), ostra::kFirstPort, ostra::kLastPort));
     }
     for (const char *listeningOnly : {"baud", "transfers"}) {
         if (parser.isSet(QString::fromLatin1(listeningOnly)) && options.com == 0) {

@@ -1,6 +1,7 @@
 // ostra12-sim: a simulated recording device on a pseudo-terminal, for when the real one is not at
 // hand. It sends transfers as the device does ("START", the block, "END") and reads nothing.
 
+#include "OptionNumbers.h"
 #include "PortNames.h"
 #include "PseudoTerminal.h"
 #include "TransferMaker.h"
@@ -62,16 +63,11 @@ public:
         if (!m_parser.isSet(name)) {
             return fallback;
         }
-        bool ok = false;
-        const long long value = m_parser.value(name).toLongLong(&ok, 10);
-        if (!ok || value < min || value > max) {
-            fail(QStringLiteral("--%1 takes a whole number from %2 to %3, not '%4'")
-                     .arg(name)
-                     .arg(min)
-                     .arg(max)
-                     .arg(m_parser.value(name)));
+        const ostra::Outcome<long long> number = ostra::wholeNumberOption(m_parser, name, min, max);
+        if (!number) {
+            fail(number.problem);
         }
-        return value;
+        return *number;
     }
 
     double seconds(const QString &name, double fallback) const
@@ -131,7 +127,7 @@ Options parseOptions(const QCoreApplication &app)
             QStringLiteral("unknown argument '%1'").arg(parser.positionalArguments().first()));
     }
     Options o;
-    o.link = static_cast<int>(read.integer("link", 1, 255, 0));
+    o.link = static_cast<int>(read.integer("link", ostra::kFirstPort, ostra::kLastPort, 0));
     o.capture = parser.value("capture");
     if (parser.isSet("capture")) {
         for (const char *generated : {"transfers", "records", "seed", "noise"}) {
