@@ -1,5 +1,7 @@
 #include "ArchiveWindow.h"
 
+#include "Language.h"
+
 #include "ArchiveExport.h"
 #include "ArchivePrint.h"
 #include "ErrorBox.h"
@@ -117,6 +119,15 @@ QVariant ArchiveTableModel::data(const QModelIndex &index, int role) const
     if (role != Qt::DisplayRole) {
         return QVariant();
     }
+    // Persian digits in a Persian interface; the file a record came from is shown as it is named.
+    const QVariant shown = displayed(e, column);
+    return ostra::persianInterface() && column != Source
+               ? QVariant(ostra::digitsForPeople(shown.toString()))
+               : shown;
+}
+
+QVariant ArchiveTableModel::displayed(const ostra::ArchiveEntry &e, int column) const
+{
     const auto time = [](const QString &t) { return t.isEmpty() ? QStringLiteral("-----") : t; };
     switch (column) {
     case Date:
@@ -298,11 +309,12 @@ void ArchiveWindow::showTotals()
         return;
     }
     const ostra::ArchiveTotals &all = byDay->back();
-    totals->setText(tr("%n records; first readings %1, second readings %2, differences %3", nullptr,
-                       int(all.records))
-                        .arg(all.firstReadings)
-                        .arg(all.secondReadings)
-                        .arg(all.differences));
+    totals->setText(ostra::digitsForPeople(
+        tr("%n records; first readings %1, second readings %2, differences %3", nullptr,
+           int(all.records))
+            .arg(all.firstReadings)
+            .arg(all.secondReadings)
+            .arg(all.differences)));
     days->setRowCount(int(byDay->size()));
     for (int row = 0; row < int(byDay->size()); ++row) {
         const ostra::ArchiveTotals &day = (*byDay)[size_t(row)];
@@ -311,7 +323,7 @@ void ArchiveWindow::showTotals()
                                    QString::number(day.secondReadings),
                                    QString::number(day.differences)};
         for (int column = 0; column < cells.size(); ++column) {
-            auto *item = new QTableWidgetItem(cells[column]);
+            auto *item = new QTableWidgetItem(ostra::digitsForPeople(cells[column]));
             if (column > 0) {
                 item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
             }

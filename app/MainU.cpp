@@ -314,7 +314,7 @@ TForm1::LeftoverAnswer TForm1::askAboutLeftover()
     if (left.lines > count) {
         more << tr("The %1 saved lines before them come back with them, as the report stood, so "
                    "that numbering goes on where it stopped.")
-                    .arg(left.lines - count);
+                    .arg(ostra::digitsForPeople(QString::number(left.lines - count)));
     }
     if (left.lastLineCut) {
         // Quoted in part: a damaged line could be of any length.
@@ -568,7 +568,8 @@ void TForm1::DecodeBlock()
     // go to the archive, the journal and the view together (keepReceived, showReceived).
     const ostra::TransferOutcome outcome = m_session->decodeEndedBlock();
     if (outcome.verdict == ostra::BlockVerdict::Decoded) {
-        m_receivedNews = tr("last transfer: %1 bytes decoded").arg(outcome.length);
+        m_receivedNews = tr("last transfer: %1 bytes decoded")
+                             .arg(ostra::digitsForPeople(QString::number(outcome.length)));
         m_recordsWaiting = true;
     } else {
         m_receivedNews =
@@ -640,7 +641,8 @@ void TForm1::showReceived()
 
     QString text = m_receivedNews;
     if (m_alreadyArchived.value_or(0) > 0) {
-        text += tr("; %n of its records already archived", nullptr, *m_alreadyArchived);
+        text += ostra::digitsForPeople(
+            tr("; %n of its records already archived", nullptr, *m_alreadyArchived));
     }
     m_transferStatus->showText(text);
     if (atEnd) {
@@ -689,8 +691,9 @@ void TForm1::showArchiveStatus()
     if (!m_archive.isOpen() || !m_unarchived.empty()) {
         text = tr("Received records are not being archived: %1.").arg(m_archive.problem());
         if (!m_unarchived.empty()) {
-            text += tr(" %n records wait here and are archived once the archive can be written.",
-                       nullptr, int(m_unarchived.size()));
+            text += ostra::digitsForPeople(
+                tr(" %n records wait here and are archived once the archive can be written.",
+                   nullptr, int(m_unarchived.size())));
         }
     }
     m_archiveStatus->showText(text);

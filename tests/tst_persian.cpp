@@ -3,6 +3,7 @@
 // and archived byte for byte what the English window writes.
 
 #include "ArchiveFiles.h"
+#include "ArchiveWindow.h"
 #include "Language.h"
 #include "MainU.h"
 #include "ModalAnswerer.h"
@@ -14,6 +15,7 @@
 #include <QApplication>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -73,6 +75,27 @@ private slots:
         QCOMPARE(readAll(dir.filePath("fa.txt")), expected);
         QCOMPARE(readAll(folder.journalPath()), expected + "\r\n");
         QCOMPARE(archivedIdentities(folder.archivePath()).size(), 1); // the same weighing twice
+
+        // Numbers for people in Persian digits: the last transfer's news, the archive's cells
+        // and totals; the file a record came from keeps its name.
+        const QString news = form.transferStatus()->text();
+        QVERIFY2(news.contains(QStringLiteral("۱")) && !news.contains(QRegularExpression("[0-9]")),
+                 qPrintable(news));
+        form.btnArchive->click();
+        QTRY_VERIFY(form.archiveWindow() != nullptr && form.archiveWindow()->isVisible());
+        ArchiveWindow &window = *form.archiveWindow();
+        window.fromDate->setText("1391/05/12"); // it opens on today's records
+        window.toDate->setText("1391/05/12");
+        const QAbstractItemModel *model = window.model();
+        QTRY_COMPARE(model->rowCount(), 1);
+        QTRY_VERIFY2(window.totals->text().startsWith(QStringLiteral("۱ ")),
+                     qPrintable(window.totals->text()));
+        QCOMPARE(model->index(0, ArchiveTableModel::First).data().toString(),
+                 QStringLiteral("۱۲۳۴۰"));
+        QCOMPARE(model->index(0, ArchiveTableModel::Date).data().toString(),
+                 QStringLiteral("۱۳۹۱/۰۵/۱۲"));
+        QCOMPARE(model->index(0, ArchiveTableModel::FirstTime).data().toString(),
+                 QStringLiteral("۰۸:۱۵"));
     }
 
     // The reasons the serial and file layers give are Persian too: a port with no device.
