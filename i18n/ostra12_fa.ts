@@ -217,6 +217,45 @@
     </message>
 </context>
 <context>
+    <name>LineSession</name>
+    <message>
+        <source>%1 → %2, %3, open</source>
+        <translation>%1 → %2، %3، باز</translation>
+    </message>
+    <message>
+        <source>%1 → %2, %3, closed</source>
+        <translation>%1 → %2، %3، بسته</translation>
+    </message>
+    <message>
+        <source>; this choice will not be remembered: %1</source>
+        <translation>؛ این انتخاب به خاطر سپرده نمی‌شود: %1</translation>
+    </message>
+    <message>
+        <source>not a port name from %1</source>
+        <translation>نام درگاهی از %1 نیست</translation>
+    </message>
+    <message>
+        <source>the port &quot;%1&quot; was not taken (%2)</source>
+        <translation>درگاه «%1» پذیرفته نشد (%2)</translation>
+    </message>
+    <message>
+        <source>the rate &quot;%1&quot; was not taken (%2)</source>
+        <translation>سرعت «%1» پذیرفته نشد (%2)</translation>
+    </message>
+    <message>
+        <source>%1 → %2: the device went away; it is opened again when it comes back, or by Set Port</source>
+        <translation>%1 → %2: دستگاه قطع شد؛ با بازگشت آن یا با «تنظیم درگاه» دوباره باز می‌شود</translation>
+    </message>
+    <message>
+        <source>%1 → %2: the device went away, and %1 now leads to %3 instead; it is not opened until you press Set Port</source>
+        <translation>%1 → %2: دستگاه قطع شد و %1 اکنون به %3 می‌رسد؛ تا «تنظیم درگاه» را نزنید باز نمی‌شود</translation>
+    </message>
+    <message>
+        <source>the device came back and was opened again</source>
+        <translation>دستگاه بازگشت و دوباره باز شد</translation>
+    </message>
+</context>
+<context>
     <name>LineSettings</name>
     <message>
         <source>Invalid port settings &quot;%1&quot;: %2</source>
@@ -439,48 +478,6 @@
     <message>
         <source>Line %1 holds “%2” (U+%3), which Windows-1256 cannot represent.</source>
         <translation>سطر %1 «%2» (U+%3) را دارد که Windows-1256 نمی‌تواند نشان دهد.</translation>
-    </message>
-</context>
-<context>
-    <name>ostra::LineSession</name>
-    <message>
-        <source>not a port name from %1</source>
-        <translation>نام درگاهی از %1 نیست</translation>
-    </message>
-    <message>
-        <source>the port &quot;%1&quot; was not taken (%2)</source>
-        <translation>درگاه «%1» پذیرفته نشد (%2)</translation>
-    </message>
-    <message>
-        <source>the rate &quot;%1&quot; was not taken (%2)</source>
-        <translation>سرعت «%1» پذیرفته نشد (%2)</translation>
-    </message>
-    <message>
-        <source>%1 → %2: the device went away; it is opened again when it comes back, or by Set Port</source>
-        <translation>%1 → %2: دستگاه قطع شد؛ با بازگشت آن یا با «تنظیم درگاه» دوباره باز می‌شود</translation>
-    </message>
-    <message>
-        <source>%1 → %2: the device went away, and %1 now leads to %3 instead; it is not opened until you press Set Port</source>
-        <translation>%1 → %2: دستگاه قطع شد و %1 اکنون به %3 می‌رسد؛ تا «تنظیم درگاه» را نزنید باز نمی‌شود</translation>
-    </message>
-    <message>
-        <source>the device came back and was opened again</source>
-        <translation>دستگاه بازگشت و دوباره باز شد</translation>
-    </message>
-</context>
-<context>
-    <name>ostra::PortStatus</name>
-    <message>
-        <source>%1 → %2, %3, open</source>
-        <translation>%1 → %2، %3، باز</translation>
-    </message>
-    <message>
-        <source>%1 → %2, %3, closed</source>
-        <translation>%1 → %2، %3، بسته</translation>
-    </message>
-    <message>
-        <source>; this choice will not be remembered: %1</source>
-        <translation>؛ این انتخاب به خاطر سپرده نمی‌شود: %1</translation>
     </message>
 </context>
 </TS>

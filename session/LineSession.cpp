@@ -12,11 +12,6 @@
 namespace ostra {
 namespace {
 
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("LineSession", text);
-}
-
 // Where the port's device really is: the target of a comN link, or the device itself.
 QString shownDevice(const QString &device)
 {
@@ -30,11 +25,13 @@ QString PortStatus::text() const
 {
     QString text;
     if (open) {
-        text = tr("%1 → %2, %3, open").arg(port, device, settings);
+        text = QCoreApplication::translate("LineSession", "%1 → %2, %3, open")
+                   .arg(port, device, settings);
     } else if (!problem.isEmpty()) {
         text = problem;
     } else {
-        text = tr("%1 → %2, %3, closed").arg(port, device, settings);
+        text = QCoreApplication::translate("LineSession", "%1 → %2, %3, closed")
+                   .arg(port, device, settings);
     }
     for (const QString &more : {news, choiceProblem}) {
         if (!more.isEmpty()) {
@@ -42,7 +39,9 @@ QString PortStatus::text() const
         }
     }
     if (!settingsProblem.isEmpty()) {
-        text += tr("; this choice will not be remembered: %1").arg(settingsProblem);
+        text +=
+            QCoreApplication::translate("LineSession", "; this choice will not be remembered: %1")
+                .arg(settingsProblem);
     }
     return text;
 }
@@ -98,12 +97,18 @@ void LineSession::choose(int port, const QString &typedPort, const QString &type
 {
     const PortChoiceRefusal refusal = applyPortChoice(*m_port, port, typedRate);
     if (!refusal.port.isEmpty()) {
-        const QString why = typedPort.trimmed().isEmpty()
-                                ? refusal.port
-                                : tr("not a port name from %1").arg(portRangeText());
-        m_choiceProblem = tr("the port \"%1\" was not taken (%2)").arg(typedPort, why);
+        const QString why =
+            typedPort.trimmed().isEmpty()
+                ? refusal.port
+                : QCoreApplication::translate("LineSession", "not a port name from %1")
+                      .arg(portRangeText());
+        m_choiceProblem =
+            QCoreApplication::translate("LineSession", "the port \"%1\" was not taken (%2)")
+                .arg(typedPort, why);
     } else if (!refusal.rate.isEmpty()) {
-        m_choiceProblem = tr("the rate \"%1\" was not taken (%2)").arg(typedRate, refusal.rate);
+        m_choiceProblem =
+            QCoreApplication::translate("LineSession", "the rate \"%1\" was not taken (%2)")
+                .arg(typedRate, refusal.rate);
     } else {
         m_choiceProblem.clear();
     }
@@ -149,9 +154,11 @@ void LineSession::onDeviceLost(const QString &message)
         emit deviceLost(message);
         return;
     }
-    m_problem = tr("%1 → %2: the device went away; it is opened again when it comes back, "
-                   "or by Set Port")
-                    .arg(portLabel(m_port->CommPort()), shownDevice(m_port->devicePath()));
+    m_problem =
+        QCoreApplication::translate(
+            "LineSession", "%1 → %2: the device went away; it is opened again when it comes back, "
+                           "or by Set Port")
+            .arg(portLabel(m_port->CommPort()), shownDevice(m_port->devicePath()));
     m_news.clear();
     emit statusChanged();
     m_reopen->start();
@@ -170,8 +177,10 @@ void LineSession::tryReopening()
     if (now != m_port->openedMapping()) {
         m_reopen->stop();
         m_problem =
-            tr("%1 → %2: the device went away, and %1 now leads to %3 instead; it is "
-               "not opened until you press Set Port")
+            QCoreApplication::translate(
+                "LineSession",
+                "%1 → %2: the device went away, and %1 now leads to %3 instead; it is "
+                "not opened until you press Set Port")
                 .arg(portLabel(m_port->CommPort()), m_port->openedMapping().text(), now.text());
         emit statusChanged();
         return;
@@ -188,7 +197,8 @@ void LineSession::tryReopening()
     // A new session of the line: what was cut off by the unplug is not joined to what follows.
     m_receivePath.startNewTransfer();
     m_problem.clear();
-    m_news = tr("the device came back and was opened again");
+    m_news =
+        QCoreApplication::translate("LineSession", "the device came back and was opened again");
     emit statusChanged();
 }
 

@@ -78,6 +78,8 @@ private slots:
 
         // Numbers for people in Persian digits: the last transfer's news, the archive's cells
         // and totals; the file a record came from keeps its name.
+        QVERIFY2(form.portStatus()->text().endsWith(QStringLiteral("، باز")),
+                 qPrintable(form.portStatus()->text()));
         const QString news = form.transferStatus()->text();
         QVERIFY2(news.contains(QStringLiteral("۱")) && !news.contains(QRegularExpression("[0-9]")),
                  qPrintable(news));
