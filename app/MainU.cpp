@@ -572,29 +572,11 @@ void TForm1::DecodeBlock()
                              .arg(ostra::digitsForPeople(QString::number(outcome.length)));
         m_recordsWaiting = true;
     } else {
-        m_receivedNews =
-            tr("last transfer rejected: %1").arg(verdictForPeople(outcome.verdict, outcome.length));
+        m_receivedNews = tr("last transfer rejected: %1")
+                             .arg(ostra::verdictForPeople(outcome.verdict, outcome.length));
     }
     if (!m_recordsWaiting) {
         m_transferStatus->showText(m_receivedNews);
-    }
-}
-
-QString TForm1::verdictForPeople(ostra::BlockVerdict verdict, qint64 length)
-{
-    if (!ostra::persianInterface()) {
-        return QString::fromStdString(ostra::describeVerdict(verdict, length));
-    }
-    const QString bytes = ostra::digitsForPeople(QString::number(length));
-    switch (verdict) {
-    case ostra::BlockVerdict::NotWholeSlots:
-        return tr("%1 bytes is not a whole number of 16-byte slots").arg(bytes);
-    case ostra::BlockVerdict::TooLong:
-        return tr("%1 bytes is too long (at most 256: a header and 15 records)").arg(bytes);
-    case ostra::BlockVerdict::TooShort:
-        return tr("%1 bytes is too short (at least 32: a header and one record)").arg(bytes);
-    default:
-        return QString::fromStdString(ostra::describeVerdict(verdict, length));
     }
 }
 
@@ -718,16 +700,7 @@ void TForm1::showPortStatus()
 
 void TForm1::showCounters()
 {
-    const ostra::ReceiveCounters &counters = m_session->counters();
-    if (!ostra::persianInterface()) {
-        m_counterStatus->showText(QString::fromStdString(ostra::describeCounters(counters)));
-        return;
-    }
-    const auto number = [](std::uint64_t n) { return ostra::digitsForPeople(QString::number(n)); };
-    m_counterStatus->showText(
-        tr("%1 bytes read, %2 transfers decoded, %3 lines, %4 blocks rejected")
-            .arg(number(counters.bytesReceived), number(counters.transfersDecoded()),
-                 number(counters.linesProduced), number(counters.rejected())));
+    m_counterStatus->showText(ostra::countersForPeople(m_session->counters()));
 }
 
 bool TForm1::saveReport()

@@ -85,8 +85,6 @@ private:
     // What the transfers of one read of the port brought: archived and journalled, then shown.
     void keepReceived(const ostra::ReceivedRecords &received);
     void showReceived();
-    // Why a transfer was rejected, in the interface's language.
-    static QString verdictForPeople(ostra::BlockVerdict verdict, qint64 length);
     void LoadPortSettings();
     void StoreSettingsAndOpenPort();
 

@@ -2,6 +2,7 @@
 
 #include "ReportLines.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QHash>
 #include <QSaveFile>
@@ -41,9 +42,12 @@ public:
             m_save = out.get();
             m_device = std::move(out);
         }
-        m_name = target == QLatin1String("-") ? QStringLiteral("standard output") : target;
+        m_name = target == QLatin1String("-")
+                     ? QCoreApplication::translate("ArchiveExport", "standard output")
+                     : target;
         if (!m_ok) {
-            m_problem = QStringLiteral("cannot write %1: %2").arg(m_name, m_device->errorString());
+            m_problem = QCoreApplication::translate("ArchiveExport", "cannot write %1: %2")
+                            .arg(m_name, m_device->errorString());
         }
     }
     void write(const QByteArray &bytes)
@@ -59,7 +63,8 @@ public:
         flushBuffer();
         if (m_ok && m_save != nullptr && !m_save->commit()) {
             m_ok = false;
-            m_problem = QStringLiteral("cannot write %1: %2").arg(m_name, m_save->errorString());
+            m_problem = QCoreApplication::translate("ArchiveExport", "cannot write %1: %2")
+                            .arg(m_name, m_save->errorString());
         } else if (m_ok && m_save == nullptr) {
             static_cast<QFile *>(m_device.get())->flush();
         }
@@ -75,7 +80,8 @@ private:
     {
         if (m_ok && !m_buffer.isEmpty() && m_device->write(m_buffer) != m_buffer.size()) {
             m_ok = false;
-            m_problem = QStringLiteral("cannot write %1: %2").arg(m_name, m_device->errorString());
+            m_problem = QCoreApplication::translate("ArchiveExport", "cannot write %1: %2")
+                            .arg(m_name, m_device->errorString());
             if (m_save != nullptr) {
                 m_save->cancelWriting();
             }
@@ -139,7 +145,9 @@ ExportOutcome exportEach(RecordArchive &archive, const ArchiveFilter &filter, co
         }
     });
     if (!read) {
-        outcome.problem = QStringLiteral("cannot read the archive: %1").arg(archive.problem());
+        outcome.problem =
+            QCoreApplication::translate("ArchiveExport", "cannot read the archive: %1")
+                .arg(archive.problem());
         return outcome;
     }
     outcome.problem = out.finish();
@@ -201,7 +209,9 @@ ExportOutcome exportTotals(RecordArchive &archive, TotalsBy by, const ArchiveFil
     ExportOutcome outcome;
     const std::optional<std::vector<ArchiveTotals>> rows = archive.totals(by, filter);
     if (!rows) {
-        outcome.problem = QStringLiteral("cannot read the archive: %1").arg(archive.problem());
+        outcome.problem =
+            QCoreApplication::translate("ArchiveExport", "cannot read the archive: %1")
+                .arg(archive.problem());
         return outcome;
     }
     const char *group = by == TotalsBy::Day          ? "day"

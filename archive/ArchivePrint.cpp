@@ -1,6 +1,9 @@
 #include "ArchivePrint.h"
 
+#include "Language.h"
+
 #include <QAbstractTextDocumentLayout>
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
@@ -22,16 +25,27 @@ QString escaped(const QString &text)
     return text.toHtmlEscaped();
 }
 
+// A number as the interface's people read it.
+QString shown(qint64 number)
+{
+    return digitsForPeople(QString::number(number));
+}
+
 QString receivedForDisplay(const ArchiveEntry &entry)
 {
     if (entry.receivedAtMs < 0) {
-        return QStringLiteral("imported from %1").arg(entry.source);
+        return QCoreApplication::translate("ArchivePrint", "imported from %1").arg(entry.source);
     }
-    return QStringLiteral("%1 on %2")
-        .arg(QDateTime::fromMSecsSinceEpoch(entry.receivedAtMs)
-                 .toLocalTime()
-                 .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
+    return QCoreApplication::translate("ArchivePrint", "%1 on %2")
+        .arg(momentForPeople(QDateTime::fromMSecsSinceEpoch(entry.receivedAtMs).toLocalTime()),
              entry.source);
+}
+
+// Right to left in a Persian interface: the table's rows then read from the right.
+QString openHtml()
+{
+    return persianInterface() ? QStringLiteral("<html dir=rtl><body>")
+                              : QStringLiteral("<html><body>");
 }
 
 QString timeOrDash(const QString &time)
@@ -72,30 +86,33 @@ QString describeFilter(const ArchiveFilter &filter)
     const auto dateText = [](qint64 date) {
         ArchiveEntry day;
         day.blockDate = date;
-        return day.blockDateText();
+        return digitsForPeople(day.blockDateText());
     };
     QStringList parts;
     if (filter.from && filter.to && *filter.from == *filter.to) {
-        parts << QStringLiteral("Block date %1").arg(dateText(*filter.from));
+        parts << QCoreApplication::translate("ArchivePrint", "Block date %1")
+                     .arg(dateText(*filter.from));
     } else {
         if (filter.from) {
-            parts << QStringLiteral("from %1").arg(dateText(*filter.from));
+            parts << QCoreApplication::translate("ArchivePrint", "from %1")
+                         .arg(dateText(*filter.from));
         }
         if (filter.to) {
-            parts << QStringLiteral("to %1").arg(dateText(*filter.to));
+            parts << QCoreApplication::translate("ArchivePrint", "to %1").arg(dateText(*filter.to));
         }
     }
     if (!filter.identifierPart.isEmpty()) {
-        parts << QStringLiteral("identifiers with %1")
+        parts << QCoreApplication::translate("ArchivePrint", "identifiers with %1")
                      .arg(identifierForDisplay(filter.identifierPart));
     }
     if (filter.codeA) {
-        parts << QStringLiteral("code A %1").arg(*filter.codeA);
+        parts << QCoreApplication::translate("ArchivePrint", "code A %1").arg(shown(*filter.codeA));
     }
     if (filter.codeB) {
-        parts << QStringLiteral("code B %1").arg(*filter.codeB);
+        parts << QCoreApplication::translate("ArchivePrint", "code B %1").arg(shown(*filter.codeB));
     }
-    return parts.isEmpty() ? QStringLiteral("All records") : parts.join(QStringLiteral(", "));
+    return parts.isEmpty() ? QCoreApplication::translate("ArchivePrint", "All records")
+                           : parts.join(QCoreApplication::translate("ArchivePrint", ", "));
 }
 
 void printTicket(const ArchiveEntry &entry, bool copy, TicketPaper paper, QPagedPaintDevice &device)
@@ -107,32 +124,44 @@ void printTicket(const ArchiveEntry &entry, bool copy, TicketPaper paper, QPaged
     device.setPageLayout(
         QPageLayout(size, QPageLayout::Portrait, QMarginsF(5, 5, 5, 5), QPageLayout::Millimeter));
     const auto row = [](const QString &name, const QString &value) {
-        return QStringLiteral("<tr><td>%1</td><td align=right><b>%2</b></td></tr>")
-            .arg(escaped(name), escaped(value));
+        // The name at the start of the row, the value at its far end: in Persian the name at the
+        // right. (The cells change places rather than the table its direction: a right-to-left
+        // table here is laid out no wider than its text.)
+        return persianInterface()
+                   ? QStringLiteral("<tr><td align=left><b>%2</b></td><td align=right>%1</td></tr>")
+                         .arg(escaped(name), escaped(value))
+                   : QStringLiteral("<tr><td>%1</td><td align=right><b>%2</b></td></tr>")
+                         .arg(escaped(name), escaped(value));
     };
-    QString html = QStringLiteral("<h3 align=center>Ostra12 weighing ticket</h3>");
+    QString html = QStringLiteral("<html><body><h3 align=center>%1</h3>")
+                       .arg(QCoreApplication::translate("ArchivePrint", "Ostra12 weighing ticket"));
     if (copy) {
-        html += QStringLiteral("<p align=center style='font-size:14pt'><b>Copy</b></p>");
+        html += QStringLiteral("<p align=center style='font-size:14pt'><b>%1</b></p>")
+                    .arg(QCoreApplication::translate("ArchivePrint", "Copy"));
     }
-    html += QStringLiteral("<p align=center style='font-size:16pt'><b>%1</b></p>")
+    html += QStringLiteral("<p align=center dir=ltr style='font-size:16pt'><b>%1</b></p>")
                 .arg(escaped(identifierForDisplay(entry.identifier)));
     html += QStringLiteral("<table width=100% cellspacing=0 cellpadding=2>");
-    html +=
-        row(QStringLiteral("First reading"),
-            QStringLiteral("%1 at %2").arg(entry.firstReading).arg(timeOrDash(entry.firstTime)));
-    html +=
-        row(QStringLiteral("Second reading"),
-            QStringLiteral("%1 at %2").arg(entry.secondReading).arg(timeOrDash(entry.secondTime)));
-    html += row(QStringLiteral("Difference"), QString::number(entry.difference));
-    html += row(QStringLiteral("Code A"), QString::number(entry.codeA));
-    html += row(QStringLiteral("Code B"), QString::number(entry.codeB));
-    html += row(QStringLiteral("Block date"), entry.blockDateText());
+    const auto reading = [](qint64 value, const QString &time) {
+        return digitsForPeople(QCoreApplication::translate("ArchivePrint", "%1 at %2")
+                                   .arg(value)
+                                   .arg(timeOrDash(time)));
+    };
+    html += row(QCoreApplication::translate("ArchivePrint", "First reading"),
+                reading(entry.firstReading, entry.firstTime));
+    html += row(QCoreApplication::translate("ArchivePrint", "Second reading"),
+                reading(entry.secondReading, entry.secondTime));
+    html += row(QCoreApplication::translate("ArchivePrint", "Difference"), shown(entry.difference));
+    html += row(QCoreApplication::translate("ArchivePrint", "Code A"), shown(entry.codeA));
+    html += row(QCoreApplication::translate("ArchivePrint", "Code B"), shown(entry.codeB));
+    html += row(QCoreApplication::translate("ArchivePrint", "Block date"),
+                digitsForPeople(entry.blockDateText()));
     const QString gregorian = entry.gregorianDate();
-    html += row(QStringLiteral("Gregorian date"),
-                gregorian.isEmpty() ? QStringLiteral("-") : gregorian);
-    html += row(QStringLiteral("Received"), receivedForDisplay(entry));
-    html += row(QStringLiteral("Record"), QString::number(entry.id));
-    html += QStringLiteral("</table>");
+    html += row(QCoreApplication::translate("ArchivePrint", "Gregorian date"),
+                gregorian.isEmpty() ? QStringLiteral("-") : digitsForPeople(gregorian));
+    html += row(QCoreApplication::translate("ArchivePrint", "Received"), receivedForDisplay(entry));
+    html += row(QCoreApplication::translate("ArchivePrint", "Record"), shown(entry.id));
+    html += QStringLiteral("</table></body></html>");
 
     QTextDocument document;
     // Laid out for the device, so that its points are the paper's points.
@@ -150,32 +179,48 @@ void printDayReport(const std::vector<ArchiveEntry> &entries, const ArchiveTotal
 {
     device.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
                                      QMarginsF(12, 12, 12, 12), QPageLayout::Millimeter));
-    QString html = QStringLiteral("<h3>Ostra12 day report</h3><p>%1</p>").arg(escaped(heading));
-    html += QStringLiteral(
-        "<table width=100% border=1 cellspacing=0 cellpadding=2>"
-        "<tr><th>Block date</th><th>Gregorian</th><th>First</th><th>Time</th><th>Second</th>"
-        "<th>Time</th><th>Difference</th><th>A</th><th>B</th><th>Identifier</th></tr>");
-    for (const ArchiveEntry &e : entries) {
-        html += QStringLiteral("<tr><td>%1</td><td>%2</td><td align=right>%3</td><td>%4</td>"
-                               "<td align=right>%5</td><td>%6</td><td align=right>%7</td>"
-                               "<td align=right>%8</td><td align=right>%9</td><td>%10</td></tr>")
-                    .arg(e.blockDateText(), e.gregorianDate())
-                    .arg(e.firstReading)
-                    .arg(timeOrDash(e.firstTime))
-                    .arg(e.secondReading)
-                    .arg(timeOrDash(e.secondTime))
-                    .arg(e.difference)
-                    .arg(e.codeA)
-                    .arg(e.codeB)
-                    .arg(escaped(identifierForDisplay(e.identifier)));
+    QString html =
+        openHtml() + QStringLiteral("<h3>%1</h3><p>%2</p>")
+                         .arg(QCoreApplication::translate("ArchivePrint", "Ostra12 day report"),
+                              escaped(heading));
+    html += QStringLiteral("<table width=100% border=1 cellspacing=0 cellpadding=2><tr>");
+    for (const char *column :
+         {QT_TRANSLATE_NOOP("ArchivePrint", "Block date"),
+          QT_TRANSLATE_NOOP("ArchivePrint", "Gregorian"),
+          QT_TRANSLATE_NOOP("ArchivePrint", "First"), QT_TRANSLATE_NOOP("ArchivePrint", "Time"),
+          QT_TRANSLATE_NOOP("ArchivePrint", "Second"), QT_TRANSLATE_NOOP("ArchivePrint", "Time"),
+          QT_TRANSLATE_NOOP("ArchivePrint", "Difference"), QT_TRANSLATE_NOOP("ArchivePrint", "A"),
+          QT_TRANSLATE_NOOP("ArchivePrint", "B"),
+          QT_TRANSLATE_NOOP("ArchivePrint", "Identifier")}) {
+        html +=
+            QStringLiteral("<th>%1</th>").arg(QCoreApplication::translate("ArchivePrint", column));
     }
-    html += QStringLiteral("<tr><td colspan=2><b>Total: %1 records</b></td><td align=right><b>%2"
-                           "</b></td><td></td><td align=right><b>%3</b></td><td></td>"
-                           "<td align=right><b>%4</b></td><td colspan=3></td></tr></table>")
-                .arg(totals.records)
-                .arg(totals.firstReadings)
-                .arg(totals.secondReadings)
-                .arg(totals.differences);
+    html += QStringLiteral("</tr>");
+    for (const ArchiveEntry &e : entries) {
+        html += digitsForPeople(
+            QStringLiteral(
+                "<tr><td>%1</td><td>%2</td><td align=right>%3</td><td>%4</td>"
+                "<td align=right>%5</td><td>%6</td><td align=right>%7</td>"
+                "<td align=right>%8</td><td align=right>%9</td><td><p dir=ltr>%10</p></td></tr>")
+                .arg(e.blockDateText(), e.gregorianDate())
+                .arg(e.firstReading)
+                .arg(timeOrDash(e.firstTime))
+                .arg(e.secondReading)
+                .arg(timeOrDash(e.secondTime))
+                .arg(e.difference)
+                .arg(e.codeA)
+                .arg(e.codeB)
+                .arg(escaped(identifierForDisplay(e.identifier))));
+    }
+    html +=
+        QStringLiteral("<tr><td colspan=2><b>%1</b></td><td align=right><b>%2"
+                       "</b></td><td></td><td align=right><b>%3</b></td><td></td>"
+                       "<td align=right><b>%4</b></td><td colspan=3></td></tr></table>"
+                       "</body></html>")
+            .arg(digitsForPeople(QCoreApplication::translate("ArchivePrint", "Total: %1 records")
+                                     .arg(totals.records)),
+                 shown(totals.firstReadings), shown(totals.secondReadings),
+                 shown(totals.differences));
     QTextDocument document;
     document.setDefaultFont(printFont());
     document.setHtml(html);
@@ -186,27 +231,33 @@ void printDayReport(const std::vector<ArchiveEntry> &entries, const ArchiveTotal
 QString ticketPdf(const ArchiveEntry &entry, bool copy, TicketPaper paper, const QString &path)
 {
     QPdfWriter writer(path);
-    writer.setTitle(QStringLiteral("Ticket %1").arg(entry.id));
+    writer.setTitle(QCoreApplication::translate("ArchivePrint", "Ticket %1").arg(entry.id));
     writer.setCreator(QStringLiteral("Ostra12"));
     printTicket(entry, copy, paper, writer);
-    return QFileInfo(path).size() > 0 ? QString() : QStringLiteral("cannot write %1").arg(path);
+    return QFileInfo(path).size() > 0
+               ? QString()
+               : QCoreApplication::translate("ArchivePrint", "cannot write %1").arg(path);
 }
 
 QString dayReportPdf(RecordArchive &archive, const ArchiveFilter &filter, const QString &path)
 {
     std::vector<ArchiveEntry> entries;
     if (!archive.forEach(filter, [&](const ArchiveEntry &e) { entries.push_back(e); })) {
-        return QStringLiteral("cannot read the archive: %1").arg(archive.problem());
+        return QCoreApplication::translate("ArchivePrint", "cannot read the archive: %1")
+            .arg(archive.problem());
     }
     const auto totals = archive.totals(TotalsBy::Day, filter);
     if (!totals || totals->empty()) {
-        return QStringLiteral("cannot read the archive: %1").arg(archive.problem());
+        return QCoreApplication::translate("ArchivePrint", "cannot read the archive: %1")
+            .arg(archive.problem());
     }
     QPdfWriter writer(path);
-    writer.setTitle(QStringLiteral("Day report"));
+    writer.setTitle(QCoreApplication::translate("ArchivePrint", "Day report"));
     writer.setCreator(QStringLiteral("Ostra12"));
     printDayReport(entries, totals->back(), describeFilter(filter), writer);
-    return QFileInfo(path).size() > 0 ? QString() : QStringLiteral("cannot write %1").arg(path);
+    return QFileInfo(path).size() > 0
+               ? QString()
+               : QCoreApplication::translate("ArchivePrint", "cannot write %1").arg(path);
 }
 
 } // namespace ostra

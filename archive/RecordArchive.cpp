@@ -4,6 +4,7 @@
 #include "Windows1256.h"
 
 #include <QCalendar>
+#include <QCoreApplication>
 #include <QDate>
 #include <QDir>
 #include <QFile>
@@ -285,12 +286,12 @@ bool RecordArchive::open()
     m_open = false;
     const QFileInfo info(m_path);
     if (!QDir().mkpath(info.absolutePath())) {
-        m_problem = QStringLiteral("the folder %1 cannot be made")
+        m_problem = QCoreApplication::translate("RecordArchive", "the folder %1 cannot be made")
                         .arg(QDir::toNativeSeparators(info.absolutePath()));
         return false;
     }
     if (info.exists() && !info.isFile()) {
-        keepAsideAndStartAfresh(QStringLiteral("not a file"));
+        keepAsideAndStartAfresh(QCoreApplication::translate("RecordArchive", "not a file"));
     }
     for (int attempt = 0; attempt < 2; ++attempt) {
         if (!QSqlDatabase::contains(m_connection)) {
@@ -369,8 +370,9 @@ bool RecordArchive::prepareSchema()
         return false;
     }
     if (version > kSchemaVersion) {
-        m_problem =
-            QStringLiteral("the archive was written by a newer Ostra12 (layout %1)").arg(version);
+        m_problem = QCoreApplication::translate(
+                        "RecordArchive", "the archive was written by a newer Ostra12 (layout %1)")
+                        .arg(version);
         return false;
     }
     // Each step takes the layout one version further, so that an old archive is kept.
@@ -583,8 +585,10 @@ std::optional<ArchiveEntry> RecordArchive::entry(qint64 id)
     }
     query.bindValue(QStringLiteral(":id"), id);
     if (!query.exec() || !query.next()) {
-        m_problem = query.lastError().isValid() ? query.lastError().text()
-                                                : QStringLiteral("there is no record %1").arg(id);
+        m_problem =
+            query.lastError().isValid()
+                ? query.lastError().text()
+                : QCoreApplication::translate("RecordArchive", "there is no record %1").arg(id);
         return std::nullopt;
     }
     return entryOfRow(query);

@@ -2,6 +2,164 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="fa_IR">
 <context>
+    <name>ArchiveExport</name>
+    <message>
+        <source>standard output</source>
+        <translation>خروجی استاندارد</translation>
+    </message>
+    <message>
+        <source>cannot write %1: %2</source>
+        <translation>%1 نوشته نمی‌شود: %2</translation>
+    </message>
+    <message>
+        <source>cannot read the archive: %1</source>
+        <translation>بایگانی خوانده نمی‌شود: %1</translation>
+    </message>
+</context>
+<context>
+    <name>ArchivePrint</name>
+    <message>
+        <source>imported from %1</source>
+        <translation>وارد شده از %1</translation>
+    </message>
+    <message>
+        <source>%1 on %2</source>
+        <translation>%1 از %2</translation>
+    </message>
+    <message>
+        <source>Block date %1</source>
+        <translation>تاریخ بلوک %1</translation>
+    </message>
+    <message>
+        <source>from %1</source>
+        <translation>از %1</translation>
+    </message>
+    <message>
+        <source>to %1</source>
+        <translation>تا %1</translation>
+    </message>
+    <message>
+        <source>identifiers with %1</source>
+        <translation>شناسه‌های دارای %1</translation>
+    </message>
+    <message>
+        <source>code A %1</source>
+        <translation>کد A %1</translation>
+    </message>
+    <message>
+        <source>code B %1</source>
+        <translation>کد B %1</translation>
+    </message>
+    <message>
+        <source>All records</source>
+        <translation>همه رکوردها</translation>
+    </message>
+    <message>
+        <source>, </source>
+        <translation>، </translation>
+    </message>
+    <message>
+        <source>Ostra12 weighing ticket</source>
+        <translation>قبض توزین Ostra12</translation>
+    </message>
+    <message>
+        <source>Copy</source>
+        <translation>رونوشت</translation>
+    </message>
+    <message>
+        <source>%1 at %2</source>
+        <translation>%1 در ساعت %2</translation>
+    </message>
+    <message>
+        <source>First reading</source>
+        <translation>توزین اول</translation>
+    </message>
+    <message>
+        <source>Second reading</source>
+        <translation>توزین دوم</translation>
+    </message>
+    <message>
+        <source>Difference</source>
+        <translation>اختلاف</translation>
+    </message>
+    <message>
+        <source>Code A</source>
+        <translation>کد A</translation>
+    </message>
+    <message>
+        <source>Code B</source>
+        <translation>کد B</translation>
+    </message>
+    <message>
+        <source>Block date</source>
+        <translation>تاریخ بلوک</translation>
+    </message>
+    <message>
+        <source>Gregorian date</source>
+        <translation>تاریخ میلادی</translation>
+    </message>
+    <message>
+        <source>Received</source>
+        <translation>دریافت</translation>
+    </message>
+    <message>
+        <source>Record</source>
+        <translation>رکورد</translation>
+    </message>
+    <message>
+        <source>Ostra12 day report</source>
+        <translation>گزارش روزانه Ostra12</translation>
+    </message>
+    <message>
+        <source>Gregorian</source>
+        <translation>میلادی</translation>
+    </message>
+    <message>
+        <source>First</source>
+        <translation>توزین اول</translation>
+    </message>
+    <message>
+        <source>Time</source>
+        <translation>ساعت</translation>
+    </message>
+    <message>
+        <source>Second</source>
+        <translation>توزین دوم</translation>
+    </message>
+    <message>
+        <source>A</source>
+        <translation>A</translation>
+    </message>
+    <message>
+        <source>B</source>
+        <translation>B</translation>
+    </message>
+    <message>
+        <source>Identifier</source>
+        <translation>شناسه</translation>
+    </message>
+    <message>
+        <source>Total: %1 records</source>
+        <translation>جمع: %1 رکورد</translation>
+    </message>
+    <message>
+        <source>Ticket %1</source>
+        <translation>قبض %1</translation>
+    </message>
+    <message>
+        <source>cannot write %1</source>
+        <translation>%1 نوشته نمی‌شود</translation>
+    </message>
+    <message>
+        <source>cannot read the archive: %1</source>
+        <translation>بایگانی خوانده نمی‌شود: %1</translation>
+    </message>
+    <message>
+        <source>Day report</source>
+        <translation>گزارش روزانه</translation>
+    </message>
+</context>
+<context>
     <name>ArchiveTableModel</name>
     <message>
         <source>Date</source>
@@ -46,6 +204,185 @@
     <message>
         <source>Source</source>
         <translation>منبع</translation>
+    </message>
+</context>
+<context>
+    <name>ArchiveTool</name>
+    <message>
+        <source>importing %1</source>
+        <translation>وارد کردن %1</translation>
+    </message>
+    <message>
+        <source>cannot read %1: %2</source>
+        <translation>%1 خوانده نمی‌شود: %2</translation>
+    </message>
+    <message>
+        <source>it is a folder</source>
+        <translation>پوشه است</translation>
+    </message>
+    <message>
+        <source>cannot write the archive %1: %2</source>
+        <translation>بایگانی %1 نوشته نمی‌شود: %2</translation>
+    </message>
+    <message>
+        <source>Block dates from DATE on (as the report writes them: 1391/05/12).</source>
+        <translation>تاریخ‌های بلوک از DATE به بعد (همان‌گونه که گزارش می‌نویسد: 1391/05/12).</translation>
+    </message>
+    <message>
+        <source>Block dates up to DATE.</source>
+        <translation>تاریخ‌های بلوک تا DATE.</translation>
+    </message>
+    <message>
+        <source>Identifiers holding TEXT.</source>
+        <translation>شناسه‌هایی که TEXT را دارند.</translation>
+    </message>
+    <message>
+        <source>Code A equal to N.</source>
+        <translation>کد A برابر N.</translation>
+    </message>
+    <message>
+        <source>Code B equal to N.</source>
+        <translation>کد B برابر N.</translation>
+    </message>
+    <message>
+        <source>--%1 takes a date as the report writes it, such as 1391/05/12, not &quot;%2&quot;</source>
+        <translation>--%1 تاریخی می‌گیرد همان‌گونه که گزارش می‌نویسد، مانند 1391/05/12، نه «%2»</translation>
+    </message>
+    <message>
+        <source>--%1 takes a code from 0 to 255, not &quot;%2&quot;</source>
+        <translation>--%1 کدی از 0 تا 255 می‌گیرد، نه «%2»</translation>
+    </message>
+    <message>
+        <source>Show this text.</source>
+        <translation>همین متن را نشان می‌دهد.</translation>
+    </message>
+    <message>
+        <source>cannot open the archive %1: %2</source>
+        <translation>بایگانی %1 باز نمی‌شود: %2</translation>
+    </message>
+    <message>
+        <source>the archive was damaged; it was kept aside as %1 and a new one started</source>
+        <translation>بایگانی آسیب دیده بود؛ با نام %1 کنار گذاشته شد و بایگانی تازه‌ای آغاز شد</translation>
+    </message>
+    <message>
+        <source>Imports raw captures of the line and saved reports into the archive. Each record is stored once; lines of a report that are not records (typed notes) are named and left out.</source>
+        <translation>ضبط‌های خام خط و گزارش‌های ذخیره‌شده را به بایگانی وارد می‌کند. هر رکورد یک بار نگه داشته می‌شود؛ سطرهایی از گزارش که رکورد نیستند (یادداشت‌های تایپ‌شده) نام برده و کنار گذاشته می‌شوند.</translation>
+    </message>
+    <message>
+        <source>A capture or a report.</source>
+        <translation>یک ضبط یا یک گزارش.</translation>
+    </message>
+    <message>
+        <source>FILE...</source>
+        <translation>FILE...</translation>
+    </message>
+    <message>
+        <source>import: name at least one file</source>
+        <translation>import: دست‌کم یک پرونده نام ببرید</translation>
+    </message>
+    <message>
+        <source>Writes the archived records the filters take, in block-date order, then in order of arrival: as CSV (UTF-8 with a byte-order mark, CR LF) and/or as a saved report (Windows-1256, CR LF, numbered from 00001).</source>
+        <translation>رکوردهای بایگانی‌شده‌ای را که پالایه‌ها می‌پذیرند، به ترتیب تاریخ بلوک و سپس به ترتیب رسیدن می‌نویسد: به صورت CSV (‏UTF-8 با نشانه ترتیب بایت، CR LF) و/یا به صورت گزارش ذخیره‌شده (Windows-1256، CR LF، شماره‌گذاری از 00001).</translation>
+    </message>
+    <message>
+        <source>Write CSV to FILE (- for standard output).</source>
+        <translation>CSV را در FILE بنویس (- برای خروجی استاندارد).</translation>
+    </message>
+    <message>
+        <source>Write a saved report to FILE (- for standard output).</source>
+        <translation>گزارش ذخیره‌شده را در FILE بنویس (- برای خروجی استاندارد).</translation>
+    </message>
+    <message>
+        <source>export: say --csv FILE, --report FILE or both</source>
+        <translation>export: بگویید ‎--csv FILE‎، ‎--report FILE‎ یا هر دو</translation>
+    </message>
+    <message>
+        <source>export: unexpected &quot;%1&quot;</source>
+        <translation>export: «%1» نابجاست</translation>
+    </message>
+    <message>
+        <source>exporting</source>
+        <translation>خروجی گرفتن</translation>
+    </message>
+    <message>
+        <source>One row per day, identifier, code A or code B with the number of records and the sums of the first readings, the second readings and the differences; last the grand totals.</source>
+        <translation>یک سطر برای هر روز، شناسه، کد A یا کد B با شمار رکوردها و جمع توزین‌های اول، توزین‌های دوم و اختلاف‌ها؛ در پایان جمع کل.</translation>
+    </message>
+    <message>
+        <source>Group by day, identifier, code-a or code-b.</source>
+        <translation>گروه‌بندی بر پایه day، identifier، code-a یا code-b.</translation>
+    </message>
+    <message>
+        <source>Write CSV to FILE (- for standard output) instead of a table.</source>
+        <translation>به جای جدول، CSV را در FILE بنویس (- برای خروجی استاندارد).</translation>
+    </message>
+    <message>
+        <source>totals: --by takes day, identifier, code-a or code-b</source>
+        <translation>totals: ‏‎--by‎ یکی از day، identifier، code-a یا code-b را می‌گیرد</translation>
+    </message>
+    <message>
+        <source>Writes the ticket of record ID (the id column of the CSV) as a PDF: both readings with their times, the difference, the codes, the identifier, the block date in both calendars, when and where it was received. A ticket printed before says &quot;Copy&quot;.</source>
+        <translation>قبض رکورد ID (ستون id در CSV) را به صورت PDF می‌نویسد: هر دو توزین با ساعتشان، اختلاف، کدها، شناسه، تاریخ بلوک در هر دو تقویم، و زمان و جای دریافت. قبضی که پیش‌تر چاپ شده «رونوشت» دارد.</translation>
+    </message>
+    <message>
+        <source>The record.</source>
+        <translation>رکورد.</translation>
+    </message>
+    <message>
+        <source>The PDF file to write.</source>
+        <translation>پرونده PDF برای نوشتن.</translation>
+    </message>
+    <message>
+        <source>An 80 mm roll instead of an A6 page.</source>
+        <translation>رول ۸۰ میلی‌متری به جای برگه A6.</translation>
+    </message>
+    <message>
+        <source>ticket: say which record and where: ticket ID --pdf FILE</source>
+        <translation>ticket: بگویید کدام رکورد و کجا: ‎ticket ID --pdf FILE‎</translation>
+    </message>
+    <message>
+        <source>Writes the records the filters take as a day report, A4, with their totals and page numbers, as a PDF.</source>
+        <translation>رکوردهایی را که پالایه‌ها می‌پذیرند به صورت گزارش روزانه A4 با جمع‌ها و شماره صفحه، در یک PDF می‌نویسد.</translation>
+    </message>
+    <message>
+        <source>day-report: say where: --pdf FILE</source>
+        <translation>day-report: بگویید کجا: ‎--pdf FILE‎</translation>
+    </message>
+    <message>
+        <source>The archive of every record Ostra12 has received or imported.
+
+Commands:
+  import FILE...   import raw captures and saved reports
+  export           write records as CSV or as a saved report
+  totals           totals by day, identifier, code A or code B
+  ticket ID        a record&apos;s ticket as a PDF
+  day-report       the records and their totals as an A4 PDF
+ostra12-archive COMMAND --help says more of each.</source>
+        <translation>بایگانی همه رکوردهایی که Ostra12 دریافت یا وارد کرده است.
+
+فرمان‌ها:
+  import FILE...   وارد کردن ضبط‌های خام و گزارش‌های ذخیره‌شده
+  export           نوشتن رکوردها به صورت CSV یا گزارش ذخیره‌شده
+  totals           جمع‌ها بر پایه روز، شناسه، کد A یا کد B
+  ticket ID        قبض یک رکورد به صورت PDF
+  day-report       رکوردها و جمع‌هایشان در یک PDF به اندازه A4
+ostra12-archive COMMAND --help درباره هر کدام بیشتر می‌گوید.</translation>
+    </message>
+    <message>
+        <source>The archive file (default: %1).</source>
+        <translation>پرونده بایگانی (پیش‌فرض: %1).</translation>
+    </message>
+    <message>
+        <source>import, export, totals, ticket or day-report.</source>
+        <translation>import، export، totals، ticket یا day-report.</translation>
+    </message>
+    <message>
+        <source>name a command: import, export, totals, ticket or day-report (--help says more)</source>
+        <translation>فرمانی نام ببرید: import، export، totals، ticket یا day-report (‎--help‎ بیشتر می‌گوید)</translation>
+    </message>
+    <message>
+        <source>no such command: &quot;%1&quot; (import, export, totals, ticket or day-report)</source>
+        <translation>فرمانی به نام «%1» نیست (import، export، totals، ticket یا day-report)</translation>
     </message>
 </context>
 <context>
@@ -162,6 +499,25 @@
     </message>
 </context>
 <context>
+    <name>CaptureDecoding</name>
+    <message>
+        <source>standard input</source>
+        <translation>ورودی استاندارد</translation>
+    </message>
+    <message>
+        <source>cannot read %s: %s</source>
+        <translation>%s خوانده نمی‌شود: %s</translation>
+    </message>
+    <message>
+        <source>cannot write the report: %s</source>
+        <translation>گزارش نوشته نمی‌شود: %s</translation>
+    </message>
+    <message>
+        <source>the input was cut short after %llu bytes</source>
+        <translation>ورودی پس از %llu بایت قطع شد</translation>
+    </message>
+</context>
+<context>
     <name>CommControl</name>
     <message>
         <source>the lock file %1 blocks it; it names no process, so remove it (it may take root: sudo rm %1), then press Set Port</source>
@@ -217,6 +573,25 @@
     </message>
 </context>
 <context>
+    <name>CommEvent</name>
+    <message>
+        <source>line: break received</source>
+        <translation>خط: وقفه (break) رسید</translation>
+    </message>
+    <message>
+        <source>line: framing error</source>
+        <translation>خط: خطای قاب‌بندی</translation>
+    </message>
+    <message>
+        <source>line: overrun, bytes were lost</source>
+        <translation>خط: سرریز، بایت‌هایی از دست رفت</translation>
+    </message>
+    <message>
+        <source>line: parity error</source>
+        <translation>خط: خطای توازن</translation>
+    </message>
+</context>
+<context>
     <name>LineSession</name>
     <message>
         <source>%1 → %2, %3, open</source>
@@ -254,6 +629,22 @@
         <source>the device came back and was opened again</source>
         <translation>دستگاه بازگشت و دوباره باز شد</translation>
     </message>
+    <message>
+        <source>%1 bytes read, %2 transfers decoded, %3 lines, %4 blocks rejected</source>
+        <translation>%1 بایت خوانده شد، %2 انتقال رمزگشایی شد، %3 سطر، %4 بلوک رد شد</translation>
+    </message>
+    <message>
+        <source>%1 bytes is not a whole number of 16-byte slots</source>
+        <translation>%1 بایت مضرب درستی از خانه‌های ۱۶ بایتی نیست</translation>
+    </message>
+    <message>
+        <source>%1 bytes is too long (at most 256: a header and 15 records)</source>
+        <translation>%1 بایت بیش از اندازه است (حداکثر ۲۵۶: یک سرآیند و ۱۵ رکورد)</translation>
+    </message>
+    <message>
+        <source>%1 bytes is too short (at least 32: a header and one record)</source>
+        <translation>%1 بایت کمتر از اندازه است (دست‌کم ۳۲: یک سرآیند و یک رکورد)</translation>
+    </message>
 </context>
 <context>
     <name>LineSettings</name>
@@ -283,6 +674,72 @@
     </message>
 </context>
 <context>
+    <name>ListenTool</name>
+    <message>
+        <source>Decodes a raw capture of the serial line (FILE, or standard input when FILE is absent or
+&quot;-&quot;), or listens on serial port Com N, and writes the report as a saved report file holds
+it: Windows-1256, CR LF line ends. A summary goes to standard error. Each transfer&apos;s lines
+are written as soon as its END has been read.
+
+Exit status: 0 done; 1 a port error or the report could not be written; 2 a bad option or
+an input that could not be read (the summary then says where it was cut short).</source>
+        <translation>ضبط خام خط سریال (FILE، یا ورودی استاندارد هنگامی که FILE نیست یا «-» است) را رمزگشایی
+می‌کند، یا به درگاه سریال Com N گوش می‌دهد، و گزارش را همان‌گونه می‌نویسد که پرونده گزارش
+ذخیره‌شده دارد: Windows-1256، پایان سطر CR LF. چکیده به خطای استاندارد می‌رود. سطرهای هر
+انتقال همین که END آن خوانده شد نوشته می‌شوند.
+
+وضعیت خروج: 0 انجام شد؛ 1 خطای درگاه یا گزارش نوشته نشد؛ 2 گزینه نادرست یا ورودی‌ای که
+خوانده نشد (چکیده آنگاه می‌گوید کجا قطع شد).</translation>
+    </message>
+    <message>
+        <source>Show this text.</source>
+        <translation>همین متن را نشان می‌دهد.</translation>
+    </message>
+    <message>
+        <source>Show the version.</source>
+        <translation>نسخه را نشان می‌دهد.</translation>
+    </message>
+    <message>
+        <source>Write UTF-8 with LF line ends, for a terminal.</source>
+        <translation>UTF-8 با پایان سطر LF بنویس، برای پایانه.</translation>
+    </message>
+    <message>
+        <source>Listen on Com N instead of reading a capture.</source>
+        <translation>به جای خواندن ضبط، به Com N گوش بده.</translation>
+    </message>
+    <message>
+        <source>The line&apos;s rate with --com (default 9600).</source>
+        <translation>سرعت خط همراه ‎--com‎ (پیش‌فرض 9600).</translation>
+    </message>
+    <message>
+        <source>With --com, stop after K decoded transfers (default: until interrupted).</source>
+        <translation>همراه ‎--com‎، پس از K انتقال رمزگشایی‌شده بایست (پیش‌فرض: تا قطع شدن).</translation>
+    </message>
+    <message>
+        <source>The capture; standard input when absent or -.</source>
+        <translation>ضبط؛ ورودی استاندارد هنگامی که نیست یا - است.</translation>
+    </message>
+    <message>
+        <source>--%1 goes with --com</source>
+        <translation>‎--%1‎ همراه ‎--com‎ می‌آید</translation>
+    </message>
+    <message>
+        <source>more than one FILE given</source>
+        <translation>بیش از یک FILE داده شده است</translation>
+    </message>
+    <message>
+        <source>give either FILE or --com, not both</source>
+        <translation>یا FILE یا ‎--com‎ را بدهید، نه هر دو</translation>
+    </message>
+</context>
+<context>
+    <name>OptionNumbers</name>
+    <message>
+        <source>--%1 takes a whole number from %2 to %3, not &apos;%4&apos;</source>
+        <translation>‎--%1‎ عدد درستی از %2 تا %3 می‌گیرد، نه «%4»</translation>
+    </message>
+</context>
+<context>
     <name>PortSettingsStore</name>
     <message>
         <source>Cannot save the port settings in %1: access denied</source>
@@ -298,6 +755,25 @@
     <message>
         <source>ports run from %1</source>
         <translation>درگاه‌ها از %1 هستند</translation>
+    </message>
+</context>
+<context>
+    <name>RecordArchive</name>
+    <message>
+        <source>the folder %1 cannot be made</source>
+        <translation>پوشه %1 ساخته نمی‌شود</translation>
+    </message>
+    <message>
+        <source>not a file</source>
+        <translation>پرونده نیست</translation>
+    </message>
+    <message>
+        <source>the archive was written by a newer Ostra12 (layout %1)</source>
+        <translation>بایگانی را Ostra12 تازه‌تری نوشته است (چیدمان %1)</translation>
+    </message>
+    <message>
+        <source>there is no record %1</source>
+        <translation>رکورد %1 نیست</translation>
     </message>
 </context>
 <context>
@@ -451,22 +927,6 @@
     <message>
         <source>Save the report before closing?</source>
         <translation>پیش از بستن، گزارش ذخیره شود؟</translation>
-    </message>
-    <message>
-        <source>%1 bytes read, %2 transfers decoded, %3 lines, %4 blocks rejected</source>
-        <translation>%1 بایت خوانده شد، %2 انتقال رمزگشایی شد، %3 سطر، %4 بلوک رد شد</translation>
-    </message>
-    <message>
-        <source>%1 bytes is not a whole number of 16-byte slots</source>
-        <translation>%1 بایت مضرب درستی از خانه‌های ۱۶ بایتی نیست</translation>
-    </message>
-    <message>
-        <source>%1 bytes is too long (at most 256: a header and 15 records)</source>
-        <translation>%1 بایت بیش از اندازه است (حداکثر ۲۵۶: یک سرآیند و ۱۵ رکورد)</translation>
-    </message>
-    <message>
-        <source>%1 bytes is too short (at least 32: a header and one record)</source>
-        <translation>%1 بایت کمتر از اندازه است (دست‌کم ۳۲: یک سرآیند و یک رکورد)</translation>
     </message>
 </context>
 <context>

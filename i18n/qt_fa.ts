@@ -880,4 +880,51 @@ Please verify the correct file name was given.</source>
         <translation>مخفی کردن جزئیات...</translation>
     </message>
 </context>
+<context>
+    <name>QCommandLineParser</name>
+    <message>
+        <source>Unknown options: %1.</source>
+        <translation>گزینه‌های ناشناخته: «%1».</translation>
+    </message>
+    <message>
+        <source>Unknown option &apos;%1&apos;.</source>
+        <translation>گزینهٔ ناشناخته: «%1».</translation>
+    </message>
+    <message>
+        <source>[options]</source>
+        <translation>‫[گزینه‌ها]‬</translation>
+    </message>
+    <message>
+        <source>Options:</source>
+        <translation>گزینه‌ها:</translation>
+    </message>
+    <message>
+        <source>Usage: %1</source>
+        <translation>طرز کار: %1</translation>
+    </message>
+    <message>
+        <source>Unexpected value after &apos;%1&apos;.</source>
+        <translation>مقدار نامنتظره برای «%1».</translation>
+    </message>
+    <message>
+        <source>Displays version information.</source>
+        <translation>اطلاعات نسخه را نمایش می‌دهد.</translation>
+    </message>
+    <message>
+        <source>Arguments:</source>
+        <translation>آرگومان‌ها:</translation>
+    </message>
+    <message>
+        <source>Displays help on commandline options.</source>
+        <translation>راهنمای گزینه‌های خط فرمان را نمایش می‌دهد.</translation>
+    </message>
+    <message>
+        <source>Displays help including Qt specific options.</source>
+        <translation>راهنما را همراه با گزینه‌های ویژه Qt نمایش می‌دهد.</translation>
+    </message>
+    <message>
+        <source>Missing value after &apos;%1&apos;.</source>
+        <translation>مقداری برای «%1» موجود نیست.</translation>
+    </message>
+</context>
 </TS>

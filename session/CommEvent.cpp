@@ -1,5 +1,7 @@
 #include "CommEvent.h"
 
+#include <QCoreApplication>
+
 namespace ostra {
 namespace {
 
@@ -7,13 +9,13 @@ QString describeLineError(qint16 event)
 {
     switch (event) {
     case kCommEventBreak:
-        return QStringLiteral("line: break received");
+        return QCoreApplication::translate("CommEvent", "line: break received");
     case kCommEventFraming:
-        return QStringLiteral("line: framing error");
+        return QCoreApplication::translate("CommEvent", "line: framing error");
     case kCommEventOverrun:
-        return QStringLiteral("line: overrun, bytes were lost");
+        return QCoreApplication::translate("CommEvent", "line: overrun, bytes were lost");
     case kCommEventParity:
-        return QStringLiteral("line: parity error");
+        return QCoreApplication::translate("CommEvent", "line: parity error");
     default:
         return QString(); // a lost device is told by CommControl::deviceLost
     }

@@ -1,6 +1,7 @@
 #include "LineSession.h"
 
 #include "Error.h"
+#include "Language.h"
 #include "PortNames.h"
 #include "PortSetup.h"
 
@@ -20,6 +21,43 @@ QString shownDevice(const QString &device)
 }
 
 } // namespace
+
+QString countersForPeople(const ReceiveCounters &counters)
+{
+    if (!persianInterface()) {
+        return QString::fromStdString(describeCounters(counters));
+    }
+    const auto number = [](std::uint64_t n) { return digitsForPeople(QString::number(n)); };
+    return QCoreApplication::translate("LineSession",
+                                       "%1 bytes read, %2 transfers decoded, %3 lines, %4 blocks "
+                                       "rejected")
+        .arg(number(counters.bytesReceived), number(counters.transfersDecoded()),
+             number(counters.linesProduced), number(counters.rejected()));
+}
+
+QString verdictForPeople(BlockVerdict verdict, std::int64_t length)
+{
+    if (!persianInterface()) {
+        return QString::fromStdString(describeVerdict(verdict, length));
+    }
+    const QString bytes = digitsForPeople(QString::number(length));
+    switch (verdict) {
+    case BlockVerdict::NotWholeSlots:
+        return QCoreApplication::translate("LineSession",
+                                           "%1 bytes is not a whole number of 16-byte slots")
+            .arg(bytes);
+    case BlockVerdict::TooLong:
+        return QCoreApplication::translate(
+                   "LineSession", "%1 bytes is too long (at most 256: a header and 15 records)")
+            .arg(bytes);
+    case BlockVerdict::TooShort:
+        return QCoreApplication::translate(
+                   "LineSession", "%1 bytes is too short (at least 32: a header and one record)")
+            .arg(bytes);
+    default:
+        return QString::fromStdString(describeVerdict(verdict, length));
+    }
+}
 
 QString PortStatus::text() const
 {

@@ -40,6 +40,11 @@ struct ReceivedRecords
     QString port;            // "Com3"
 };
 
+// The line's counters as a person reads them, in the interface's language.
+QString countersForPeople(const ReceiveCounters &counters);
+// Why a transfer was rejected, in the interface's language.
+QString verdictForPeople(BlockVerdict verdict, std::int64_t length);
+
 // The port as the status line tells it.
 struct PortStatus
 {

@@ -44,9 +44,15 @@ void fillArchive(const QString &path)
     QCOMPARE(archive.add(entries), std::optional<int>(0));
 }
 
-QByteArray run(const QStringList &arguments)
+// `language`: the LANGUAGE variable the tool runs with; empty: as the test runs.
+QByteArray run(const QStringList &arguments, const QString &language = {})
 {
     QProcess process;
+    if (!language.isEmpty()) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("LANGUAGE"), language);
+        process.setProcessEnvironment(environment);
+    }
     process.start(QStringLiteral(OSTRA12_ARCHIVE_TOOL), arguments);
     process.waitForFinished(60000);
     return process.readAllStandardOutput();
@@ -232,6 +238,25 @@ private slots:
         QVERIFY(day.contains("37020") && day.contains("23520"));
         QVERIFY(day.contains(QStringLiteral("77\u0628345")));
         QVERIFY(pdfInfo(dir.filePath("day.pdf")).contains("A4"));
+
+        // For a Persian reader: Persian words and digits, the identifier in its written order all
+        // the same.
+        run({"--archive", archive, "ticket", "2", "--pdf", dir.filePath("fa.pdf")}, "fa");
+        const QString persian = pdfText(dir.filePath("fa.pdf"));
+        QVERIFY2(persian.contains(QStringLiteral("۱۲۳۴۰")) &&
+                     persian.contains(QStringLiteral("۱۳۹۱/۰۵/۱۲")) &&
+                     // (pdftotext reads a line of a right-to-left page from its right)
+                     (persian.contains(QStringLiteral("77\u0628345")) ||
+                      persian.contains(QStringLiteral("345\u062877"))),
+                 qPrintable(persian));
+        QVERIFY2(!persian.contains("First reading") && !persian.contains("12340"),
+                 qPrintable(persian));
+        run({"--archive", archive, "day-report", "--from", "1391/05/12", "--to", "1391/05/12",
+             "--pdf", dir.filePath("fa-day.pdf")},
+            "fa");
+        const QString persianDay = pdfText(dir.filePath("fa-day.pdf"));
+        QVERIFY2(persianDay.contains(QStringLiteral("۳۷۰۲۰")) && !persianDay.contains("Total"),
+                 qPrintable(persianDay));
     }
 };
 

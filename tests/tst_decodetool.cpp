@@ -29,9 +29,16 @@ struct Run
     QByteArray err;
 };
 
-Run runDecode(const QStringList &arguments, const QByteArray &input = {})
+// `language`: the LANGUAGE variable the tool runs with; empty: as the test runs.
+Run runDecode(const QStringList &arguments, const QByteArray &input = {},
+              const QString &language = {})
 {
     QProcess process;
+    if (!language.isEmpty()) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("LANGUAGE"), language);
+        process.setProcessEnvironment(environment);
+    }
     process.start(QStringLiteral(OSTRA12_DECODE_TOOL), arguments);
     process.write(input);
     process.closeWriteChannel();
@@ -124,6 +131,40 @@ private slots:
         QCOMPARE(run.exitCode, 2);
         QVERIFY(run.out.isEmpty());
         QVERIFY2(run.err.contains(errorPart.toUtf8()), run.err.constData());
+    }
+
+    // A Persian reader gets every message in Persian (the summary with Persian digits), and the
+    // very same report bytes.
+    void persianReader_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("errorPart");
+        QTest::newRow("a capture") << QStringList{kSamples + "/sample-capture.bin"} << 0
+                                   << QStringLiteral("۱۶۶ بایت خوانده شد، ۲ انتقال رمزگشایی شد");
+        QTest::newRow("for a terminal") << QStringList{"--utf8", kSamples + "/sample-capture.bin"}
+                                        << 0 << QStringLiteral("۴ سطر");
+        QTest::newRow("missing file")
+            << QStringList{"/nonexistent/capture.bin"} << 2
+            << QStringLiteral("/nonexistent/capture.bin خوانده نمی‌شود");
+        QTest::newRow("port out of range")
+            << QStringList{"--com", "256"} << 2
+            << QStringLiteral("عدد درستی از 1 تا 255 می‌گیرد");
+        QTest::newRow("unknown option")
+            << QStringList{"--frobnicate"} << 2 << QStringLiteral("گزینهٔ ناشناخته");
+    }
+    void persianReader()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, exitCode);
+        QFETCH(QString, errorPart);
+        const Run persian = runDecode(arguments, {}, QStringLiteral("fa"));
+        const Run english = runDecode(arguments, {}, QStringLiteral("en"));
+        QCOMPARE(persian.exitCode, exitCode);
+        QCOMPARE(english.exitCode, exitCode);
+        QVERIFY2(QString::fromUtf8(persian.err).contains(errorPart), persian.err.constData());
+        QVERIFY2(!english.err.contains(errorPart.toUtf8()), english.err.constData());
+        QCOMPARE(persian.out, english.out);
     }
 
     void helpAndVersion_data()

@@ -1,5 +1,7 @@
 #include "OptionNumbers.h"
 
+#include <QCoreApplication>
+
 namespace ostra {
 
 Outcome<long long> wholeNumberOption(const QCommandLineParser &parser, const QString &name,
@@ -10,7 +12,8 @@ Outcome<long long> wholeNumberOption(const QCommandLineParser &parser, const QSt
     const long long value = text.toLongLong(&ok, 10);
     if (!ok || value < min || value > max) {
         return Outcome<long long>::failed(
-            QStringLiteral("--%1 takes a whole number from %2 to %3, not '%4'")
+            QCoreApplication::translate("OptionNumbers",
+                                        "--%1 takes a whole number from %2 to %3, not '%4'")
                 .arg(name)
                 .arg(min)
                 .arg(max)

@@ -41,8 +41,8 @@ void StreamReport::flush()
         }
         if (written <= 0) {
             m_buffer.clear();
-            throw Error(std::string("cannot write the report: ") +
-                        std::strerror(written < 0 ? errno : EIO));
+            const std::string reason = std::strerror(written < 0 ? errno : EIO);
+            throw Error("cannot write the report: " + reason, reason);
         }
         done += static_cast<size_t>(written);
     }

@@ -22,7 +22,7 @@ public:
     StreamReport(int fd, Utf8Converter utf8 = nullptr);
 
     std::int64_t lineCount() const override { return m_lines; }
-    // Throws Error when a full buffer cannot be written out.
+    // Throws Error, the system's reason its detail, when a full buffer cannot be written out.
     void appendLine(std::string_view line) override;
     // Writes out what is buffered. Throws Error.
     void flush();

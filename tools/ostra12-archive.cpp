@@ -13,6 +13,7 @@
 
 #include "ArchiveExport.h"
 #include "ArchivePrint.h"
+#include "Language.h"
 #include "ReceivePath.h"
 #include "RecordArchive.h"
 #include "Windows1256.h"
@@ -30,6 +31,12 @@
 using namespace ostra;
 
 namespace {
+
+// The tool's texts, translated with the program's.
+struct ArchiveTool
+{
+    Q_DECLARE_TR_FUNCTIONS(ArchiveTool)
+};
 
 constexpr int kDone = 0;
 constexpr int kArchiveFailed = 1;
@@ -80,7 +87,7 @@ class Importer
 {
 public:
     Importer(RecordArchive &archive, const QString &source)
-        : m_archive(archive), m_progress(QStringLiteral("importing %1").arg(source))
+        : m_archive(archive), m_progress(ArchiveTool::tr("importing %1").arg(source))
     {
         m_batch.reserve(kBatch);
     }
@@ -120,8 +127,8 @@ int importFile(RecordArchive &archive, const QString &path)
 {
     QFile file(path);
     if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly)) {
-        say(QStringLiteral("cannot read %1: %2")
-                .arg(path, QFileInfo(path).isDir() ? QStringLiteral("it is a folder")
+        say(ArchiveTool::tr("cannot read %1: %2")
+                .arg(path, QFileInfo(path).isDir() ? ArchiveTool::tr("it is a folder")
                                                    : file.errorString()));
         return kBadUse;
     }
@@ -170,11 +177,11 @@ int importFile(RecordArchive &archive, const QString &path)
         }
     }
     if (file.error() != QFileDevice::NoError) {
-        say(QStringLiteral("cannot read %1: %2").arg(path, file.errorString()));
+        say(ArchiveTool::tr("cannot read %1: %2").arg(path, file.errorString()));
         return kBadUse;
     }
     if (!stored || !importer.flush()) {
-        say(QStringLiteral("cannot write the archive %1: %2")
+        say(ArchiveTool::tr("cannot write the archive %1: %2")
                 .arg(archive.path(), archive.problem()));
         return kArchiveFailed;
     }
@@ -195,17 +202,17 @@ int importFile(RecordArchive &archive, const QString &path)
 struct FilterOptions
 {
     QCommandLineOption from{QStringLiteral("from"),
-                            QStringLiteral("Block dates from DATE on (as the report writes them: "
-                                           "1391/05/12)."),
+                            ArchiveTool::tr("Block dates from DATE on (as the report writes them: "
+                                            "1391/05/12)."),
                             QStringLiteral("DATE")};
-    QCommandLineOption to{QStringLiteral("to"), QStringLiteral("Block dates up to DATE."),
+    QCommandLineOption to{QStringLiteral("to"), ArchiveTool::tr("Block dates up to DATE."),
                           QStringLiteral("DATE")};
     QCommandLineOption identifier{QStringLiteral("identifier"),
-                                  QStringLiteral("Identifiers holding TEXT."),
+                                  ArchiveTool::tr("Identifiers holding TEXT."),
                                   QStringLiteral("TEXT")};
-    QCommandLineOption codeA{QStringLiteral("code-a"), QStringLiteral("Code A equal to N."),
+    QCommandLineOption codeA{QStringLiteral("code-a"), ArchiveTool::tr("Code A equal to N."),
                              QStringLiteral("N")};
-    QCommandLineOption codeB{QStringLiteral("code-b"), QStringLiteral("Code B equal to N."),
+    QCommandLineOption codeB{QStringLiteral("code-b"), ArchiveTool::tr("Code B equal to N."),
                              QStringLiteral("N")};
 
     void addTo(QCommandLineParser &parser) const
@@ -222,8 +229,8 @@ struct FilterOptions
                 *field = parseBlockDate(parser.value(*option));
                 if (!*field) {
                     return Outcome<ArchiveFilter>::failed(
-                        QStringLiteral("--%1 takes a date as the report writes it, such as "
-                                       "1391/05/12, not \"%2\"")
+                        ArchiveTool::tr("--%1 takes a date as the report writes it, such as "
+                                        "1391/05/12, not \"%2\"")
                             .arg(option->names().constFirst(), parser.value(*option)));
                 }
             }
@@ -236,7 +243,7 @@ struct FilterOptions
                 const int code = parser.value(*option).toInt(&number);
                 if (!number || code < 0 || code > 255) {
                     return Outcome<ArchiveFilter>::failed(
-                        QStringLiteral("--%1 takes a code from 0 to 255, not \"%2\"")
+                        ArchiveTool::tr("--%1 takes a code from 0 to 255, not \"%2\"")
                             .arg(option->names().constFirst(), parser.value(*option)));
                 }
                 *field = code;
@@ -251,17 +258,21 @@ std::optional<int> parseCommand(QCommandLineParser &parser, const QStringList &a
                                 const QString &command)
 {
     const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
-                                  QStringLiteral("Show this text."));
+                                  ArchiveTool::tr("Show this text."));
     parser.addOption(help);
     if (!parser.parse(arguments)) {
         say(parser.errorText());
         return kBadUse;
     }
     if (parser.isSet(help)) {
-        std::fputs(qPrintable(parser.helpText().replace(
-                       QStringLiteral("Usage: ") + arguments.constFirst(),
-                       QStringLiteral("Usage: ostra12-archive [--archive FILE] ") + command)),
-                   stdout);
+        // The usage line (Qt's own words, in the interface's language) names the whole command.
+        QString text = parser.helpText();
+        const qsizetype name = text.indexOf(arguments.constFirst());
+        if (name >= 0) {
+            text.replace(name, arguments.constFirst().size(),
+                         QStringLiteral("ostra12-archive [--archive FILE] ") + command);
+        }
+        std::fputs(qPrintable(text), stdout);
         return kDone;
     }
     return std::nullopt;
@@ -270,12 +281,13 @@ std::optional<int> parseCommand(QCommandLineParser &parser, const QStringList &a
 bool openArchive(RecordArchive &archive)
 {
     if (!archive.open()) {
-        say(QStringLiteral("cannot open the archive %1: %2")
+        say(ArchiveTool::tr("cannot open the archive %1: %2")
                 .arg(archive.path(), archive.problem()));
         return false;
     }
     if (!archive.keptAside().isEmpty()) {
-        say(QStringLiteral("the archive was damaged; it was kept aside as %1 and a new one started")
+        say(ArchiveTool::tr(
+                "the archive was damaged; it was kept aside as %1 and a new one started")
                 .arg(archive.keptAside()));
     }
     return true;
@@ -284,18 +296,18 @@ bool openArchive(RecordArchive &archive)
 int runImport(RecordArchive &archive, const QStringList &arguments)
 {
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral(
+    parser.setApplicationDescription(ArchiveTool::tr(
         "Imports raw captures of the line and saved reports into the archive. Each record is "
         "stored once; lines of a report that are not records (typed notes) are named and left "
         "out."));
-    parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("A capture or a report."),
-                                 QStringLiteral("FILE..."));
+    parser.addPositionalArgument(QStringLiteral("FILE"), ArchiveTool::tr("A capture or a report."),
+                                 ArchiveTool::tr("FILE..."));
     if (const std::optional<int> status =
             parseCommand(parser, arguments, QStringLiteral("import"))) {
         return *status;
     }
     if (parser.positionalArguments().isEmpty()) {
-        say(QStringLiteral("import: name at least one file"));
+        say(ArchiveTool::tr("import: name at least one file"));
         return kBadUse;
     }
     if (!openArchive(archive)) {
@@ -315,19 +327,19 @@ int runImport(RecordArchive &archive, const QStringList &arguments)
 int runExport(RecordArchive &archive, const QStringList &arguments)
 {
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral(
+    parser.setApplicationDescription(ArchiveTool::tr(
         "Writes the archived records the filters take, in block-date order, then in order of "
         "arrival: as CSV (UTF-8 with a byte-order mark, CR LF) and/or as a saved report "
         "(Windows-1256, CR LF, numbered from 00001)."));
     FilterOptions filters;
     filters.addTo(parser);
     const QCommandLineOption csv(QStringLiteral("csv"),
-                                 QStringLiteral("Write CSV to FILE (- for "
-                                                "standard output)."),
+                                 ArchiveTool::tr("Write CSV to FILE (- for "
+                                                 "standard output)."),
                                  QStringLiteral("FILE"));
     const QCommandLineOption report(QStringLiteral("report"),
-                                    QStringLiteral("Write a saved report to FILE (- for standard "
-                                                   "output)."),
+                                    ArchiveTool::tr("Write a saved report to FILE (- for standard "
+                                                    "output)."),
                                     QStringLiteral("FILE"));
     parser.addOptions({csv, report});
     if (const std::optional<int> status =
@@ -339,15 +351,15 @@ int runExport(RecordArchive &archive, const QStringList &arguments)
         (!parser.isSet(csv) && !parser.isSet(report))) {
         say(!filter ? filter.problem
             : parser.positionalArguments().isEmpty()
-                ? QStringLiteral("export: say --csv FILE, --report FILE or both")
-                : QStringLiteral("export: unexpected \"%1\"")
+                ? ArchiveTool::tr("export: say --csv FILE, --report FILE or both")
+                : ArchiveTool::tr("export: unexpected \"%1\"")
                       .arg(parser.positionalArguments().constFirst()));
         return kBadUse;
     }
     if (!openArchive(archive)) {
         return kArchiveFailed;
     }
-    Progress progress(QStringLiteral("exporting"));
+    Progress progress(ArchiveTool::tr("exporting"));
     for (const auto &[option, write] :
          {std::pair{&csv, &exportCsv}, std::pair{&report, &exportReport}}) {
         if (!parser.isSet(*option)) {
@@ -366,18 +378,18 @@ int runExport(RecordArchive &archive, const QStringList &arguments)
 int runTotals(RecordArchive &archive, const QStringList &arguments)
 {
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral(
+    parser.setApplicationDescription(ArchiveTool::tr(
         "One row per day, identifier, code A or code B with the number of records and the sums "
         "of the first readings, the second readings and the differences; last the grand "
         "totals."));
     FilterOptions filters;
     filters.addTo(parser);
     const QCommandLineOption by(QStringLiteral("by"),
-                                QStringLiteral("Group by day, identifier, code-a or code-b."),
+                                ArchiveTool::tr("Group by day, identifier, code-a or code-b."),
                                 QStringLiteral("GROUP"));
     const QCommandLineOption csv(QStringLiteral("csv"),
-                                 QStringLiteral("Write CSV to FILE (- for standard output) "
-                                                "instead of a table."),
+                                 ArchiveTool::tr("Write CSV to FILE (- for standard output) "
+                                                 "instead of a table."),
                                  QStringLiteral("FILE"));
     parser.addOptions({by, csv});
     if (const std::optional<int> status =
@@ -394,7 +406,7 @@ int runTotals(RecordArchive &archive, const QStringList &arguments)
         return kBadUse;
     }
     if (!groups.contains(parser.value(by))) {
-        say(QStringLiteral("totals: --by takes day, identifier, code-a or code-b"));
+        say(ArchiveTool::tr("totals: --by takes day, identifier, code-a or code-b"));
         return kBadUse;
     }
     if (!openArchive(archive)) {
@@ -412,15 +424,15 @@ int runTotals(RecordArchive &archive, const QStringList &arguments)
 int runTicket(RecordArchive &archive, const QStringList &arguments)
 {
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral(
+    parser.setApplicationDescription(ArchiveTool::tr(
         "Writes the ticket of record ID (the id column of the CSV) as a PDF: both readings with "
         "their times, the difference, the codes, the identifier, the block date in both "
         "calendars, when and where it was received. A ticket printed before says \"Copy\"."));
-    parser.addPositionalArgument(QStringLiteral("ID"), QStringLiteral("The record."));
-    const QCommandLineOption pdf(QStringLiteral("pdf"), QStringLiteral("The PDF file to write."),
+    parser.addPositionalArgument(QStringLiteral("ID"), ArchiveTool::tr("The record."));
+    const QCommandLineOption pdf(QStringLiteral("pdf"), ArchiveTool::tr("The PDF file to write."),
                                  QStringLiteral("FILE"));
     const QCommandLineOption roll(QStringLiteral("roll"),
-                                  QStringLiteral("An 80 mm roll instead of an A6 page."));
+                                  ArchiveTool::tr("An 80 mm roll instead of an A6 page."));
     parser.addOptions({pdf, roll});
     if (const std::optional<int> status =
             parseCommand(parser, arguments, QStringLiteral("ticket"))) {
@@ -429,7 +441,7 @@ int runTicket(RecordArchive &archive, const QStringList &arguments)
     bool number = false;
     const qint64 id = parser.positionalArguments().value(0).toLongLong(&number);
     if (parser.positionalArguments().size() != 1 || !number || !parser.isSet(pdf)) {
-        say(QStringLiteral("ticket: say which record and where: ticket ID --pdf FILE"));
+        say(ArchiveTool::tr("ticket: say which record and where: ticket ID --pdf FILE"));
         return kBadUse;
     }
     if (!openArchive(archive)) {
@@ -454,12 +466,12 @@ int runTicket(RecordArchive &archive, const QStringList &arguments)
 int runDayReport(RecordArchive &archive, const QStringList &arguments)
 {
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral(
+    parser.setApplicationDescription(ArchiveTool::tr(
         "Writes the records the filters take as a day report, A4, with their totals and page "
         "numbers, as a PDF."));
     FilterOptions filters;
     filters.addTo(parser);
-    const QCommandLineOption pdf(QStringLiteral("pdf"), QStringLiteral("The PDF file to write."),
+    const QCommandLineOption pdf(QStringLiteral("pdf"), ArchiveTool::tr("The PDF file to write."),
                                  QStringLiteral("FILE"));
     parser.addOption(pdf);
     if (const std::optional<int> status =
@@ -468,7 +480,7 @@ int runDayReport(RecordArchive &archive, const QStringList &arguments)
     }
     const Outcome<ArchiveFilter> filter = filters.read(parser);
     if (!filter || !parser.isSet(pdf)) {
-        say(filter ? QStringLiteral("day-report: say where: --pdf FILE") : filter.problem);
+        say(filter ? ArchiveTool::tr("day-report: say where: --pdf FILE") : filter.problem);
         return kBadUse;
     }
     if (!openArchive(archive)) {
@@ -496,25 +508,27 @@ int main(int argc, char **argv)
     QGuiApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("ostra12-archive"));
     QCoreApplication::setApplicationVersion(QStringLiteral(OSTRA12_VERSION));
+    // Persian when the system's language is (or the LANGUAGE variable says fa), as the window.
+    applyLanguage(chooseLanguage(QString()).value_or(InterfaceLanguage::English));
     QCommandLineParser parser;
     parser.setApplicationDescription(
-        QStringLiteral("The archive of every record Ostra12 has received or imported.\n\n"
-                       "Commands:\n"
-                       "  import FILE...   import raw captures and saved reports\n"
-                       "  export           write records as CSV or as a saved report\n"
-                       "  totals           totals by day, identifier, code A or code B\n"
-                       "  ticket ID        a record's ticket as a PDF\n"
-                       "  day-report       the records and their totals as an A4 PDF\n"
-                       "ostra12-archive COMMAND --help says more of each."));
+        ArchiveTool::tr("The archive of every record Ostra12 has received or imported.\n\n"
+                        "Commands:\n"
+                        "  import FILE...   import raw captures and saved reports\n"
+                        "  export           write records as CSV or as a saved report\n"
+                        "  totals           totals by day, identifier, code A or code B\n"
+                        "  ticket ID        a record's ticket as a PDF\n"
+                        "  day-report       the records and their totals as an A4 PDF\n"
+                        "ostra12-archive COMMAND --help says more of each."));
     parser.addHelpOption();
     parser.addVersionOption();
     const QCommandLineOption archivePath(
         QStringLiteral("archive"),
-        QStringLiteral("The archive file (default: %1).").arg(RecordArchive::defaultPath()),
+        ArchiveTool::tr("The archive file (default: %1).").arg(RecordArchive::defaultPath()),
         QStringLiteral("FILE"));
     parser.addOption(archivePath);
     parser.addPositionalArgument(QStringLiteral("COMMAND"),
-                                 QStringLiteral("import, export, totals, ticket or day-report."));
+                                 ArchiveTool::tr("import, export, totals, ticket or day-report."));
     parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsPositionalArguments);
     if (!parser.parse(QCoreApplication::arguments())) {
         say(parser.errorText());
@@ -528,8 +542,8 @@ int main(int argc, char **argv)
     }
     const QStringList rest = parser.positionalArguments();
     if (rest.isEmpty()) {
-        say(QStringLiteral("name a command: import, export, totals, ticket or day-report (--help "
-                           "says more)"));
+        say(ArchiveTool::tr("name a command: import, export, totals, ticket or day-report (--help "
+                            "says more)"));
         return kBadUse;
     }
     RecordArchive archive(parser.isSet(archivePath) ? parser.value(archivePath)
@@ -552,7 +566,7 @@ int main(int argc, char **argv)
     if (command == QLatin1String("day-report")) {
         return runDayReport(archive, commandArguments);
     }
-    say(QStringLiteral("no such command: \"%1\" (import, export, totals, ticket or day-report)")
+    say(ArchiveTool::tr("no such command: \"%1\" (import, export, totals, ticket or day-report)")
             .arg(command));
     return kBadUse;
 }

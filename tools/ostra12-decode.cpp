@@ -5,13 +5,15 @@
 // the program's memory stays a few MiB however long the input (Qt Core alone would take more
 // than 9 MiB), as a saved report or with --utf8 for a terminal. Every other command line
 // (listening with --com, --help, --version, a bad option) is handed as it stands to
-// ostra12-listen, beside this program, which has Qt.
+// ostra12-listen, beside this program, which has Qt; so is everything for a Persian reader, whose
+// messages come from the translation.
 
 #include "CaptureDecoding.h"
 #include "Utf8Lines.h"
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -42,6 +44,30 @@ bool plainCapture(int argc, char **argv, std::string &file, bool &utf8)
         file = arg;
     }
     return true;
+}
+
+// Whether the reader's language is Persian, as the window and ostra12-listen choose it: the
+// LANGUAGE variable's first language when it names Persian or English, else the system's.
+bool persianReader()
+{
+    const char *language = std::getenv("LANGUAGE");
+    if (language != nullptr && (std::strncmp(language, "fa", 2) == 0)) {
+        return true;
+    }
+    if (language != nullptr && (std::strncmp(language, "en", 2) == 0)) {
+        return false;
+    }
+#ifdef _WIN32
+    return PRIMARYLANGID(::GetUserDefaultUILanguage()) == LANG_PERSIAN;
+#else
+    for (const char *name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        const char *value = std::getenv(name);
+        if (value != nullptr && *value != '\0') {
+            return std::strncmp(value, "fa", 2) == 0;
+        }
+    }
+    return false;
+#endif
 }
 
 // Runs ostra12-listen from this program's folder with the same command line.
@@ -97,7 +123,7 @@ int main(int argc, char **argv)
 {
     std::string file;
     bool utf8 = false;
-    if (!plainCapture(argc, argv, file, utf8)) {
+    if (!plainCapture(argc, argv, file, utf8) || persianReader()) {
         return handOver(argv);
     }
     return ostra::decodeCapture(file, utf8 ? ostra::utf8OfWindows1256 : nullptr);

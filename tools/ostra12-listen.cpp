@@ -4,6 +4,7 @@
 
 #include "CaptureDecoding.h"
 #include "Error.h"
+#include "Language.h"
 #include "LineSession.h"
 #include "OptionNumbers.h"
 #include "StreamReport.h"
@@ -30,14 +31,34 @@
 
 namespace {
 
-constexpr const char *kDescription =
+// The tool's texts, translated with the program's.
+struct ListenTool
+{
+    Q_DECLARE_TR_FUNCTIONS(ListenTool)
+};
+
+// What the capture decoding says, in the interface's language.
+std::string translatedFormat(const char *format)
+{
+    return QCoreApplication::translate("CaptureDecoding", format).toStdString();
+}
+
+std::string countersSummary(const ostra::ReceiveCounters &counters)
+{
+    return ostra::countersForPeople(counters).toStdString();
+}
+
+const ostra::Wording kWording{translatedFormat, countersSummary};
+
+constexpr const char kDescription[] = QT_TRANSLATE_NOOP(
+    "ListenTool",
     "Decodes a raw capture of the serial line (FILE, or standard input when FILE is absent or\n"
     "\"-\"), or listens on serial port Com N, and writes the report as a saved report file holds\n"
     "it: Windows-1256, CR LF line ends. A summary goes to standard error. Each transfer's lines\n"
     "are written as soon as its END has been read.\n"
     "\n"
     "Exit status: 0 done; 1 a port error or the report could not be written; 2 a bad option or\n"
-    "an input that could not be read (the summary then says where it was cut short).";
+    "an input that could not be read (the summary then says where it was cut short).");
 
 struct Options
 {
@@ -73,24 +94,24 @@ long long numberOption(const QCommandLineParser &parser, const QString &name, lo
 Options parseOptions(const QCoreApplication &app)
 {
     QCommandLineParser parser;
-    parser.setApplicationDescription(QString::fromLatin1(kDescription));
-    const QCommandLineOption help({"h", "help"}, QStringLiteral("Show this text."));
+    parser.setApplicationDescription(ListenTool::tr(kDescription));
+    const QCommandLineOption help({"h", "help"}, ListenTool::tr("Show this text."));
     const QCommandLineOption version(QStringLiteral("version"),
-                                     QStringLiteral("Show the version."));
+                                     ListenTool::tr("Show the version."));
     parser.addOption(help);
     parser.addOption(version);
     parser.addOptions({
-        {QStringLiteral("utf8"), QStringLiteral("Write UTF-8 with LF line ends, for a terminal.")},
-        {QStringLiteral("com"), QStringLiteral("Listen on Com N instead of reading a capture."),
+        {QStringLiteral("utf8"), ListenTool::tr("Write UTF-8 with LF line ends, for a terminal.")},
+        {QStringLiteral("com"), ListenTool::tr("Listen on Com N instead of reading a capture."),
          QStringLiteral("N")},
-        {QStringLiteral("baud"), QStringLiteral("The line's rate with --com (default 9600)."),
+        {QStringLiteral("baud"), ListenTool::tr("The line's rate with --com (default 9600)."),
          QStringLiteral("RATE")},
         {QStringLiteral("transfers"),
-         QStringLiteral("With --com, stop after K decoded transfers (default: until interrupted)."),
+         ListenTool::tr("With --com, stop after K decoded transfers (default: until interrupted)."),
          QStringLiteral("K")},
     });
     parser.addPositionalArgument(QStringLiteral("FILE"),
-                                 QStringLiteral("The capture; standard input when absent or -."),
+                                 ListenTool::tr("The capture; standard input when absent or -."),
                                  QStringLiteral("[FILE]"));
     if (!parser.parse(app.arguments())) {
         usageError(parser, parser.errorText());
@@ -112,7 +133,7 @@ Options parseOptions(const QCoreApplication &app)
     }
     for (const char *listeningOnly : {"baud", "transfers"}) {
         if (parser.isSet(QString::fromLatin1(listeningOnly)) && options.com == 0) {
-            usageError(parser, QStringLiteral("--%1 goes with --com").arg(listeningOnly));
+            usageError(parser, ListenTool::tr("--%1 goes with --com").arg(listeningOnly));
         }
     }
     if (parser.isSet(QStringLiteral("baud"))) {
@@ -125,11 +146,11 @@ Options parseOptions(const QCoreApplication &app)
     }
     const QStringList files = parser.positionalArguments();
     if (files.size() > 1) {
-        usageError(parser, QStringLiteral("more than one FILE given"));
+        usageError(parser, ListenTool::tr("more than one FILE given"));
     }
     if (!files.isEmpty()) {
         if (options.com != 0) {
-            usageError(parser, QStringLiteral("give either FILE or --com, not both"));
+            usageError(parser, ListenTool::tr("give either FILE or --com, not both"));
         }
         options.file = QFile::encodeName(files.constFirst()).toStdString();
     }
@@ -230,7 +251,7 @@ int listen(QCoreApplication &app, const Options &options)
         return 1;
     }
     app.exec();
-    ostra::printSummary(session.counters());
+    ostra::printSummary(session.counters(), kWording);
     return status;
 }
 
@@ -239,6 +260,9 @@ int listen(QCoreApplication &app, const Options &options)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    // Persian when the system's language is (or the LANGUAGE variable says fa), as the window.
+    ostra::applyLanguage(
+        ostra::chooseLanguage(QString()).value_or(ostra::InterfaceLanguage::English));
 #ifdef _WIN32
     _setmode(_fileno(stdout), _O_BINARY); // the report's CR LF go out as they are
     _setmode(_fileno(stdin), _O_BINARY);
@@ -247,5 +271,5 @@ int main(int argc, char **argv)
     if (options.com != 0) {
         return listen(app, options);
     }
-    return ostra::decodeCapture(options.file, options.utf8 ? utf8Line : nullptr);
+    return ostra::decodeCapture(options.file, options.utf8 ? utf8Line : nullptr, kWording);
 }

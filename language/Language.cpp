@@ -1,9 +1,9 @@
 #include "Language.h"
 
-#include <QApplication>
 #include <QCalendar>
 #include <QDate>
 #include <QDateTime>
+#include <QGuiApplication>
 #include <QLocale>
 #include <QTranslator>
 
@@ -48,7 +48,10 @@ void applyLanguage(InterfaceLanguage language)
     if (translator.load(QStringLiteral(":/i18n/ostra12_fa.qm"))) {
         QCoreApplication::installTranslator(&translator);
     }
-    QApplication::setLayoutDirection(Qt::RightToLeft);
+    // A tool without a graphical application has no layout to turn around.
+    if (qobject_cast<QGuiApplication *>(QCoreApplication::instance()) != nullptr) {
+        QGuiApplication::setLayoutDirection(Qt::RightToLeft);
+    }
 }
 
 bool persianInterface()
