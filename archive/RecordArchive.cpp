@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -442,79 +443,129 @@ std::optional<int> RecordArchive::add(const std::vector<ArchiveEntry> &entries)
     }
     QSqlQuery source(db);
     QSqlQuery insert(db);
-    // Each record goes over as one text of fixed-width fields that SQLite takes apart, and its
-    // raw bytes: binding a value through Qt costs far more than SQLite's substr(), and twelve
-    // binds a record made an import three times slower than the same inserts in plain C.
+    // Records go over a batch at a time as one text of fixed-width fields that SQLite takes
+    // apart (a row every :w bytes), their raw bytes in a second value (both read through the
+    // parameters: a value joined in as a table would be copied whole for every row): binding a
+    // value or running a statement through Qt costs far more than SQLite's substr(), and a
+    // statement with twelve binds a record made an import three times slower than the same inserts
+    // in C. A row:
+    //   hash 20, block date 11, first reading 7, its time 8, second reading 7, its time 8,
+    //   difference 7, code A 3, code B 3, received 20 (-1: imported), source 20,
+    //   raw offset 10, raw length 4, identifier length 4, the identifier (UTF-8) padded to :w.
+    // (SQLite inserts what a statement selects only after selecting it all, so a record twice in
+    // one batch is found here, not by the query.)
     const bool prepared =
         source.prepare(QStringLiteral("INSERT INTO sources(name) VALUES(?) "
                                       "ON CONFLICT(name) DO UPDATE SET name = excluded.name "
                                       "RETURNING id")) &&
         insert.prepare(QStringLiteral(
-            "WITH v(h, d, fr, ft, sr, st, df, ca, cb, ra, si, idf) AS (SELECT "
-            "CAST(substr(:f, 1, 20) AS INTEGER), CAST(substr(:f, 21, 11) AS INTEGER), "
-            "CAST(substr(:f, 32, 7) AS INTEGER), rtrim(CAST(substr(:f, 39, 8) AS TEXT)), "
-            "CAST(substr(:f, 47, 7) AS INTEGER), rtrim(CAST(substr(:f, 54, 8) AS TEXT)), "
-            "CAST(substr(:f, 62, 7) AS INTEGER), CAST(substr(:f, 69, 3) AS INTEGER), "
-            "CAST(substr(:f, 72, 3) AS INTEGER), NULLIF(CAST(substr(:f, 75, 20) AS INTEGER), -1), "
-            "CAST(substr(:f, 95, 20) AS INTEGER), CAST(substr(:f, 115) AS TEXT)) "
+            "WITH RECURSIVE "
+            "n(i, o) AS (SELECT 0, 1 UNION ALL SELECT i + 1, o + :w FROM n "
+            "WHERE o + :w <= length(:f)), "
+            "v(i, h, d, fr, ft, sr, st, df, ca, cb, ra, si, idf, rw) AS (SELECT i, "
+            "CAST(substr(:f, o, 20) AS INTEGER), CAST(substr(:f, o + 20, 11) AS INTEGER), "
+            "CAST(substr(:f, o + 31, 7) AS INTEGER), rtrim(CAST(substr(:f, o + 38, 8) AS TEXT)), "
+            "CAST(substr(:f, o + 46, 7) AS INTEGER), rtrim(CAST(substr(:f, o + 53, 8) AS TEXT)), "
+            "CAST(substr(:f, o + 61, 7) AS INTEGER), CAST(substr(:f, o + 68, 3) AS INTEGER), "
+            "CAST(substr(:f, o + 71, 3) AS INTEGER), "
+            "NULLIF(CAST(substr(:f, o + 74, 20) AS INTEGER), -1), "
+            "CAST(substr(:f, o + 94, 20) AS INTEGER), "
+            "CAST(substr(:f, o + 132, CAST(substr(:f, o + 128, 4) AS INTEGER)) AS TEXT), "
+            "CASE WHEN CAST(substr(:f, o + 124, 4) AS INTEGER) > 0 THEN "
+            "substr(:raw, CAST(substr(:f, o + 114, 10) AS INTEGER) + 1, "
+            "CAST(substr(:f, o + 124, 4) AS INTEGER)) END "
+            "FROM n) "
             "INSERT INTO records(identity_hash, block_date, first_reading, first_time, "
             "second_reading, second_time, difference, code_a, code_b, received_at, source_id, "
-            "identifier, raw) SELECT h, d, fr, ft, sr, st, df, ca, cb, ra, si, idf, :raw FROM v "
+            "identifier, raw) SELECT h, d, fr, ft, sr, st, df, ca, cb, ra, si, idf, rw FROM v "
             "WHERE NOT EXISTS (SELECT 1 FROM records r INDEXED BY records_identity WHERE "
             "r.identity_hash = v.h AND "
             "r.block_date = v.d AND r.first_reading = v.fr AND r.first_time = v.ft AND "
             "r.second_reading = v.sr AND r.second_time = v.st AND r.code_a = v.ca AND "
-            "r.code_b = v.cb AND r.identifier = v.idf)"));
-    static const QString kFields = QStringLiteral(":f");
-    static const QString kRaw = QStringLiteral(":raw");
-    const QVariant noBytes{QMetaType(QMetaType::QByteArray)};
+            "r.code_b = v.cb AND r.identifier = v.idf) ORDER BY i"));
+    constexpr int kFixedWidth = 132; // the bytes before the identifier
+    constexpr size_t kBatch = 1000;
     QHash<QString, qint64> sourceIds;
     int alreadyThere = 0;
     bool stored = prepared;
-    // UTF-8 bytes (Qt binds them as a blob; SQLite reads its parts back as text or numbers).
     QByteArray fields;
-    for (const ArchiveEntry &entry : entries) {
-        if (!stored) {
-            break;
+    QByteArray raws;
+    QSet<QByteArray> inBatch;
+    for (size_t first = 0; stored && first < entries.size(); first += kBatch) {
+        const size_t end = std::min(entries.size(), first + kBatch);
+        std::vector<QByteArray> identifiers;
+        identifiers.reserve(end - first);
+        int width = 0;
+        for (size_t e = first; e < end; ++e) {
+            identifiers.push_back(entries[e].identifier.toUtf8());
+            width = std::max(width, int(identifiers.back().size()));
         }
-        auto known = sourceIds.constFind(entry.source);
-        if (known == sourceIds.constEnd()) {
-            source.addBindValue(entry.source);
-            if (!source.exec() || !source.next()) {
-                stored = false;
-                break;
-            }
-            known = sourceIds.insert(entry.source, source.value(0).toLongLong());
-            source.finish();
-        }
-        const auto number = [&](qint64 value, int width) { appendDecimal(fields, value, width); };
-        const auto text = [&](const QString &value, int width) {
-            const qsizetype start = fields.size();
-            fields += value.toLatin1().left(width); // times are ASCII
-            fields.append(width - (fields.size() - start), ' ');
-        };
+        width += kFixedWidth;
         fields.clear();
-        number(identityHash(entry), 20);
-        number(entry.blockDate, 11);
-        number(entry.firstReading, 7);
-        text(entry.firstTime, 8);
-        number(entry.secondReading, 7);
-        text(entry.secondTime, 8);
-        number(entry.difference, 7);
-        number(entry.codeA, 3);
-        number(entry.codeB, 3);
-        number(entry.receivedAtMs < 0 ? -1 : entry.receivedAtMs, 20);
-        number(*known, 20);
-        fields += entry.identifier.toUtf8();
-        insert.bindValue(kFields, fields);
-        insert.bindValue(kRaw, entry.raw.isEmpty() ? noBytes : QVariant(entry.raw));
+        raws.clear();
+        inBatch.clear();
+        int sent = 0;
+        for (size_t e = first; e < end; ++e) {
+            const ArchiveEntry &entry = entries[e];
+            auto known = sourceIds.constFind(entry.source);
+            if (known == sourceIds.constEnd()) {
+                source.addBindValue(entry.source);
+                if (!source.exec() || !source.next()) {
+                    stored = false;
+                    break;
+                }
+                known = sourceIds.insert(entry.source, source.value(0).toLongLong());
+                source.finish();
+            }
+            const qsizetype row = fields.size();
+            const auto number = [&](qint64 value, int digits) {
+                appendDecimal(fields, value, digits);
+            };
+            const auto text = [&](const QString &value, int characters) {
+                const qsizetype start = fields.size();
+                fields += value.toLatin1().left(characters); // times are ASCII
+                fields.append(characters - (fields.size() - start), ' ');
+            };
+            const QByteArray &identifier = identifiers[e - first];
+            number(identityHash(entry), 20);
+            number(entry.blockDate, 11);
+            number(entry.firstReading, 7);
+            text(entry.firstTime, 8);
+            number(entry.secondReading, 7);
+            text(entry.secondTime, 8);
+            number(entry.difference, 7);
+            number(entry.codeA, 3);
+            number(entry.codeB, 3);
+            // What makes a record the same weighing: all but the difference, the arrival and
+            // the raw bytes, as the query compares them.
+            QByteArray identity = fields.mid(row + 20, 41) + fields.mid(row + 68, 6) + identifier;
+            number(entry.receivedAtMs < 0 ? -1 : entry.receivedAtMs, 20);
+            number(*known, 20);
+            number(raws.size(), 10);
+            number(entry.raw.size(), 4);
+            number(identifier.size(), 4);
+            fields += identifier;
+            fields.append(width - (fields.size() - row), ' ');
+            if (inBatch.contains(identity)) {
+                fields.truncate(row);
+                ++alreadyThere;
+                continue;
+            }
+            inBatch.insert(identity);
+            raws += entry.raw;
+            ++sent;
+        }
+        if (!stored || sent == 0) {
+            continue;
+        }
+        insert.bindValue(QStringLiteral(":f"), fields);
+        insert.bindValue(QStringLiteral(":raw"), raws);
+        insert.bindValue(QStringLiteral(":w"), width);
         if (!insert.exec()) {
             stored = false;
             break;
         }
-        if (insert.numRowsAffected() == 0) {
-            ++alreadyThere;
-        }
+        alreadyThere += sent - insert.numRowsAffected();
     }
     if (!stored) {
         const QSqlError error = insert.lastError().isValid()   ? insert.lastError()

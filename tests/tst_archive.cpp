@@ -192,6 +192,40 @@ private slots:
         QCOMPARE(archive.count({}), std::optional<qint64>(4));
     }
 
+    // Records go to SQLite in batches: every field comes back as it went, whatever the length of
+    // the identifier beside it or whether raw bytes came with it, in the order they came; the
+    // same weighing twice in one batch, or in two, is kept once.
+    void batchesKeepEveryField()
+    {
+        QTemporaryDir dir;
+        RecordArchive archive(dir.filePath("archive.sqlite"));
+        QVERIFY(archive.open());
+        const ArchiveEntry model = entriesOf(recordsOf({kExampleRecord})).front();
+        std::vector<ArchiveEntry> entries;
+        for (int i = 0; i < 2500; ++i) {
+            ArchiveEntry e = model;
+            e.firstReading = i;
+            e.identifier = QString(i % 40, QChar(u'\u0628')) + QString::number(i);
+            e.raw = i % 3 == 0 ? QByteArray() : QByteArray(16, char(i));
+            entries.push_back(e);
+        }
+        entries.push_back(entries[1700]);                 // in a later batch
+        entries.insert(entries.begin() + 10, entries[9]); // in the same batch
+        QCOMPARE(archive.add(entries), std::optional<int>(2));
+        std::vector<ArchiveEntry> back;
+        QVERIFY(archive.forEach({}, [&](const ArchiveEntry &e) { back.push_back(e); }));
+        QCOMPARE(back.size(), size_t(2500));
+        for (int i = 0; i < 2500; ++i) {
+            const ArchiveEntry &e = back[size_t(i)];
+            QCOMPARE(e.firstReading, i);
+            QCOMPARE(e.identifier, QString(i % 40, QChar(u'\u0628')) + QString::number(i));
+            QCOMPARE(e.raw, i % 3 == 0 ? QByteArray() : QByteArray(16, char(i)));
+            QCOMPARE(e.secondReading, model.secondReading);
+            QCOMPARE(e.firstTime, model.firstTime);
+            QCOMPARE(e.source, model.source);
+        }
+    }
+
     // Totals and filters over a few days, identifiers and codes.
     void totalsAndFilters()
     {
