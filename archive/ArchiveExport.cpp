@@ -115,16 +115,29 @@ QByteArray receivedAtText(qint64 ms)
 }
 
 // "1391/05/12,2012-08-02": the block date and its Gregorian date, made once a day.
-QByteArray datesText(const ArchiveEntry &entry)
+QByteArray datesText(qint64 blockDate)
 {
     static QHash<qint64, QByteArray> made;
-    auto found = made.constFind(entry.blockDate);
+    auto found = made.constFind(blockDate);
     if (found == made.constEnd()) {
-        found = made.insert(entry.blockDate, entry.blockDateText().toLatin1() + ',' +
-                                                 entry.gregorianDate().toLatin1());
+        ArchiveEntry day;
+        day.blockDate = blockDate;
+        found = made.insert(blockDate,
+                            day.blockDateText().toLatin1() + ',' + day.gregorianDate().toLatin1());
     }
     return *found;
 }
+
+// A record for its CSV line, as one value that SQLite makes (reading each value through Qt costs
+// more than writing the whole line): "id,block date,received (-1: imported),source id," and then
+// the line's columns from the first reading to the identifier with the commas around them.
+constexpr char kCsvRow[] =
+    "CAST(printf('%d,%d,%d,%d,,%d,%s,%d,%s,%d,%d,%d,', id, block_date, ifnull(received_at, -1), "
+    "source_id, first_reading, first_time, second_reading, second_time, difference, code_a, "
+    "code_b) || "
+    "CASE WHEN instr(identifier, ',') OR instr(identifier, '\"') OR instr(identifier, char(13)) "
+    "OR instr(identifier, char(10)) THEN '\"' || replace(identifier, '\"', '\"\"') || '\"' "
+    "ELSE identifier END || ',' AS BLOB)";
 
 template <typename Line>
 ExportOutcome exportEach(RecordArchive &archive, const ArchiveFilter &filter, const QString &target,
@@ -170,29 +183,63 @@ QByteArray csvField(const QString &value)
 ExportOutcome exportCsv(RecordArchive &archive, const ArchiveFilter &filter, const QString &target,
                         const ExportProgress &progress)
 {
-    const QByteArray start = QByteArray("\xEF\xBB\xBF") + kCsvHeader + "\r\n";
-    return exportEach(archive, filter, target, start, progress, [](const ArchiveEntry &e, qint64) {
-        // Built in one buffer: a million lines make every copy count.
-        static QByteArray line;
-        line.clear();
-        const auto number = [](qint64 value) {
-            appendDecimal(line, value);
+    ExportOutcome outcome;
+    Output out(target);
+    if (!out.ok()) {
+        outcome.problem = out.finish();
+        return outcome;
+    }
+    const std::optional<QHash<qint64, QString>> sources = archive.sourceNames();
+    if (!sources) {
+        outcome.problem =
+            QCoreApplication::translate("ArchiveExport", "cannot read the archive: %1")
+                .arg(archive.problem());
+        return outcome;
+    }
+    QHash<qint64, QByteArray> sourceFields;
+    for (auto source = sources->cbegin(); source != sources->cend(); ++source) {
+        sourceFields.insert(source.key(), csvField(source.value()) + "\r\n");
+    }
+    out.write(QByteArray("\xEF\xBB\xBF") + kCsvHeader + "\r\n");
+    // Built in one buffer: a million lines make every copy count.
+    QByteArray line;
+    const bool read =
+        archive.forEachRow(filter, QLatin1String(kCsvRow), [&](const ArchiveRow &row) {
+            ++outcome.records;
+            const QByteArray made = row.value(0).toByteArray();
+            // The four numbers in front, each ended by its comma.
+            qint64 numbers[4] = {};
+            qsizetype at = 0;
+            for (qint64 &number : numbers) {
+                const bool negative = at < made.size() && made[at] == '-';
+                at += negative ? 1 : 0;
+                while (at < made.size() && made[at] != ',') {
+                    number = number * 10 + (made[at++] - '0');
+                }
+                number = negative ? -number : number;
+                ++at;
+            }
+            line.clear();
+            line.append(made.constData(), made.indexOf(',')); // the id as SQLite wrote it
             line.append(',');
-        };
-        number(e.id);
-        line.append(datesText(e)).append(',');
-        number(e.firstReading);
-        line.append(e.firstTime.toLatin1()).append(',');
-        number(e.secondReading);
-        line.append(e.secondTime.toLatin1()).append(',');
-        number(e.difference);
-        number(e.codeA);
-        number(e.codeB);
-        line.append(csvField(e.identifier)).append(',');
-        line.append(receivedAtText(e.receivedAtMs)).append(',');
-        line.append(csvField(e.source)).append("\r\n", 2);
-        return line;
-    });
+            line.append(datesText(numbers[1]));
+            line.append(made.constData() + at, made.size() - at);
+            line.append(receivedAtText(numbers[2]));
+            line.append(',');
+            line.append(sourceFields.value(numbers[3], QByteArrayLiteral("\r\n")));
+            out.write(line);
+            if (progress && outcome.records % 10000 == 0) {
+                progress(outcome.records);
+            }
+        });
+    if (!read) {
+        outcome.problem =
+            QCoreApplication::translate("ArchiveExport", "cannot read the archive: %1")
+                .arg(archive.problem());
+        return outcome;
+    }
+    outcome.problem = out.finish();
+    return outcome;
 }
 
 ExportOutcome exportReport(RecordArchive &archive, const ArchiveFilter &filter,

@@ -623,6 +623,61 @@ bool RecordArchive::forEach(const ArchiveFilter &filter,
     return true;
 }
 
+bool RecordArchive::forEachRow(const ArchiveFilter &filter, const QString &columns,
+                               const std::function<void(const ArchiveRow &)> &visit)
+{
+    if (!m_open) {
+        return false;
+    }
+    class Row : public ArchiveRow
+    {
+    public:
+        explicit Row(const QSqlQuery &query) : m_query(query) {}
+        QVariant value(int column) const override { return m_query.value(column); }
+
+    private:
+        const QSqlQuery &m_query;
+    };
+    QSqlQuery query(QSqlDatabase::database(m_connection, false));
+    query.setForwardOnly(true);
+    if (!query.prepare(QStringLiteral("SELECT %1 FROM records%2 ORDER BY block_date, id")
+                           .arg(columns, whereClause(filter)))) {
+        m_problem = query.lastError().text();
+        return false;
+    }
+    bindFilter(query, filter);
+    if (!query.exec()) {
+        m_problem = query.lastError().text();
+        return false;
+    }
+    const Row row(query);
+    while (query.next()) {
+        visit(row);
+    }
+    if (query.lastError().isValid()) {
+        m_problem = query.lastError().text();
+        return false;
+    }
+    return true;
+}
+
+std::optional<QHash<qint64, QString>> RecordArchive::sourceNames()
+{
+    if (!m_open) {
+        return std::nullopt;
+    }
+    QSqlQuery query(QSqlDatabase::database(m_connection, false));
+    QHash<qint64, QString> names;
+    if (!query.exec(QStringLiteral("SELECT id, name FROM sources"))) {
+        m_problem = query.lastError().text();
+        return std::nullopt;
+    }
+    while (query.next()) {
+        names.insert(query.value(0).toLongLong(), query.value(1).toString());
+    }
+    return names;
+}
+
 std::optional<ArchiveEntry> RecordArchive::entry(qint64 id)
 {
     if (!m_open) {

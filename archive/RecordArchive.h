@@ -13,7 +13,9 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QHash>
 #include <QString>
+#include <QVariant>
 
 #include <functional>
 #include <optional>
@@ -92,6 +94,14 @@ enum class TotalsBy
 
 // The order records are read in: by block date, then by arrival; or the newest day first, and
 // within a day the last to arrive first.
+// One row of RecordArchive::forEachRow: its values, by column.
+class ArchiveRow
+{
+public:
+    virtual ~ArchiveRow() = default;
+    virtual QVariant value(int column) const = 0;
+};
+
 enum class ArchiveOrder
 {
     OldestFirst,
@@ -129,6 +139,14 @@ public:
     bool forEach(const ArchiveFilter &filter,
                  const std::function<void(const ArchiveEntry &)> &visit, qint64 offset = 0,
                  qint64 limit = -1, ArchiveOrder order = ArchiveOrder::OldestFirst);
+    // For exports of many rows, which need a few values of each: what `columns` (SQL over the
+    // records table's columns, written in the program, never taken from outside) selects for
+    // each record the filter takes, in block-date order, then in order of arrival. False, with
+    // problem(), when the query fails.
+    bool forEachRow(const ArchiveFilter &filter, const QString &columns,
+                    const std::function<void(const ArchiveRow &)> &visit);
+    // The names of the sources (ports and imported files) by their id; nothing on failure.
+    std::optional<QHash<qint64, QString>> sourceNames();
     // The record with this id, or nothing.
     std::optional<ArchiveEntry> entry(qint64 id);
     // How many times the record's ticket was printed (0: the next one is the original, more: a
