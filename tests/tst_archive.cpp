@@ -337,11 +337,39 @@ private slots:
     }
 
     // Fields a spreadsheet must not split: a file name with a comma and quotes.
+    void csvQuotesWhatItMust_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QByteArray>("field");
+        QTest::newRow("comma and quotes")
+            << "report, \"old\".txt" << QByteArray("\"report, \"\"old\"\".txt\"");
+        QTest::newRow("plain") << "Com1" << QByteArray("Com1");
+        QTest::newRow("line break") << "a\r\nb" << QByteArray("\"a\r\nb\"");
+        QTest::newRow("a lone quote") << "12\"345" << QByteArray("\"12\"\"345\"");
+        QTest::newRow("Persian") << QStringLiteral("12\u0628345")
+                                 << QByteArray("12\xD8\xA8"
+                                               "345");
+    }
+    // The same quoting whether the program writes the field (a source) or SQLite does (an
+    // identifier): the export's line ends in both, quoted alike.
     void csvQuotesWhatItMust()
     {
-        QCOMPARE(csvField("report, \"old\".txt"), QByteArray("\"report, \"\"old\"\".txt\""));
-        QCOMPARE(csvField("Com1"), QByteArray("Com1"));
-        QCOMPARE(csvField("a\r\nb"), QByteArray("\"a\r\nb\""));
+        QFETCH(QString, value);
+        QFETCH(QByteArray, field);
+        QCOMPARE(csvField(value), field);
+
+        QTemporaryDir dir;
+        RecordArchive archive(dir.filePath("archive.sqlite"));
+        QVERIFY(archive.open());
+        ArchiveEntry entry = entriesOf(recordsOf({kExampleRecord})).front();
+        entry.identifier = value;
+        entry.source = value;
+        entry.receivedAtMs = -1; // imported: no time between the two
+        QCOMPARE(archive.add({entry}), std::optional<int>(0));
+        const QString csv = dir.filePath("out.csv");
+        QVERIFY(exportCsv(archive, {}, csv).problem.isEmpty());
+        const QByteArray bytes = readAll(csv);
+        QVERIFY2(bytes.endsWith("," + field + ",," + field + "\r\n"), bytes.constData());
     }
 
 private:
