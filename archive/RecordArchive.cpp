@@ -452,8 +452,10 @@ std::optional<int> RecordArchive::add(const std::vector<ArchiveEntry> &entries)
     //   hash 20, block date 11, first reading 7, its time 8, second reading 7, its time 8,
     //   difference 7, code A 3, code B 3, received 20 (-1: imported), source 20,
     //   raw offset 10, raw length 4, identifier length 4, the identifier (UTF-8) padded to :w.
-    // (SQLite inserts what a statement selects only after selecting it all, so a record twice in
-    // one batch is found here, not by the query.)
+    // The rows go in in the order they stand: SQLite walks a recursive table in the order it
+    // makes its rows (an ORDER BY here cost a sort, 5 % of an import). Whether one row of a
+    // statement sees the rows it inserted before is SQLite's business, so a record twice in one
+    // batch is found here.
     const bool prepared =
         source.prepare(QStringLiteral("INSERT INTO sources(name) VALUES(?) "
                                       "ON CONFLICT(name) DO UPDATE SET name = excluded.name "
@@ -482,7 +484,7 @@ std::optional<int> RecordArchive::add(const std::vector<ArchiveEntry> &entries)
             "r.identity_hash = v.h AND "
             "r.block_date = v.d AND r.first_reading = v.fr AND r.first_time = v.ft AND "
             "r.second_reading = v.sr AND r.second_time = v.st AND r.code_a = v.ca AND "
-            "r.code_b = v.cb AND r.identifier = v.idf) ORDER BY i"));
+            "r.code_b = v.cb AND r.identifier = v.idf)"));
     constexpr int kFixedWidth = 132; // the bytes before the identifier
     constexpr size_t kBatch = 1000;
     QHash<QString, qint64> sourceIds;
