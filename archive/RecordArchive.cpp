@@ -263,6 +263,7 @@ RecordArchive::RecordArchive(QString path) : m_path(std::move(path))
 
 RecordArchive::~RecordArchive()
 {
+    forgetStatements();
     if (QSqlDatabase::contains(m_connection)) {
         {
             QSqlDatabase db = QSqlDatabase::database(m_connection, false);
@@ -285,6 +286,7 @@ bool RecordArchive::isOpen() const
 bool RecordArchive::open()
 {
     m_open = false;
+    forgetStatements();
     const QFileInfo info(m_path);
     if (!QDir().mkpath(info.absolutePath())) {
         m_problem = QCoreApplication::translate("RecordArchive", "the folder %1 cannot be made")
@@ -325,6 +327,7 @@ bool RecordArchive::open()
 void RecordArchive::keepAsideAndStartAfresh(const QString &why)
 {
     Q_UNUSED(why);
+    forgetStatements();
     if (QSqlDatabase::contains(m_connection)) {
         QSqlDatabase::database(m_connection, false).close();
     }
@@ -431,18 +434,17 @@ bool RecordArchive::prepareSchema()
     return true;
 }
 
-std::optional<int> RecordArchive::add(const std::vector<ArchiveEntry> &entries)
+void RecordArchive::forgetStatements()
 {
-    if (!m_open) {
-        return std::nullopt;
-    }
+    m_insertRecords.reset();
+    m_insertSource.reset();
+}
+
+bool RecordArchive::prepareAdding()
+{
     QSqlDatabase db = QSqlDatabase::database(m_connection, false);
-    if (!db.transaction()) {
-        m_problem = db.lastError().text();
-        return std::nullopt;
-    }
-    QSqlQuery source(db);
-    QSqlQuery insert(db);
+    m_insertSource = std::make_unique<QSqlQuery>(db);
+    m_insertRecords = std::make_unique<QSqlQuery>(db);
     // Records go over a batch at a time as one text of fixed-width fields that SQLite takes
     // apart (a row every :w bytes), their raw bytes in a second value (both read through the
     // parameters: a value joined in as a table would be copied whole for every row): binding a
@@ -456,40 +458,63 @@ std::optional<int> RecordArchive::add(const std::vector<ArchiveEntry> &entries)
     // makes its rows (an ORDER BY here cost a sort, 5 % of an import). Whether one row of a
     // statement sees the rows it inserted before is SQLite's business, so a record twice in one
     // batch is found here.
-    const bool prepared =
-        source.prepare(QStringLiteral("INSERT INTO sources(name) VALUES(?) "
-                                      "ON CONFLICT(name) DO UPDATE SET name = excluded.name "
-                                      "RETURNING id")) &&
-        insert.prepare(QStringLiteral(
-            "WITH RECURSIVE "
-            "n(i, o) AS (SELECT 0, 1 UNION ALL SELECT i + 1, o + :w FROM n "
-            "WHERE o + :w <= length(:f)), "
-            "v(i, h, d, fr, ft, sr, st, df, ca, cb, ra, si, idf, rw) AS (SELECT i, "
-            "CAST(substr(:f, o, 20) AS INTEGER), CAST(substr(:f, o + 20, 11) AS INTEGER), "
-            "CAST(substr(:f, o + 31, 7) AS INTEGER), rtrim(CAST(substr(:f, o + 38, 8) AS TEXT)), "
-            "CAST(substr(:f, o + 46, 7) AS INTEGER), rtrim(CAST(substr(:f, o + 53, 8) AS TEXT)), "
-            "CAST(substr(:f, o + 61, 7) AS INTEGER), CAST(substr(:f, o + 68, 3) AS INTEGER), "
-            "CAST(substr(:f, o + 71, 3) AS INTEGER), "
-            "NULLIF(CAST(substr(:f, o + 74, 20) AS INTEGER), -1), "
-            "CAST(substr(:f, o + 94, 20) AS INTEGER), "
-            "CAST(substr(:f, o + 132, CAST(substr(:f, o + 128, 4) AS INTEGER)) AS TEXT), "
-            "CASE WHEN CAST(substr(:f, o + 124, 4) AS INTEGER) > 0 THEN "
-            "substr(:raw, CAST(substr(:f, o + 114, 10) AS INTEGER) + 1, "
-            "CAST(substr(:f, o + 124, 4) AS INTEGER)) END "
-            "FROM n) "
-            "INSERT INTO records(identity_hash, block_date, first_reading, first_time, "
-            "second_reading, second_time, difference, code_a, code_b, received_at, source_id, "
-            "identifier, raw) SELECT h, d, fr, ft, sr, st, df, ca, cb, ra, si, idf, rw FROM v "
-            "WHERE NOT EXISTS (SELECT 1 FROM records r INDEXED BY records_identity WHERE "
-            "r.identity_hash = v.h AND "
-            "r.block_date = v.d AND r.first_reading = v.fr AND r.first_time = v.ft AND "
-            "r.second_reading = v.sr AND r.second_time = v.st AND r.code_a = v.ca AND "
-            "r.code_b = v.cb AND r.identifier = v.idf)"));
+    return m_insertSource->prepare(
+               QStringLiteral("INSERT INTO sources(name) VALUES(?) "
+                              "ON CONFLICT(name) DO UPDATE SET name = excluded.name "
+                              "RETURNING id")) &&
+           m_insertRecords->prepare(QStringLiteral(
+               "WITH RECURSIVE "
+               "n(i, o) AS (SELECT 0, 1 UNION ALL SELECT i + 1, o + :w FROM n "
+               "WHERE o + :w <= length(:f)), "
+               "v(i, h, d, fr, ft, sr, st, df, ca, cb, ra, si, idf, rw) AS (SELECT i, "
+               "CAST(substr(:f, o, 20) AS INTEGER), CAST(substr(:f, o + 20, 11) AS INTEGER), "
+               "CAST(substr(:f, o + 31, 7) AS INTEGER), rtrim(CAST(substr(:f, o + 38, 8) AS "
+               "TEXT)), "
+               "CAST(substr(:f, o + 46, 7) AS INTEGER), rtrim(CAST(substr(:f, o + 53, 8) AS "
+               "TEXT)), "
+               "CAST(substr(:f, o + 61, 7) AS INTEGER), CAST(substr(:f, o + 68, 3) AS INTEGER), "
+               "CAST(substr(:f, o + 71, 3) AS INTEGER), "
+               "NULLIF(CAST(substr(:f, o + 74, 20) AS INTEGER), -1), "
+               "CAST(substr(:f, o + 94, 20) AS INTEGER), "
+               "CAST(substr(:f, o + 132, CAST(substr(:f, o + 128, 4) AS INTEGER)) AS TEXT), "
+               "CASE WHEN CAST(substr(:f, o + 124, 4) AS INTEGER) > 0 THEN "
+               "substr(:raw, CAST(substr(:f, o + 114, 10) AS INTEGER) + 1, "
+               "CAST(substr(:f, o + 124, 4) AS INTEGER)) END "
+               "FROM n) "
+               "INSERT INTO records(identity_hash, block_date, first_reading, first_time, "
+               "second_reading, second_time, difference, code_a, code_b, received_at, source_id, "
+               "identifier, raw) SELECT h, d, fr, ft, sr, st, df, ca, cb, ra, si, idf, rw FROM v "
+               "WHERE NOT EXISTS (SELECT 1 FROM records r INDEXED BY records_identity WHERE "
+               "r.identity_hash = v.h AND "
+               "r.block_date = v.d AND r.first_reading = v.fr AND r.first_time = v.ft AND "
+               "r.second_reading = v.sr AND r.second_time = v.st AND r.code_a = v.ca AND "
+               "r.code_b = v.cb AND r.identifier = v.idf)"));
+}
+
+std::optional<int> RecordArchive::add(const std::vector<ArchiveEntry> &entries)
+{
+    if (!m_open) {
+        return std::nullopt;
+    }
+    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    if (!db.transaction()) {
+        m_problem = db.lastError().text();
+        return std::nullopt;
+    }
+    if (!m_insertRecords && !prepareAdding()) {
+        m_problem = m_insertSource->lastError().isValid() ? m_insertSource->lastError().text()
+                                                          : m_insertRecords->lastError().text();
+        forgetStatements();
+        db.rollback();
+        return std::nullopt;
+    }
+    QSqlQuery &source = *m_insertSource;
+    QSqlQuery &insert = *m_insertRecords;
     constexpr int kFixedWidth = 132; // the bytes before the identifier
     constexpr size_t kBatch = 1000;
     QHash<QString, qint64> sourceIds;
     int alreadyThere = 0;
-    bool stored = prepared;
+    bool stored = true;
     QByteArray fields;
     QByteArray raws;
     QSet<QByteArray> inBatch;

@@ -18,8 +18,11 @@
 #include <QVariant>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
+
+class QSqlQuery;
 
 namespace ostra {
 
@@ -161,6 +164,10 @@ public:
 
 private:
     bool prepareSchema();
+    // The statements add() runs, prepared once an archive is open: SQLite's parse of the
+    // insert is a good part of archiving one transfer.
+    bool prepareAdding();
+    void forgetStatements();
     void keepAsideAndStartAfresh(const QString &why);
     QString connectionName() const { return m_connection; }
 
@@ -169,6 +176,8 @@ private:
     QString m_problem;
     QString m_keptAside;
     bool m_open = false;
+    std::unique_ptr<QSqlQuery> m_insertSource;
+    std::unique_ptr<QSqlQuery> m_insertRecords;
 };
 
 } // namespace ostra
