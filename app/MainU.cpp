@@ -253,6 +253,8 @@ void TForm1::buildStatusLine()
     rows->setContentsMargins(2, 0, 2, 0);
     rows->setVerticalSpacing(0);
     m_portStatus = new StatusLabel(status);
+    // What is behind the port, from the system's port list: read when the tooltip is asked for.
+    m_portStatus->setToolTipMore([this] { return ostra::describePortDevice(Com->CommPort()); });
     m_counterStatus = new StatusLabel(status);
     m_transferStatus = new StatusLabel(status);
     m_journalStatus = new StatusLabel(status);
@@ -692,10 +694,7 @@ void TForm1::describePorts()
 
 void TForm1::showPortStatus()
 {
-    const QString text = m_session->status().text();
-    m_portStatus->showText(text);
-    m_portStatus->setToolTip(text + QStringLiteral("\n") +
-                             ostra::describePortDevice(Com->CommPort()));
+    m_portStatus->showText(m_session->status().text());
 }
 
 void TForm1::showCounters()

@@ -1,5 +1,6 @@
 #include "StatusLabel.h"
 
+#include <QEvent>
 #include <QPainter>
 #include <QStyle>
 
@@ -12,6 +13,14 @@ void StatusLabel::showText(const QString &text)
 {
     setText(text);
     setToolTip(text);
+}
+
+bool StatusLabel::event(QEvent *event)
+{
+    if (event->type() == QEvent::ToolTip && m_toolTipMore) {
+        setToolTip(text() + QLatin1Char('\n') + m_toolTipMore());
+    }
+    return QLabel::event(event);
 }
 
 QSize StatusLabel::minimumSizeHint() const
