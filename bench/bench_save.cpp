@@ -36,8 +36,9 @@ long residentKiB()
 // The first way: the whole text, converted by the codec, checked by converting it back.
 void saveAsBefore(const QTextDocument &document, const QString &path)
 {
-    // The whole text as the first way had it: lines joined by CR LF.
-    const QString text = document.toPlainText().replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+    // The whole text as the first way had it: lines joined by CR LF, without the view's marks.
+    const QString text = ostra::ReportLog::withoutMarks(document.toRawText())
+                             .replace(QChar::ParagraphSeparator, QStringLiteral("\r\n"));
     QStringEncoder encoder("windows-1256");
     const QByteArray bytes = encoder.encode(text);
     QStringDecoder decoder("windows-1256");
