@@ -228,36 +228,44 @@ void printDayReport(const std::vector<ArchiveEntry> &entries, const ArchiveTotal
     document.print(&device);
 }
 
-QString ticketPdf(const ArchiveEntry &entry, bool copy, TicketPaper paper, const QString &path)
+Outcome<void> ticketPdf(const ArchiveEntry &entry, bool copy, TicketPaper paper,
+                        const QString &path)
 {
     QPdfWriter writer(path);
     writer.setTitle(QCoreApplication::translate("ArchivePrint", "Ticket %1").arg(entry.id));
     writer.setCreator(QStringLiteral("Ostra12"));
     printTicket(entry, copy, paper, writer);
-    return QFileInfo(path).size() > 0
-               ? QString()
-               : QCoreApplication::translate("ArchivePrint", "cannot write %1").arg(path);
+    if (QFileInfo(path).size() == 0) {
+        return Outcome<void>::failed(
+            QCoreApplication::translate("ArchivePrint", "cannot write %1").arg(path));
+    }
+    return {};
 }
 
-QString dayReportPdf(RecordArchive &archive, const ArchiveFilter &filter, const QString &path)
+Outcome<void> dayReportPdf(RecordArchive &archive, const ArchiveFilter &filter, const QString &path)
 {
+    const auto unreadable = [&] {
+        return Outcome<void>::failed(
+            QCoreApplication::translate("ArchivePrint", "cannot read the archive: %1")
+                .arg(archive.problem()));
+    };
     std::vector<ArchiveEntry> entries;
     if (!archive.forEach(filter, [&](const ArchiveEntry &e) { entries.push_back(e); })) {
-        return QCoreApplication::translate("ArchivePrint", "cannot read the archive: %1")
-            .arg(archive.problem());
+        return unreadable();
     }
     const auto totals = archive.totals(TotalsBy::Day, filter);
     if (!totals || totals->empty()) {
-        return QCoreApplication::translate("ArchivePrint", "cannot read the archive: %1")
-            .arg(archive.problem());
+        return unreadable();
     }
     QPdfWriter writer(path);
     writer.setTitle(QCoreApplication::translate("ArchivePrint", "Day report"));
     writer.setCreator(QStringLiteral("Ostra12"));
     printDayReport(entries, totals->back(), describeFilter(filter), writer);
-    return QFileInfo(path).size() > 0
-               ? QString()
-               : QCoreApplication::translate("ArchivePrint", "cannot write %1").arg(path);
+    if (QFileInfo(path).size() == 0) {
+        return Outcome<void>::failed(
+            QCoreApplication::translate("ArchivePrint", "cannot write %1").arg(path));
+    }
+    return {};
 }
 
 } // namespace ostra

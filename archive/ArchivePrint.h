@@ -3,6 +3,7 @@
 // report of the records a filter takes (A4, with totals and page numbers). Both are drawn on any
 // paged device: a PDF file (QPdfWriter) or a printer.
 
+#include "Error.h"
 #include "RecordArchive.h"
 
 #include <QString>
@@ -31,9 +32,11 @@ void printTicket(const ArchiveEntry &entry, bool copy, TicketPaper paper,
 void printDayReport(const std::vector<ArchiveEntry> &entries, const ArchiveTotals &totals,
                     const QString &heading, QPagedPaintDevice &device);
 
-// Writes a PDF; an empty string when it was written, else why not.
-QString ticketPdf(const ArchiveEntry &entry, bool copy, TicketPaper paper, const QString &path);
-QString dayReportPdf(RecordArchive &archive, const ArchiveFilter &filter, const QString &path);
+// Writes a PDF, or says why it could not.
+Outcome<void> ticketPdf(const ArchiveEntry &entry, bool copy, TicketPaper paper,
+                        const QString &path);
+Outcome<void> dayReportPdf(RecordArchive &archive, const ArchiveFilter &filter,
+                           const QString &path);
 
 // "From 1391/05/01 to 1391/05/31, identifiers with 12": the filter in words.
 QString describeFilter(const ArchiveFilter &filter);

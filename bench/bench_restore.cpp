@@ -38,6 +38,9 @@ template <typename Step> double medianCpuMs(Step step)
 
 int main(int argc, char **argv)
 {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen"); // no display is needed to lay out the lines
+    }
     QApplication app(argc, argv);
     const int lines = argc > 1 ? std::atoi(argv[1]) : 100000;
     ostra::TransferMaker maker(3);

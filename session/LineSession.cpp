@@ -128,7 +128,7 @@ template <typename Action> void LineSession::trackingPortProblems(Action &&actio
 void LineSession::loadSettingsAndOpen()
 {
     trackingPortProblems(
-        [this] { m_settingsProblem = loadPortSettings(*m_port, m_settingsStore); });
+        [this] { m_settingsProblem = loadPortSettings(*m_port, m_settingsStore).problem; });
 }
 
 void LineSession::choose(int port, const QString &typedPort, const QString &typedRate)
@@ -155,7 +155,7 @@ void LineSession::choose(int port, const QString &typedPort, const QString &type
 void LineSession::storeSettingsAndOpen()
 {
     trackingPortProblems(
-        [this] { m_settingsProblem = storeSettingsAndOpenPort(*m_port, m_settingsStore); });
+        [this] { m_settingsProblem = storeSettingsAndOpenPort(*m_port, m_settingsStore).problem; });
 }
 
 CommEventResult LineSession::receiveEvent()

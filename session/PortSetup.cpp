@@ -44,7 +44,7 @@ std::optional<qint32> storedRate(const QVariant &baud)
 
 } // namespace
 
-QString loadPortSettings(CommControl &com, PortSettingsStore &store)
+Outcome<void> loadPortSettings(CommControl &com, PortSettingsStore &store)
 {
     const PortSettingsStore::Values stored = store.read();
     if (stored.keyExists) {
@@ -55,18 +55,18 @@ QString loadPortSettings(CommControl &com, PortSettingsStore &store)
     return storeSettingsAndOpenPort(com, store);
 }
 
-QString storeSettingsAndOpenPort(CommControl &com, PortSettingsStore &store)
+Outcome<void> storeSettingsAndOpenPort(CommControl &com, PortSettingsStore &store)
 {
     // The registry practically never refuses this write, but a settings file can; the operator
     // still needs the port.
-    QString notStored;
+    Outcome<void> stored;
     try {
         store.write(com.CommPort(), QString::number(com.lineSettings().baudRate));
     } catch (const Error &e) {
-        notStored = e.message();
+        stored = Outcome<void>::failed(e.message());
     }
     com.setPortOpen(true);
-    return notStored;
+    return stored;
 }
 
 PortChoiceRefusal applyPortChoice(CommControl &com, int port, const QString &rateText)

@@ -11,12 +11,12 @@ namespace ostra {
 // The stored port and rate go to the control; unreadable or rejected values fall back silently to
 // port 1 and 9600 baud; a store without the key leaves the control as it is. Then
 // storeSettingsAndOpenPort(), whose result it returns.
-QString loadPortSettings(CommControl &com, PortSettingsStore &store);
+Outcome<void> loadPortSettings(CommControl &com, PortSettingsStore &store);
 
 // Stores the control's port and rate, then opens the port; a failure to open passes on. A store
 // that cannot be written does not keep the port closed: the port opens all the same, and the
-// reason the choice will not be remembered is returned (empty when it was stored).
-QString storeSettingsAndOpenPort(CommControl &com, PortSettingsStore &store);
+// outcome's problem is why the choice will not be remembered.
+Outcome<void> storeSettingsAndOpenPort(CommControl &com, PortSettingsStore &store);
 
 // What became of the operator's choice on "Set Port": why a part of it was not taken.
 struct PortChoiceRefusal

@@ -453,11 +453,11 @@ int runTicket(RecordArchive &archive, const QStringList &arguments)
         say(archive.problem());
         return kArchiveFailed;
     }
-    const QString problem =
+    const Outcome<void> written =
         ticketPdf(*entry, *printed > 0,
                   parser.isSet(roll) ? TicketPaper::Roll80mm : TicketPaper::A6, parser.value(pdf));
-    if (!problem.isEmpty() || !archive.notePrinted(id)) {
-        say(problem.isEmpty() ? archive.problem() : problem);
+    if (!written || !archive.notePrinted(id)) {
+        say(written ? archive.problem() : written.problem);
         return kArchiveFailed;
     }
     return kDone;
@@ -486,9 +486,9 @@ int runDayReport(RecordArchive &archive, const QStringList &arguments)
     if (!openArchive(archive)) {
         return kArchiveFailed;
     }
-    const QString problem = dayReportPdf(archive, *filter, parser.value(pdf));
-    if (!problem.isEmpty()) {
-        say(problem);
+    const Outcome<void> written = dayReportPdf(archive, *filter, parser.value(pdf));
+    if (!written) {
+        say(written.problem);
         return kArchiveFailed;
     }
     return kDone;
