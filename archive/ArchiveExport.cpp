@@ -53,6 +53,15 @@ public:
     void write(const QByteArray &bytes)
     {
         m_buffer += bytes;
+        wrote();
+    }
+    // For a line made in place: the buffer to append to, then wrote().
+    QByteArray &buffer()
+    {
+        return m_buffer;
+    }
+    void wrote()
+    {
         if (m_buffer.size() >= (1 << 20)) {
             flushBuffer();
         }
@@ -130,14 +139,14 @@ QByteArray datesText(qint64 blockDate)
 
 // A record for its CSV line, as one value that SQLite makes (reading each value through Qt costs
 // more than writing the whole line): "id,block date,received (-1: imported),source id," and then
-// the line's columns from the first reading to the identifier with the commas around them.
+// the line's columns from the first reading to the identifier with the commas between them (the
+// identifier last, as it is: it is quoted here when it must be).
 constexpr char kCsvRow[] =
-    "CAST(printf('%d,%d,%d,%d,,%d,%s,%d,%s,%d,%d,%d,', id, block_date, ifnull(received_at, -1), "
+    "CAST(printf('%d,%d,%d,%d,,%d,%s,%d,%s,%d,%d,%d,%s', id, block_date, ifnull(received_at, -1), "
     "source_id, first_reading, first_time, second_reading, second_time, difference, code_a, "
-    "code_b) || "
-    "CASE WHEN instr(identifier, ',') OR instr(identifier, '\"') OR instr(identifier, char(13)) "
-    "OR instr(identifier, char(10)) THEN '\"' || replace(identifier, '\"', '\"\"') || '\"' "
-    "ELSE identifier END || ',' AS BLOB)";
+    "code_b, identifier) AS BLOB)";
+// Commas before the identifier: the four numbers', the empty column's, seven columns'.
+constexpr int kCommasBeforeIdentifier = 12;
 
 template <typename Line>
 ExportOutcome exportEach(RecordArchive &archive, const ArchiveFilter &filter, const QString &target,
@@ -167,13 +176,19 @@ ExportOutcome exportEach(RecordArchive &archive, const ArchiveFilter &filter, co
     return outcome;
 }
 
+// RFC 4180 quotes a field that holds a comma, a quote or a line break.
+bool needsQuotes(QByteArrayView field)
+{
+    return field.contains(',') || field.contains('"') || field.contains('\r') ||
+           field.contains('\n');
+}
+
 } // namespace
 
 QByteArray csvField(const QString &value)
 {
     QByteArray bytes = value.toUtf8();
-    if (bytes.contains(',') || bytes.contains('"') || bytes.contains('\r') ||
-        bytes.contains('\n')) {
+    if (needsQuotes(bytes)) {
         bytes.replace("\"", "\"\"");
         bytes = '"' + bytes + '"';
     }
@@ -201,8 +216,8 @@ ExportOutcome exportCsv(RecordArchive &archive, const ArchiveFilter &filter, con
         sourceFields.insert(source.key(), csvField(source.value()) + "\r\n");
     }
     out.write(QByteArray("\xEF\xBB\xBF") + kCsvHeader + "\r\n");
-    // Built in one buffer: a million lines make every copy count.
-    QByteArray line;
+    // Each line is made in the output's buffer: a million lines make every copy count.
+    out.buffer().reserve((1 << 20) + 4096);
     const bool read =
         archive.forEachRow(filter, QLatin1String(kCsvRow), [&](const ArchiveRow &row) {
             ++outcome.records;
@@ -219,15 +234,25 @@ ExportOutcome exportCsv(RecordArchive &archive, const ArchiveFilter &filter, con
                 number = negative ? -number : number;
                 ++at;
             }
-            line.clear();
-            line.append(made.constData(), made.indexOf(',')); // the id as SQLite wrote it
-            line.append(',');
+            qsizetype identifier = at;
+            for (int comma = 4; comma < kCommasBeforeIdentifier; ++comma) {
+                identifier = made.indexOf(',', identifier) + 1;
+            }
+            QByteArray &line = out.buffer();
+            line.append(made.constData(), made.indexOf(',') + 1); // the id as SQLite wrote it
             line.append(datesText(numbers[1]));
-            line.append(made.constData() + at, made.size() - at);
+            line.append(made.constData() + at, identifier - at);
+            const QByteArrayView written(made.constData() + identifier, made.size() - identifier);
+            if (needsQuotes(written)) {
+                line.append(csvField(QString::fromUtf8(written)));
+            } else {
+                line.append(written);
+            }
+            line.append(',');
             line.append(receivedAtText(numbers[2]));
             line.append(',');
             line.append(sourceFields.value(numbers[3], QByteArrayLiteral("\r\n")));
-            out.write(line);
+            out.wrote();
             if (progress && outcome.records % 10000 == 0) {
                 progress(outcome.records);
             }
