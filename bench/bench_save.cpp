@@ -16,6 +16,7 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <QTemporaryDir>
+#include <QTextBlock>
 
 #include <algorithm>
 #include <cstdio>
@@ -36,9 +37,16 @@ long residentKiB()
 // The first way: the whole text, converted by the codec, checked by converting it back.
 void saveAsBefore(const QTextDocument &document, const QString &path)
 {
-    // The whole text as the first way had it: lines joined by CR LF, without the view's marks.
-    const QString text = ostra::ReportLog::withoutMarks(document.toRawText())
-                             .replace(QChar::ParagraphSeparator, QStringLiteral("\r\n"));
+    // The whole text as the first way made it: line by line, without the view's marks, joined
+    // by CR LF.
+    QString text;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        if (block != document.begin()) {
+            text += QStringLiteral("\r\n");
+        }
+        text += ostra::ReportLog::withoutMarks(block.text())
+                    .replace(QChar::LineSeparator, QStringLiteral("\r\n"));
+    }
     QStringEncoder encoder("windows-1256");
     const QByteArray bytes = encoder.encode(text);
     QStringDecoder decoder("windows-1256");
