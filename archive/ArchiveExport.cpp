@@ -148,6 +148,20 @@ constexpr char kCsvRow[] =
 // Commas before the identifier: the four numbers', the empty column's, seven columns'.
 constexpr int kCommasBeforeIdentifier = 12;
 
+QString unreadable(RecordArchive &archive)
+{
+    return QCoreApplication::translate("ArchiveExport", "cannot read the archive: %1")
+        .arg(archive.problem());
+}
+
+// An export that has gone through the archive: done when the output takes the last bytes; an
+// archive that could not be read leaves no file behind.
+ExportOutcome finished(ExportOutcome outcome, bool read, RecordArchive &archive, Output &out)
+{
+    outcome.problem = read ? out.finish() : unreadable(archive);
+    return outcome;
+}
+
 template <typename Line>
 ExportOutcome exportEach(RecordArchive &archive, const ArchiveFilter &filter, const QString &target,
                          const QByteArray &start, const ExportProgress &progress, Line line)
@@ -166,14 +180,7 @@ ExportOutcome exportEach(RecordArchive &archive, const ArchiveFilter &filter, co
             progress(outcome.records);
         }
     });
-    if (!read) {
-        outcome.problem =
-            QCoreApplication::translate("ArchiveExport", "cannot read the archive: %1")
-                .arg(archive.problem());
-        return outcome;
-    }
-    outcome.problem = out.finish();
-    return outcome;
+    return finished(outcome, read, archive, out);
 }
 
 // RFC 4180 quotes a field that holds a comma, a quote or a line break.
@@ -206,9 +213,7 @@ ExportOutcome exportCsv(RecordArchive &archive, const ArchiveFilter &filter, con
     }
     const std::optional<QHash<qint64, QString>> sources = archive.sourceNames();
     if (!sources) {
-        outcome.problem =
-            QCoreApplication::translate("ArchiveExport", "cannot read the archive: %1")
-                .arg(archive.problem());
+        outcome.problem = unreadable(archive);
         return outcome;
     }
     QHash<qint64, QByteArray> sourceFields;
@@ -257,14 +262,7 @@ ExportOutcome exportCsv(RecordArchive &archive, const ArchiveFilter &filter, con
                 progress(outcome.records);
             }
         });
-    if (!read) {
-        outcome.problem =
-            QCoreApplication::translate("ArchiveExport", "cannot read the archive: %1")
-                .arg(archive.problem());
-        return outcome;
-    }
-    outcome.problem = out.finish();
-    return outcome;
+    return finished(outcome, read, archive, out);
 }
 
 ExportOutcome exportReport(RecordArchive &archive, const ArchiveFilter &filter,
@@ -281,9 +279,7 @@ ExportOutcome exportTotals(RecordArchive &archive, TotalsBy by, const ArchiveFil
     ExportOutcome outcome;
     const std::optional<std::vector<ArchiveTotals>> rows = archive.totals(by, filter);
     if (!rows) {
-        outcome.problem =
-            QCoreApplication::translate("ArchiveExport", "cannot read the archive: %1")
-                .arg(archive.problem());
+        outcome.problem = unreadable(archive);
         return outcome;
     }
     const char *group = by == TotalsBy::Day          ? "day"
