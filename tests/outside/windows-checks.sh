@@ -172,6 +172,9 @@ if start_window; then
 
     # The archive window, opened with Ctrl+F, over every block date: the records just received.
     xdotool mousemove --window "$window" 200 200 click 1
+    # Wine may make the window's X window anew when it becomes active: look it up again.
+    sleep 0.3
+    window="$(windows_named '^Ostra12 Database$' | head -n 1)"
     xdotool key --window "$window" ctrl+f
     archive_window=""
     for _ in $(seq 100); do archive_window="$(windows_named '^Ostra12 Archive$' | head -n 1)"; [ -n "$archive_window" ] && break; sleep 0.1; done
