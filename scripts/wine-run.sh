@@ -15,6 +15,13 @@ tst_*)
     results="$(mktemp --suffix=.txt)"
     "$wine" "$program" "$@" -o "$(winepath -w "$results" 2>/dev/null)",txt >/dev/null 2>&1
     status=$?
+    if [ "$status" -ne 0 ] && [ ! -s "$results" ]; then
+        # Not one line of results: Wine did not start the program (seen once in CI, right after
+        # the prefix was made). A test that ran is never run again.
+        echo "wine-run: $program gave no results (status $status); starting it once more"
+        "$wine" "$program" "$@" -o "$(winepath -w "$results" 2>/dev/null)",txt >/dev/null 2>&1
+        status=$?
+    fi
     cat "$results"
     rm -f "$results"
     exit "$status"
