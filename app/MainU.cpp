@@ -572,13 +572,12 @@ void TForm1::DecodeBlock()
     if (outcome.verdict == ostra::BlockVerdict::Decoded) {
         m_receivedNews = tr("last transfer: %1 bytes decoded")
                              .arg(ostra::digitsForPeople(QString::number(outcome.length)));
-        m_recordsWaiting = true;
     } else {
         m_receivedNews = tr("last transfer rejected: %1")
                              .arg(ostra::verdictForPeople(outcome.verdict, outcome.length));
     }
-    if (!m_recordsWaiting) {
-        m_transferStatus->showText(m_receivedNews);
+    if (!m_session->recordsWaiting()) {
+        m_transferStatus->showText(m_receivedNews); // no lines to wait for
     }
 }
 
@@ -588,7 +587,6 @@ void TForm1::keepReceived(const ostra::ReceivedRecords &received)
     // show in the view; the archive first: a record it holds was received, whatever became of
     // the report.
     m_keptLines.clear();
-    m_recordsWaiting = false;
     std::vector<ostra::ArchiveEntry> entries;
     entries.reserve(received.records.size());
     for (const ostra::Record &record : received.records) {

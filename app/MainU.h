@@ -149,6 +149,5 @@ private:
     QByteArray m_unjournalled;            // lines shown whose journal write failed, in order
     std::vector<std::string> m_keptLines; // journalled, numbered lines of the read, to show
     std::optional<int> m_alreadyArchived; // of the read's records, how many were archived before
-    bool m_recordsWaiting = false;        // decoded in this read; the news waits for them
     QString m_receivedNews;               // what became of the last transfer
 };

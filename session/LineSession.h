@@ -98,6 +98,8 @@ public:
     TransferOutcome decodeEndedBlock();
     // Delivers what waits now, without waiting for the end of the read (a listener that stops).
     void deliverReceived();
+    // Records decoded in this read wait to be delivered.
+    bool recordsWaiting() const { return !m_received.empty(); }
 
     using Keeper = std::function<void(const ReceivedRecords &)>;
     // Called with each read's records before recordsReceived is emitted.

@@ -15,6 +15,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QHelpEvent>
 #include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -301,6 +302,23 @@ private slots:
         t.rig.send(2, kTransfer);
         QTRY_COMPARE(ReportLog::withoutMarks(form.Memo1->toPlainText()),
                      "00001 " + kExampleLine + "\n");
+    }
+
+    // What is behind the port is read from the system when the status line's tooltip is asked
+    // for (not at start-up): the status, then the link and the device it leads to.
+    void portStatusToolTip()
+    {
+        WindowTest t;
+        TForm1 &form = t.open();
+        QVERIFY(form.Com->PortOpen());
+        StatusLabel *status = form.portStatus();
+        QHelpEvent help(QEvent::ToolTip, QPoint(1, 1), status->mapToGlobal(QPoint(1, 1)));
+        QCoreApplication::sendEvent(status, &help);
+        const QString tip = status->toolTip();
+        QVERIFY2(tip.startsWith(status->text() + QLatin1Char('\n')), qPrintable(tip));
+        QVERIFY2(tip.contains(portLinkPath(1) + QStringLiteral(" → ") +
+                              QString::fromStdString(t.rig.lines.at(1)->serialPath())),
+                 qPrintable(tip));
     }
 
     // The operator may not write the settings folder: the port opens all the same, and the
