@@ -41,10 +41,13 @@ QString todayInPersian()
 
 QString receivedText(const ostra::ArchiveEntry &entry)
 {
-    return entry.receivedAtMs < 0 ? QString()
-                                  : QDateTime::fromMSecsSinceEpoch(entry.receivedAtMs)
-                                        .toLocalTime()
-                                        .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    if (entry.receivedAtMs < 0) {
+        return QString();
+    }
+    const QDateTime moment = QDateTime::fromMSecsSinceEpoch(entry.receivedAtMs).toLocalTime();
+    // In Persian the Persian calendar, as everywhere the interface shows a date.
+    return ostra::persianInterface() ? ostra::momentForPeople(moment)
+                                     : moment.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
 
 } // namespace

@@ -98,6 +98,11 @@ private slots:
                  QStringLiteral("۱۳۹۱/۰۵/۱۲"));
         QCOMPARE(model->index(0, ArchiveTableModel::FirstTime).data().toString(),
                  QStringLiteral("۰۸:۱۵"));
+        // When it came, in the Persian calendar (this century's years begin with 14).
+        const QString received = model->index(0, ArchiveTableModel::Received).data().toString();
+        QVERIFY2(received.startsWith(QStringLiteral("۱۴")) &&
+                     !received.contains(QRegularExpression("[0-9]")),
+                 qPrintable(received));
     }
 
     // The reasons the serial and file layers give are Persian too: a port with no device.
