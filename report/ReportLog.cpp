@@ -17,8 +17,6 @@
 
 namespace ostra {
 
-ReportLog::ReportLog(QTextDocument *document) : m_document(document) {}
-
 namespace {
 
 constexpr QChar kIsolateStart(0x2066); // LEFT-TO-RIGHT ISOLATE
@@ -52,6 +50,38 @@ std::optional<qsizetype> appendWithoutMarks(QStringView line, QByteArray &out)
 
 } // namespace
 
+// While the log changes the document itself, the change is not the operator's: the kept bytes
+// follow it there.
+class ReportLog::Changing
+{
+public:
+    explicit Changing(const ReportLog &log) : m_log(const_cast<ReportLog &>(log))
+    {
+        m_log.m_changing = true;
+    }
+    ~Changing() { m_log.m_changing = false; }
+    Changing(const Changing &) = delete;
+    Changing &operator=(const Changing &) = delete;
+
+private:
+    ReportLog &m_log;
+};
+
+ReportLog::ReportLog(QTextDocument *document) : m_document(document)
+{
+    m_edits = QObject::connect(m_document, &QTextDocument::contentsChanged, m_document, [this] {
+        if (!m_changing) {
+            m_bytesKnown = false;
+            m_bytes = QByteArray(); // made again when they are next needed
+        }
+    });
+}
+
+ReportLog::~ReportLog()
+{
+    QObject::disconnect(m_edits);
+}
+
 QString ReportLog::shownLine(QString line)
 {
     // "…012 12ب345": after the Arabic letter the bidirectional algorithm would show the three
@@ -83,10 +113,37 @@ std::int64_t ReportLog::lineCount() const
 
 void ReportLog::appendLine(std::string_view line)
 {
-    appendText(shownLine(fromWindows1256(line)));
+    keepBytesBeforeReceived();
+    keepReceivedLine(line);
+    const Changing changing(*this);
+    insertShownLine(shownLine(fromWindows1256(line)));
 }
 
-void ReportLog::appendText(const QString &line)
+void ReportLog::keepBytesBeforeReceived()
+{
+    if (!m_bytesKnown) {
+        keepBytesOfDocument(); // before the document has the new lines
+    }
+    // After typed text that ends in a soft line break, received lines still start a paragraph of
+    // their own: the file has an empty line between.
+    const int last = m_document->characterCount() - 2; // before the end's own separator
+    if (m_bytesKnown && last >= 0 && m_document->characterAt(last) == QChar::LineSeparator) {
+        m_bytes.append(kLineEnd, kLineEndSize);
+    }
+}
+
+void ReportLog::keepReceivedLine(std::string_view line)
+{
+    // A line break inside a line would split it in the document and not in the bytes.
+    if (!m_bytesKnown || line.find_first_of("\r\n") != std::string_view::npos) {
+        m_bytesKnown = false;
+        m_bytes = QByteArray();
+        return;
+    }
+    m_bytes.append(line.data(), qsizetype(line.size())).append(kLineEnd, kLineEndSize);
+}
+
+void ReportLog::insertShownLine(const QString &line)
 {
     QTextCursor cursor(m_document);
     cursor.movePosition(QTextCursor::End);
@@ -115,7 +172,8 @@ void ReportLog::appendLines(const std::vector<std::string> &lines)
         size += qsizetype(line.size()) + 1;
     }
     text.reserve(size);
-    // As appendText() does line by line: after a final line break each line brings its own;
+    keepBytesBeforeReceived();
+    // As appendLine() does line by line: after a final line break each line brings its own;
     // after text typed without one, the break comes first.
     const bool afterBreak = m_document->lastBlock().length() <= 1;
     for (const std::string &line : lines) {
@@ -123,10 +181,12 @@ void ReportLog::appendLines(const std::vector<std::string> &lines)
             text += QChar::ParagraphSeparator;
         }
         text += shownLine(fromWindows1256(line));
+        keepReceivedLine(line);
     }
     if (afterBreak) {
         text += QChar::ParagraphSeparator;
     }
+    const Changing changing(*this);
     QTextCursor cursor(m_document);
     cursor.movePosition(QTextCursor::End);
     cursor.insertText(text);
@@ -182,7 +242,7 @@ void ReportLog::removeFirstLines(std::int64_t count)
             continue; // typed text, not a received line in its place
         }
         QTextCursor number(block);
-        number.movePosition(QTextCursor::Right, QTextCursor::KeepAnchor, int(digits));
+        number.movePosition(QTextCursor::NextCharacter, QTextCursor::KeepAnchor, int(digits));
         number.insertText(QStringLiteral("%1").arg(position, 5, 10, QLatin1Char('0')));
     }
     cursor.endEditBlock();
@@ -192,8 +252,14 @@ void ReportLog::removeFirstLines(std::int64_t count)
 
 void ReportLog::clear()
 {
-    m_document->setPlainText(QString());
+    {
+        const Changing changing(*this);
+        m_document->setPlainText(QString());
+    }
     m_document->setModified(false);
+    m_bytes = QByteArray();
+    m_bytesKnown = true;
+    m_bytesExact = true;
 }
 
 void releaseFreedMemory()
@@ -234,6 +300,33 @@ QByteArray ReportLog::toWindows1256() const
 }
 
 std::function<bool(QByteArray &piece)> ReportLog::windows1256Pieces() const
+{
+    if (!m_bytesKnown || !m_bytesExact) {
+        return piecesOfDocument(); // a character with no byte is named as the pieces are made
+    }
+    // The kept bytes end every line in CR LF; a file separates lines by CR LF, so a last line
+    // without a break (typed, or cut when the power went) has none.
+    const int last = m_document->characterCount() - 2; // before the end's own separator
+    const QChar lastCharacter = last >= 0 ? m_document->characterAt(last) : QChar();
+    const bool endsInBreak = last < 0 || lastCharacter == QChar::ParagraphSeparator ||
+                             lastCharacter == QChar::LineSeparator;
+    const QByteArray bytes = m_bytes; // shared: lines that come meanwhile do not change the save
+    const qsizetype size = endsInBreak ? bytes.size() : bytes.size() - kLineEndSize;
+    auto at = std::make_shared<qsizetype>(0);
+    return [bytes, size, at](QByteArray &piece) {
+        constexpr qsizetype kPiece = 1 << 20;
+        if (*at >= size) {
+            piece.clear();
+            return false;
+        }
+        const qsizetype length = std::min(kPiece, size - *at);
+        piece = QByteArray::fromRawData(bytes.constData() + *at, length);
+        *at += length;
+        return true;
+    };
+}
+
+std::function<bool(QByteArray &piece)> ReportLog::piecesOfDocument() const
 {
     // The document's own text a stretch at a time (a selection copies just that stretch, with
     // U+2029 between lines), which is as quick as one copy of it all and holds far less.
@@ -285,27 +378,42 @@ std::function<bool(QByteArray &piece)> ReportLog::windows1256Pieces() const
 
 QByteArray ReportLog::toJournal() const
 {
+    if (!m_bytesKnown) {
+        keepBytesOfDocument();
+    }
+    return m_bytes;
+}
+
+void ReportLog::keepBytesOfDocument() const
+{
     const QString raw = m_document->toRawText();
     QByteArray bytes;
     bytes.reserve(raw.size() + m_document->blockCount() + 2);
-    const std::int64_t lines = lineCount();
-    std::int64_t line = 0;
+    bool exact = true;
     const QChar *const begin = raw.constData();
     const QChar *const end = begin + raw.size();
-    for (const QChar *piece = begin; piece < end && line < lines; ++line) {
+    // Every piece between line breaks is a line, a soft break typed in the view included, but
+    // for the empty one after a final break.
+    for (const QChar *piece = begin; piece < end;) {
         const QChar *lineEnd = std::find_if(piece, end, [](QChar c) {
             return c == QChar::ParagraphSeparator || c == QChar::LineSeparator;
         });
         QStringView text(piece, lineEnd - piece);
         while (const std::optional<qsizetype> bad = appendWithoutMarks(text, bytes)) {
             bytes.append('?');
+            exact = false;
             const qsizetype skip = text[*bad].isHighSurrogate() && *bad + 1 < text.size() ? 2 : 1;
             text = text.mid(*bad + skip);
         }
         bytes.append(kLineEnd, kLineEndSize);
+        if (lineEnd == end) {
+            break;
+        }
         piece = lineEnd + 1;
     }
-    return bytes;
+    m_bytes = std::move(bytes);
+    m_bytesKnown = true;
+    m_bytesExact = exact;
 }
 
 } // namespace ostra

@@ -64,7 +64,6 @@ QMap<char16_t, uchar> bestFitTable()
 }
 
 #ifndef Q_OS_WIN
-// Fills the file system that holds `folder` until only `kibibytes` remain free.
 // A report of `lines` decoded lines.
 QString reportOfLines(int lines)
 {
@@ -75,6 +74,7 @@ QString reportOfLines(int lines)
     return text;
 }
 
+// Fills the file system that holds `folder` until only `kibibytes` remain free.
 bool leaveFree(const QString &folder, qint64 kibibytes)
 {
     struct statvfs fs
@@ -345,6 +345,104 @@ private slots:
             QVERIFY2(error.contains("line 60001"), qPrintable(error));
             QCOMPARE(readAll(path), QByteArray("old report"));
         }
+    }
+
+    // A save writes the received lines' bytes as they were kept, not the document converted
+    // back: whatever the operator did in between, the file must be the document's text, exactly
+    // as converting the document gives it, and the journal its lines.
+    void savedBytesFollowTheOperator_data()
+    {
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<QString>("refusal"); // what the save says, when it must refuse
+        QTest::newRow("received lines only") << QStringList{"receive", "receive"} << "";
+        QTest::newRow("every byte but CR and LF in a received line")
+            << QStringList{"receive", "every byte", "receive"} << "";
+        QTest::newRow("a received line holding a line break")
+            << QStringList{"receive", "line with CR", "receive"} << "";
+        QTest::newRow("typed at the end without a break")
+            << QStringList{"receive", "type:a note"} << "";
+        QTest::newRow("typed at the end, then received")
+            << QStringList{"receive", "type:a note", "receive"} << "";
+        QTest::newRow("typed at the start, then received")
+            << QStringList{"receive", "type at start:top\n", "receive"} << "";
+        QTest::newRow("typed and undone, then received")
+            << QStringList{"receive", "type at start:gone ", "undo", "receive"} << "";
+        QTest::newRow("a soft line break typed at the end")
+            << QStringList{"receive", "type:one\u2028two"} << "";
+        QTest::newRow("a soft line break typed, journal copied, received")
+            << QStringList{"receive", "type:one\u2028", "journal", "receive"} << "";
+        QTest::newRow("a character with no byte typed, then received")
+            << QStringList{"receive", "type at start:中\n", "journal", "receive"} << "line 1";
+        QTest::newRow("cleared, then received")
+            << QStringList{"receive", "type:x", "clear", "receive"} << "";
+        QTest::newRow("restored with a cut last line, then received")
+            << QStringList{"restore", "receive"} << "";
+        QTest::newRow("first lines taken away, then received")
+            << QStringList{"receive", "receive", "remove first", "receive"} << "";
+    }
+    void savedBytesFollowTheOperator()
+    {
+        QFETCH(QStringList, steps);
+        QFETCH(QString, refusal);
+        QTextDocument document;
+        ReportLog log(&document);
+        int number = 1;
+        for (const QString &step : steps) {
+            const QString typed = step.section(QLatin1Char(':'), 1);
+            QTextCursor cursor(&document);
+            if (step == "receive") {
+                log.appendLines({exampleLineBytes(number).toStdString(),
+                                 exampleLineBytes(number + 1).toStdString()});
+                number += 2;
+            } else if (step == "every byte") {
+                std::string line;
+                for (int byte = 0; byte < 256; ++byte) {
+                    if (byte != '\r' && byte != '\n') {
+                        line += char(byte);
+                    }
+                }
+                log.appendLine(line);
+            } else if (step == "line with CR") {
+                log.appendLine("half\rline");
+            } else if (step.startsWith("type:")) {
+                cursor.movePosition(QTextCursor::End);
+                cursor.insertText(typed);
+            } else if (step.startsWith("type at start:")) {
+                cursor.insertText(typed);
+            } else if (step == "undo") {
+                document.undo();
+            } else if (step == "journal") {
+                log.toJournal();
+            } else if (step == "clear") {
+                log.clear();
+            } else if (step == "restore") {
+                log.restore(exampleLineBytes(7) + "\r\n00008 1391/05/1");
+            } else if (step == "remove first") {
+                log.removeFirstLines(3);
+            } else {
+                QFAIL(qPrintable("no such step: " + step));
+            }
+        }
+
+        QTemporaryDir dir;
+        const QString path = dir.filePath("report.txt");
+        QString error;
+        try {
+            saveReportFile(log.windows1256Pieces(), path);
+        } catch (const Error &e) {
+            error = e.message();
+        }
+        if (!refusal.isEmpty()) {
+            QVERIFY2(error.contains(refusal), qPrintable(error));
+            QVERIFY(!QFile::exists(path));
+            return;
+        }
+        QCOMPARE(error, QString());
+        const QByteArray converted = log.toWindows1256(); // the document, converted afresh
+        QCOMPARE(readAll(path), converted);
+        // The journal: the same lines, each ending in CR LF, a soft break ending one too.
+        const bool endsInBreak = converted.isEmpty() || converted.endsWith("\r\n");
+        QCOMPARE(log.toJournal(), endsInBreak ? converted : converted + "\r\n");
     }
 
     void emptyReportGivesEmptyFile()
