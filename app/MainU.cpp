@@ -613,11 +613,8 @@ void TForm1::showReceived()
     if (m_keptLines.empty()) {
         return;
     }
-    // Keep the newest line in sight when the operator was watching the end of the report.
-    QScrollBar *scroll = Memo1->verticalScrollBar();
-    const bool atEnd = scroll->value() == scroll->maximum();
     m_changingReport = true;
-    m_reportLog.appendLines(m_keptLines);
+    Memo1->appendAtEnd([this] { m_reportLog.appendLines(m_keptLines); });
     m_changingReport = false;
     m_keptLines.clear();
 
@@ -627,9 +624,6 @@ void TForm1::showReceived()
             tr("; %n of its records already archived", nullptr, *m_alreadyArchived));
     }
     m_transferStatus->showText(text);
-    if (atEnd) {
-        scroll->setValue(scroll->maximum());
-    }
 }
 
 void TForm1::openArchive()

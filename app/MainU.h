@@ -15,6 +15,7 @@
 #include "RecordArchive.h"
 #include "ReportJournal.h"
 #include "ReportLog.h"
+#include "ReportView.h"
 
 #include <QMainWindow>
 #include <QString>
@@ -25,7 +26,6 @@
 class ArchiveWindow;
 class QComboBox;
 class QFileDialog;
-class QPlainTextEdit;
 class QPushButton;
 class QTimer;
 class StatusLabel;
@@ -46,7 +46,7 @@ public:
 
     // The window's components. The save dialog is made when it is first needed.
     ostra::CommControl *Com = nullptr;
-    QPlainTextEdit *Memo1 = nullptr;
+    ReportView *Memo1 = nullptr;
     QPushButton *btnSave = nullptr;
     QFileDialog *SaveDialog = nullptr;
     QComboBox *cboCom = nullptr;

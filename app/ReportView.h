@@ -5,12 +5,24 @@
 
 #include <QPlainTextEdit>
 
+#include <functional>
+
 class ReportView : public QPlainTextEdit
 {
     Q_OBJECT
 
 public:
     using QPlainTextEdit::QPlainTextEdit;
+
+    // Runs `append`, which adds lines at the end of the document, and repaints only what it
+    // changed, keeping the newest line in sight when the end of the report was in sight.
+    void appendAtEnd(const std::function<void()> &append);
+
+    // Where `block` is in the view, in the viewport's coordinates.
+    QRectF blockGeometry(const QTextBlock &block) const
+    {
+        return blockBoundingGeometry(block).translated(contentOffset());
+    }
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;

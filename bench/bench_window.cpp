@@ -4,7 +4,7 @@
 //    (5,236 lines a second of 15-record transfers);
 //  - at a 38400-baud pace: this process's CPU time per transfer, beside the transfer's 69 ms.
 // The journal's and the archive's costs are part of both, and depend on the disk.
-// usage: bench_window [TRANSFERS]   (default 2000 for the fast run)
+// usage: bench_window [TRANSFERS [PACED]]   (defaults: 2000 for the fast run, 40 paced)
 
 #include "CpuTime.h"
 #include "MainU.h"
@@ -77,7 +77,7 @@ int main(int argc, char **argv)
     }
 
     // At the pace of a 38400-baud line: each 264-byte transfer takes 68.75 ms.
-    constexpr int kPaced = 40;
+    const int kPaced = argc > 2 ? std::atoi(argv[2]) : 40;
     const qint64 before = form.reportLog().lineCount();
     const double cpu = cpuMs();
     std::thread pacer([&] {

@@ -21,10 +21,13 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextLayout>
+#include <QWindow>
 #include <sys/stat.h>
 
 #include <map>
@@ -500,6 +503,79 @@ private slots:
             "1 block rejected (1 not a whole number of 16-byte slots)"));
         QCOMPARE(form.Memo1->document()->blockCount(), 3);
         QVERIFY(t.answerer.boxes.isEmpty());
+    }
+
+    // What the window shows after received lines is what a full repaint of the view shows: the
+    // view scrolls the lines it had as pixels and paints only the changed ones, so a line left
+    // unpainted or a stale one would differ. The screen's copy is the window's backing store.
+    void viewShowsReceivedLines_data()
+    {
+        QTest::addColumn<int>("before");    // transfers received before the ones checked
+        QTest::addColumn<bool>("scrolled"); // the operator scrolled to the top before them
+        QTest::addColumn<QString>("typed"); // typed at the end of the report before them
+        QTest::newRow("report shorter than the view") << 0 << false << QString();
+        QTest::newRow("lines reach past the view's bottom") << 20 << false << QString();
+        QTest::newRow("watching the end of a long report") << 60 << false << QString();
+        QTest::newRow("scrolled up in a long report") << 60 << true << QString();
+        QTest::newRow("typed text without a final break") << 3 << false << "note";
+        QTest::newRow("typed text, then the end of a long report") << 60 << false << "note\n";
+    }
+
+    void viewShowsReceivedLines()
+    {
+        QFETCH(int, before);
+        QFETCH(bool, scrolled);
+        QFETCH(QString, typed);
+        WindowTest t;
+        TForm1 &form = t.open();
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        form.btnSave->setFocus(); // no blinking text cursor in either picture
+        const auto shownMatchesRepaint = [&] {
+            QWidget *viewport = form.Memo1->viewport();
+            const QPoint at = viewport->mapTo(&form, QPoint(0, 0));
+            const QImage shown = form.windowHandle()
+                                     ->screen()
+                                     ->grabWindow(form.winId(), at.x(), at.y(), viewport->width(),
+                                                  viewport->height())
+                                     .toImage()
+                                     .convertToFormat(QImage::Format_RGB32);
+            return shown == viewport->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        };
+        t.rig.send(1, kTransfer.repeated(before));
+        QTRY_COMPARE(form.reportLog().lineCount(), before);
+        if (!typed.isEmpty()) { // typed as the operator types, which keeps the cursor in sight
+            form.Memo1->setFocus();
+            form.Memo1->moveCursor(QTextCursor::End);
+            QTest::keyClicks(form.Memo1, typed.trimmed());
+            if (typed.endsWith(QLatin1Char('\n'))) {
+                QTest::keyClick(form.Memo1, Qt::Key_Return);
+            }
+            form.btnSave->setFocus();
+        }
+        if (scrolled) {
+            form.Memo1->verticalScrollBar()->setValue(0);
+        }
+        QTRY_VERIFY(shownMatchesRepaint());
+        qint64 lines = form.reportLog().lineCount();
+        for (const int transfers : {1, 3, 15}) {
+            t.rig.send(1, kTransfer.repeated(transfers));
+            QTRY_COMPARE(form.reportLog().lineCount(), lines + transfers);
+            QTRY_VERIFY2(shownMatchesRepaint(),
+                         qPrintable(QStringLiteral("after %1 more transfers").arg(transfers)));
+            // The newest line is in sight, unless the operator had scrolled away from the end.
+            QScrollBar *scroll = form.Memo1->verticalScrollBar();
+            QCOMPARE(scroll->value(), scrolled ? 0 : scroll->maximum());
+            QTextBlock newest = form.Memo1->document()->lastBlock();
+            if (newest.text().isEmpty()) {
+                newest = newest.previous(); // the report ends in a line break
+            }
+            QVERIFY(newest.text().startsWith(
+                QStringLiteral("%1 ").arg(form.reportLog().lineCount(), 5, 10, QLatin1Char('0'))));
+            const QRectF place = form.Memo1->blockGeometry(newest);
+            QCOMPARE(place.bottom() <= form.Memo1->viewport()->height(), !scrolled);
+            lines = form.reportLog().lineCount();
+        }
     }
 
     // The report is plain lines: a soft line break typed or pasted is an ordinary one, so the
