@@ -2,6 +2,11 @@
 // transfers, each line numbered from the view's line count, in a shown view (offscreen by
 // default) with the event loop turning as it would between transfers.
 //
+// Then a 15-record transfer's lines shown and painted at the end of a long report, as the window
+// shows them (ReportView::appendAtEnd), beside QPlainTextEdit's own way (one edit, then the view
+// scrolled to the end), in turns of 20 transfers so that a busy moment of the machine falls on
+// both.
+//
 // Times are CPU time of this process (the machine may be shared), not wall clock.
 //
 // usage: bench_view [LINES]
@@ -10,12 +15,14 @@
 #include "ReportJournal.h"
 #include "ReportLines.h"
 #include "ReportLog.h"
+#include "ReportView.h"
 #include "TransferMaker.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -107,5 +114,61 @@ int main(int argc, char **argv)
                 "%.2f ms (the transfer itself takes 69 ms at 38400 baud)%s\n",
                 times[times.size() / 2], times.back(),
                 journal.problem().isEmpty() ? "" : " JOURNAL FAILED");
+
+    // Painting a transfer's lines at the end of a report of 5,000 lines, the view watching the end.
+    ReportView ours;
+    QPlainTextEdit plain;
+    ostra::ReportLog ourLog(ours.document());
+    ostra::ReportLog plainLog(plain.document());
+    for (QPlainTextEdit *shown : {static_cast<QPlainTextEdit *>(&ours), &plain}) {
+        shown->setFont(QFont(QStringLiteral("DejaVu Sans Mono"), 9));
+        shown->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        shown->resize(553, 446);
+        shown->show();
+    }
+    std::vector<std::string> lines15;
+    for (const std::string &line : [&] {
+             ostra::CollectedLines collected(0);
+             ostra::ReceivePath decoding;
+             decoding.feed(maker.transfer(15), collected);
+             return collected.lines();
+         }()) {
+        lines15.push_back(line);
+    }
+    for (int i = 0; i < 5000 / 15; ++i) {
+        ourLog.appendLines(lines15);
+        plainLog.appendLines(lines15);
+    }
+    plain.verticalScrollBar()->setValue(plain.verticalScrollBar()->maximum());
+    ours.verticalScrollBar()->setValue(ours.verticalScrollBar()->maximum());
+    app.processEvents();
+    qint64 oursNs = 0;
+    qint64 plainNs = 0;
+    constexpr int kTurns = 25;
+    constexpr int kTransfersATurn = 20;
+    for (int turn = 0; turn < kTurns; ++turn) {
+        qint64 start = cpuNs();
+        for (int i = 0; i < kTransfersATurn; ++i) {
+            QScrollBar *scroll = plain.verticalScrollBar();
+            const bool atEnd = scroll->value() == scroll->maximum();
+            plainLog.appendLines(lines15);
+            if (atEnd) {
+                scroll->setValue(scroll->maximum());
+            }
+            app.processEvents(); // painted
+        }
+        plainNs += cpuNs() - start;
+        start = cpuNs();
+        for (int i = 0; i < kTransfersATurn; ++i) {
+            ours.appendAtEnd([&] { ourLog.appendLines(lines15); });
+            app.processEvents();
+        }
+        oursNs += cpuNs() - start;
+    }
+    constexpr int kTransfers = kTurns * kTransfersATurn;
+    std::printf("a 15-line transfer shown and painted at the end of a long report: %.3f ms CPU, "
+                "QPlainTextEdit's own way %.3f ms: %.2f\n",
+                oursNs / 1e6 / kTransfers, plainNs / 1e6 / kTransfers,
+                double(oursNs) / double(plainNs));
     return 0;
 }
