@@ -155,7 +155,9 @@ TForm1::TForm1(ostra::PortSettingsStore store, QWidget *parent)
     guarded([&] { leftover = askAboutLeftover(); });
     guarded([this] { FormCreate(this); });
     guarded([&] { actOnLeftover(leftover); });
-    guarded([this] { openArchive(); });
+    // The archive opens once the window is up: its driver and its schema are not needed to
+    // show the window, and records that come first open it themselves.
+    QTimer::singleShot(0, this, [this] { guarded([this] { openArchive(); }); });
     // From here on, what the operator types is part of the report the journal keeps.
     connect(Memo1->document(), &QTextDocument::contentsChanged, this, &TForm1::onReportEdited);
 }
@@ -628,11 +630,12 @@ void TForm1::showReceived()
 
 void TForm1::openArchive()
 {
-    if (!m_archive.open()) {
+    if (!m_archive.isOpen() && !m_archive.open()) {
         showArchiveStatus();
         return;
     }
-    if (!m_archive.keptAside().isEmpty()) {
+    if (!m_archive.keptAside().isEmpty() && !m_toldKeptAside) {
+        m_toldKeptAside = true;
         QMessageBox box(QMessageBox::Warning, ostra::applicationTitle(),
                         tr("The archive of received records was damaged. It was kept aside as %1, "
                            "and a new archive was started.")

@@ -148,6 +148,7 @@ private:
     bool m_journalBehind = false;         // edited since the journal last held the whole report
     QByteArray m_unjournalled;            // lines shown whose journal write failed, in order
     std::vector<std::string> m_keptLines; // journalled, numbered lines of the read, to show
+    bool m_toldKeptAside = false;         // the operator was told of a damaged archive kept aside
     std::optional<int> m_alreadyArchived; // of the read's records, how many were archived before
     QString m_receivedNews;               // what became of the last transfer
 };

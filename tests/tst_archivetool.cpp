@@ -231,6 +231,49 @@ private slots:
         QVERIFY(form.archiveStatus()->text().isEmpty());
     }
 
+    // A damaged archive at start-up: the window comes up first, then says once, over it, that
+    // the archive was kept aside; records go to a new archive, also when a transfer was already
+    // waiting on the line as the window opened.
+    void damagedArchiveAtStartUp_data()
+    {
+        QTest::addColumn<bool>("transferWaiting");
+        QTest::newRow("nothing waiting") << false;
+        QTest::newRow("a transfer waiting") << true;
+    }
+    void damagedArchiveAtStartUp()
+    {
+        QFETCH(bool, transferWaiting);
+        PrivateSettingsFolder folder;
+        QVERIFY(QDir().mkpath(QFileInfo(folder.archivePath()).absolutePath()));
+        const QByteArray garbage(4096, 'g');
+        writeFile(folder.archivePath(), garbage);
+        auto line = linkedPseudoTerminal(1);
+        if (transferWaiting) {
+            line->write(exampleTransfer());
+        }
+        ModalAnswerer answerer;
+        TForm1 form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QTRY_COMPARE(answerer.boxes.size(), 1);
+        QVERIFY2(answerer.boxes[0].text.startsWith(
+                     "The archive of received records was damaged. It was kept aside as "),
+                 qPrintable(answerer.boxes[0].text));
+        const QStringList aside = QDir(QFileInfo(folder.archivePath()).absolutePath())
+                                      .entryList({QStringLiteral("*.damaged.sqlite")}, QDir::Files);
+        QCOMPARE(aside.size(), 1);
+        QVERIFY(answerer.boxes[0].text.contains(aside[0]));
+        if (!transferWaiting) {
+            line->write(exampleTransfer());
+        }
+        QTRY_COMPARE(form.reportLog().lineCount(), 1);
+        line->write(exampleTransfer() + exampleTransfer());
+        QTRY_COMPARE(form.reportLog().lineCount(), 3);
+        QCOMPARE(archivedIdentities(folder.archivePath()).size(), 1); // the same record thrice
+        QCOMPARE(form.archiveStatus()->text(), QString());
+        QCOMPARE(answerer.boxes.size(), 1);
+    }
+
     // The archive's disk is full for a while: receiving and the report go on, the status line
     // says what is waiting, and once there is room every record is archived, in order.
     void archiveCatchesUpOnceItCan()
