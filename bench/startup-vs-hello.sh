@@ -2,7 +2,8 @@
 # Start-up to the window shown on a real X server (Xvfb), the program beside a minimal Qt Widgets
 # program built the same way: the median of the starts of each, wall clock (the window is mapped) and
 # the CPU the process had used by then, the two started in turns (STARTS of each, 9 unless set).
-# The program opens Com1, a pseudo-terminal.
+# The program opens Com1, a pseudo-terminal. A second reference is the minimal window with a line
+# of text and a button (bench_hello --text).
 # usage: startup-vs-hello.sh BUILD_DIR
 set -euo pipefail
 build="${1:-build-release}"
@@ -21,12 +22,14 @@ export DISPLAY="$display"
 for _ in $(seq 100); do xprop -root >/dev/null 2>&1 && break; sleep 0.1; done
 for _ in $(seq 100); do [ -L "$XDG_CONFIG_HOME/Velmo/Ostra12/com1" ] && break; sleep 0.1; done
 
-start_once() { # PROGRAM WINDOW-NAME -> "wall_ms cpu_ms"
+start_once() { # WINDOW-NAME PROGRAM [ARGUMENT...] -> "wall_ms cpu_ms"
+    local name="$1"
+    shift
     start=$(date +%s%N)
-    "$1" >/dev/null 2>&1 &
+    "$@" >/dev/null 2>&1 &
     pid=$!
     for _ in $(seq 2000); do
-        xdotool search --onlyvisible --name "$2" >/dev/null 2>&1 && break
+        xdotool search --onlyvisible --name "$name" >/dev/null 2>&1 && break
         sleep 0.005
     done
     end=$(date +%s%N)
@@ -35,15 +38,19 @@ start_once() { # PROGRAM WINDOW-NAME -> "wall_ms cpu_ms"
     echo "$(( (end - start) / 1000000 )) $(( cpu_ns / 1000000 ))"
 }
 median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR + 1) / 2)]}'; }
-# In turns, so that a busy moment of the machine falls on both.
-app=""; hello=""
+# In turns, so that a busy moment of the machine falls on all three.
+app=""; hello=""; text=""
 for _ in $(seq "${STARTS:-9}"); do
-    app+="$(start_once "$build/app/ostra12" '^Ostra12 Database$')"$'\n'
-    hello+="$(start_once "$build/bench/bench_hello" '^hello$')"$'\n'
+    app+="$(start_once '^Ostra12 Database$' "$build/app/ostra12")"$'\n'
+    hello+="$(start_once '^hello$' "$build/bench/bench_hello")"$'\n'
+    text+="$(start_once '^hello text$' "$build/bench/bench_hello" --text)"$'\n'
 done
-app="$(echo -n "$app")"; hello="$(echo -n "$hello")"
-app_wall=$(echo "$app" | cut -d' ' -f1 | median); app_cpu=$(echo "$app" | cut -d' ' -f2 | median)
-hello_wall=$(echo "$hello" | cut -d' ' -f1 | median); hello_cpu=$(echo "$hello" | cut -d' ' -f2 | median)
-echo "start to window shown on Xvfb: ostra12 ${app_wall} ms (CPU ${app_cpu} ms), a minimal Qt" \
-     "Widgets window ${hello_wall} ms (CPU ${hello_cpu} ms): ratio" \
-     "$(awk "BEGIN {printf \"%.2f\", $app_wall / $hello_wall}") (goal 1.3)"
+wall() { echo -n "$1" | cut -d' ' -f1 | median; }
+cpu() { echo -n "$1" | cut -d' ' -f2 | median; }
+ratio() { awk "BEGIN {printf \"%.2f\", $1 / $2}"; }
+echo "start to window shown on Xvfb: ostra12 $(wall "$app") ms (CPU $(cpu "$app") ms), a minimal" \
+     "Qt Widgets window $(wall "$hello") ms (CPU $(cpu "$hello") ms): ratio" \
+     "$(ratio "$(wall "$app")" "$(wall "$hello")") (goal 1.3), in CPU" \
+     "$(ratio "$(cpu "$app")" "$(cpu "$hello")"); a window with a line of text and a button" \
+     "$(wall "$text") ms (CPU $(cpu "$text") ms): ratio $(ratio "$(wall "$app")" "$(wall "$text")")," \
+     "in CPU $(ratio "$(cpu "$app")" "$(cpu "$text")")"
