@@ -18,8 +18,8 @@ echo
 echo "== report view append cost, and the journal's cost per transfer"
 "$b/bench_view" 100000 2>/dev/null
 echo
-echo "== saving 100,000 lines; memory after Clear"
-"$b/bench_save" 100000 2>/dev/null
+echo "== saving 1,000,000 lines; memory after Clear"
+"$b/bench_save" 1000000 2>/dev/null
 echo
 echo "== putting back a 100,000-line journal at start-up, beside saving it"
 "$b/bench_restore" 100000 2>/dev/null
@@ -28,7 +28,7 @@ echo "== the archive: a transfer, 1,000,000 records imported, exported, searched
 "$b/bench_archive" 1000000 2>/dev/null | tr '\r' '\n' | grep -v '^importing\|^exporting'
 echo
 echo "== the window receiving with journal and archive on disk"
-"$b/bench_window" 2000 2>/dev/null
+"$b/bench_window" 2000 200 2>/dev/null
 echo
 echo "== start-up on Xvfb beside a minimal Qt Widgets window"
 bash bench/startup-vs-hello.sh build-release
