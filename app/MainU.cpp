@@ -149,6 +149,7 @@ TForm1::TForm1(ostra::PortSettingsStore store, QWidget *parent)
                                        ostra::LineSession::WhenDeviceLost::WaitAndReopen, this)),
       m_reportLog(Memo1->document())
 {
+    m_archive.keepTemporariesInMemory(); // this connection only adds what is received
     buildWindow();
     wireEvents();
     LeftoverAnswer leftover = LeftoverAnswer::None;

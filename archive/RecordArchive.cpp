@@ -370,7 +370,8 @@ bool RecordArchive::prepareSchema()
     // 2 MiB would send most of an import's index updates through the file.
     if (!run(QStringLiteral("PRAGMA journal_mode=WAL")) ||
         !run(QStringLiteral("PRAGMA synchronous=FULL")) ||
-        !run(QStringLiteral("PRAGMA cache_size=-32768"))) {
+        !run(QStringLiteral("PRAGMA cache_size=-32768")) ||
+        (m_temporariesInMemory && !run(QStringLiteral("PRAGMA temp_store=MEMORY")))) {
         return false;
     }
     if (version > kSchemaVersion) {

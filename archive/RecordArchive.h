@@ -129,6 +129,11 @@ public:
     // with problem(), when no archive can be had.
     bool open();
     bool isOpen() const;
+
+    // For an archive that is only added to, set before open(): SQLite keeps its temporary
+    // structures (the statement journal of an add) in memory instead of making and removing a
+    // file for every add. Not for one that sorts: a sort would then be held whole in memory.
+    void keepTemporariesInMemory() { m_temporariesInMemory = true; }
     QString problem() const { return m_problem; }
     QString keptAside() const { return m_keptAside; }
 
@@ -176,6 +181,7 @@ private:
     QString m_problem;
     QString m_keptAside;
     bool m_open = false;
+    bool m_temporariesInMemory = false;
     std::unique_ptr<QSqlQuery> m_insertSource;
     std::unique_ptr<QSqlQuery> m_insertRecords;
 };

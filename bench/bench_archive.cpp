@@ -87,6 +87,7 @@ int main(int argc, char **argv)
     // --- One transfer, as the window archives it, beside the journal's write of its lines.
     {
         RecordArchive archive(folder.filePath("transfers.sqlite"));
+        archive.keepTemporariesInMemory();
         ReportJournal journal(folder.filePath("state"));
         if (!archive.open() || !journal.open()) {
             std::fprintf(stderr, "cannot open: %s\n", qPrintable(archive.problem()));
@@ -95,6 +96,7 @@ int main(int argc, char **argv)
         TransferMaker maker(5);
         std::vector<double> archiving;
         std::vector<double> journalling;
+        double archivingCpu = 0;
         for (int i = 0; i < 200; ++i) {
             ReceivePath path;
             std::vector<Record> records;
@@ -112,16 +114,18 @@ int main(int argc, char **argv)
             }
             QElapsedTimer clock;
             clock.start();
+            const double cpu = cpuMs();
             archive.add(entries);
+            archivingCpu += cpuMs() - cpu;
             archiving.push_back(clock.nsecsElapsed() / 1e6);
             clock.restart();
             journal.append(lines);
             journalling.push_back(clock.nsecsElapsed() / 1e6);
         }
-        std::printf("archiving a 15-record transfer, synced: median %.2f ms (goal 5 ms); the "
-                    "journal's write of its lines: median %.2f ms; the transfer itself takes "
-                    "69 ms at 38400 baud\n",
-                    median(archiving), median(journalling));
+        std::printf("archiving a 15-record transfer, synced: median %.2f ms (goal 5 ms), %.2f ms "
+                    "CPU; the journal's write of its lines: median %.2f ms; the transfer itself "
+                    "takes 69 ms at 38400 baud\n",
+                    median(archiving), archivingCpu / 200, median(journalling));
     }
 
     // --- A capture of `wanted` records over three years, and the same rows for the C program.

@@ -552,6 +552,7 @@ int main(int argc, char **argv)
     const QStringList commandArguments =
         QStringList{QStringLiteral("ostra12-archive")} + rest.mid(1);
     if (command == QLatin1String("import")) {
+        archive.keepTemporariesInMemory();
         return runImport(archive, commandArguments);
     }
     if (command == QLatin1String("export")) {
