@@ -2,7 +2,8 @@
 // home folder is on (offscreen):
 //  - as fast as the line can go: lines a second, beside a 921600-baud line sending back to back
 //    (5,236 lines a second of 15-record transfers);
-//  - at a 38400-baud pace: this process's CPU time per transfer, beside the transfer's 69 ms.
+//  - at a 38400-baud pace: this process's CPU time per transfer, less the thread that plays the
+//    device, beside the transfer's 69 ms.
 // The journal's and the archive's costs are part of both, and depend on the disk.
 // usage: bench_window [TRANSFERS [PACED]]   (defaults: 2000 for the fast run, 40 paced)
 
@@ -80,6 +81,7 @@ int main(int argc, char **argv)
     const int kPaced = argc > 2 ? std::atoi(argv[2]) : 40;
     const qint64 before = form.reportLog().lineCount();
     const double cpu = cpuMs();
+    double lineCpu = 0; // the simulated device's own: its thread's time, not the window's
     std::thread pacer([&] {
         for (int i = 0; i < kPaced; ++i) {
             const std::string transfer = maker.transfer(15);
@@ -88,12 +90,15 @@ int main(int argc, char **argv)
                 std::this_thread::sleep_for(std::chrono::microseconds(11458));
             }
         }
+        timespec own{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &own);
+        lineCpu = double(own.tv_sec) * 1e3 + double(own.tv_nsec) / 1e6;
     });
     waitUntil([&] { return form.reportLog().lineCount() >= before + kPaced * 15; });
     pacer.join();
     std::printf("at a 38400-baud pace: %.2f ms CPU a transfer (goal 2; the transfer takes "
-                "69 ms)\n",
-                (cpuMs() - cpu) / kPaced);
+                "69 ms), the simulated device's writes not counted (%.2f ms)\n",
+                (cpuMs() - cpu - lineCpu) / kPaced, lineCpu / kPaced);
     form.Memo1->document()->setModified(false);
     return 0;
 }
