@@ -439,6 +439,7 @@ void RecordArchive::forgetStatements()
 {
     m_insertRecords.reset();
     m_insertSource.reset();
+    m_sourceIds.clear();
 }
 
 bool RecordArchive::prepareAdding()
@@ -513,7 +514,8 @@ std::optional<int> RecordArchive::add(const std::vector<ArchiveEntry> &entries)
     QSqlQuery &insert = *m_insertRecords;
     constexpr int kFixedWidth = 132; // the bytes before the identifier
     constexpr size_t kBatch = 1000;
-    QHash<QString, qint64> sourceIds;
+    // A source stored in this transaction is known for later adds only once it commits.
+    QHash<QString, qint64> sourceIds = m_sourceIds;
     int alreadyThere = 0;
     bool stored = true;
     QByteArray fields;
@@ -612,6 +614,7 @@ std::optional<int> RecordArchive::add(const std::vector<ArchiveEntry> &entries)
         db.rollback();
         return std::nullopt;
     }
+    m_sourceIds = std::move(sourceIds);
     m_problem.clear();
     return alreadyThere;
 }

@@ -184,6 +184,8 @@ private:
     bool m_temporariesInMemory = false;
     std::unique_ptr<QSqlQuery> m_insertSource;
     std::unique_ptr<QSqlQuery> m_insertRecords;
+    // The ids of sources this connection has seen stored: an add then writes no source row.
+    QHash<QString, qint64> m_sourceIds;
 };
 
 } // namespace ostra
