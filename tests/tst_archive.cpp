@@ -3,7 +3,6 @@
 
 #include "ArchiveExport.h"
 #include "ArchiveFiles.h"
-#include "RealConditions.h"
 #include "RecordArchive.h"
 #include "TestFiles.h"
 #include "WorkedExample.h"
@@ -191,32 +190,6 @@ private slots:
         QCOMPARE(archive.add(entriesOf(recordsOf({withByte(kExampleRecord, 15, 0x13)}))),
                  std::optional<int>(0));
         QCOMPARE(archive.count({}), std::optional<qint64>(4));
-    }
-
-    // A port's first records fail to be stored (the disk is full): once there is room, they are
-    // stored with their port, the port's name stored with them again.
-    void aSourceStoredOnlyWithItsRecords()
-    {
-        SmallFileSystem disk(512);
-        QVERIFY2(disk.error().isEmpty(), qPrintable(disk.error()));
-        RecordArchive archive(disk.filePath("archive.sqlite"));
-        QVERIFY(archive.open());
-        QCOMPARE(archive.add(entriesOf(recordsOf({kExampleRecord}), "Com1")),
-                 std::optional<int>(0));
-        QFile filler(disk.filePath("filler"));
-        QVERIFY(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
-        while (filler.write(QByteArray(4096, 'f')) > 0) {
-        }
-        const std::vector<ArchiveEntry> fromCom2 =
-            entriesOf(recordsOf({withByte(kExampleRecord, 15, 0x21)}), "Com2");
-        QCOMPARE(archive.add(fromCom2), std::nullopt);
-        filler.close();
-        QVERIFY(filler.remove());
-        QCOMPARE(archive.add(fromCom2), std::optional<int>(0));
-        QStringList sources;
-        QVERIFY(archive.forEach({}, [&](const ArchiveEntry &e) { sources << e.source; }));
-        sources.sort();
-        QCOMPARE(sources, QStringList({"Com1", "Com2"}));
     }
 
     // Records go to SQLite in batches: every field comes back as it went, whatever the length of

@@ -274,6 +274,39 @@ private slots:
         QCOMPARE(answerer.boxes.size(), 1);
     }
 
+    // A port's first records fail to be stored (the disk is full): once there is room, they are
+    // stored with their port, the port's name stored with them again.
+    void aSourceStoredOnlyWithItsRecords()
+    {
+        SmallFileSystem disk(512);
+        QVERIFY2(disk.error().isEmpty(), qPrintable(disk.error()));
+        const auto entriesOf = [](const std::vector<Record> &records, const QString &port) {
+            std::vector<ArchiveEntry> entries;
+            for (const Record &record : records) {
+                entries.push_back(entryOf(record, 1700000000000LL, port));
+            }
+            return entries;
+        };
+        RecordArchive archive(disk.filePath("archive.sqlite"));
+        QVERIFY(archive.open());
+        QCOMPARE(archive.add(entriesOf(recordsOf({kExampleRecord}), "Com1")),
+                 std::optional<int>(0));
+        QFile filler(disk.filePath("filler"));
+        QVERIFY(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+        while (filler.write(QByteArray(4096, 'f')) > 0) {
+        }
+        const std::vector<ArchiveEntry> fromCom2 =
+            entriesOf(recordsOf({withByte(kExampleRecord, 15, 0x21)}), "Com2");
+        QCOMPARE(archive.add(fromCom2), std::nullopt);
+        filler.close();
+        QVERIFY(filler.remove());
+        QCOMPARE(archive.add(fromCom2), std::optional<int>(0));
+        QStringList sources;
+        QVERIFY(archive.forEach({}, [&](const ArchiveEntry &e) { sources << e.source; }));
+        sources.sort();
+        QCOMPARE(sources, QStringList({"Com1", "Com2"}));
+    }
+
     // The archive's disk is full for a while: receiving and the report go on, the status line
     // says what is waiting, and once there is room every record is archived, in order.
     void archiveCatchesUpOnceItCan()
