@@ -531,16 +531,21 @@ private slots:
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         form.btnSave->setFocus(); // no blinking text cursor in either picture
+        // The view, and the whole window: the scroll bar and the status line follow too.
         const auto shownMatchesRepaint = [&] {
-            QWidget *viewport = form.Memo1->viewport();
-            const QPoint at = viewport->mapTo(&form, QPoint(0, 0));
-            const QImage shown = form.windowHandle()
-                                     ->screen()
-                                     ->grabWindow(form.winId(), at.x(), at.y(), viewport->width(),
-                                                  viewport->height())
-                                     .toImage()
-                                     .convertToFormat(QImage::Format_RGB32);
-            return shown == viewport->grab().toImage().convertToFormat(QImage::Format_RGB32);
+            const auto shown = [&](QWidget *widget) {
+                const QPoint at = widget->mapTo(&form, QPoint(0, 0));
+                return form.windowHandle()
+                    ->screen()
+                    ->grabWindow(form.winId(), at.x(), at.y(), widget->width(), widget->height())
+                    .toImage()
+                    .convertToFormat(QImage::Format_RGB32);
+            };
+            const auto repainted = [](QWidget *widget) {
+                return widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
+            };
+            return shown(form.Memo1->viewport()) == repainted(form.Memo1->viewport()) &&
+                   shown(&form) == repainted(&form);
         };
         t.rig.send(1, kTransfer.repeated(before));
         QTRY_COMPARE(form.reportLog().lineCount(), before);
