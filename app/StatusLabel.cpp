@@ -7,6 +7,9 @@
 StatusLabel::StatusLabel(QWidget *parent) : QLabel(parent)
 {
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    // Painting its own background spares the status line and the window behind it a repaint
+    // each time the text changes.
+    setAutoFillBackground(true);
 }
 
 void StatusLabel::showText(const QString &text)
