@@ -280,7 +280,7 @@ void TForm1::buildStatusLine()
     // Counters change with every byte; the label follows a few times a second at most.
     m_counterRefresh = new QTimer(this);
     m_counterRefresh->setSingleShot(true);
-    m_counterRefresh->setInterval(100);
+    m_counterRefresh->setInterval(250);
     m_journalCatchUp = new QTimer(this);
     m_journalCatchUp->setSingleShot(true);
     m_journalCatchUp->setInterval(1000);
