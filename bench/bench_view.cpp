@@ -126,15 +126,10 @@ int main(int argc, char **argv)
         shown->resize(553, 446);
         shown->show();
     }
-    std::vector<std::string> lines15;
-    for (const std::string &line : [&] {
-             ostra::CollectedLines collected(0);
-             ostra::ReceivePath decoding;
-             decoding.feed(maker.transfer(15), collected);
-             return collected.lines();
-         }()) {
-        lines15.push_back(line);
-    }
+    ostra::CollectedLines collected(0);
+    ostra::ReceivePath decoding;
+    decoding.feed(maker.transfer(15), collected);
+    const std::vector<std::string> &lines15 = collected.lines();
     for (int i = 0; i < 5000 / 15; ++i) {
         ourLog.appendLines(lines15);
         plainLog.appendLines(lines15);

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Start-up to the window shown on a real X server (Xvfb), the program beside a minimal Qt Widgets
-# program built the same way: the median of the starts of each, wall clock (the window is mapped) and
-# the CPU the process had used by then, the two started in turns (STARTS of each, 9 unless set).
-# The program opens Com1, a pseudo-terminal. A second reference is the minimal window with a line
-# of text and a button (bench_hello --text).
+# program built the same way, and beside the least window with a line of text and a button
+# (bench_hello --text): started in turns, STARTS of each (9 unless set), the medians of the wall
+# clock (the window is mapped) and of the CPU the process had used by then. The program opens
+# Com1, a pseudo-terminal.
 # usage: startup-vs-hello.sh BUILD_DIR
 set -euo pipefail
 build="${1:-build-release}"

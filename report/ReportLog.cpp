@@ -4,6 +4,7 @@
 #include "ReportLines.h"
 #include "Windows1256.h"
 
+#include <QScopedValueRollback>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -49,23 +50,6 @@ std::optional<qsizetype> appendWithoutMarks(QStringView line, QByteArray &out)
 }
 
 } // namespace
-
-// While the log changes the document itself, the change is not the operator's: the kept bytes
-// follow it there.
-class ReportLog::Changing
-{
-public:
-    explicit Changing(const ReportLog &log) : m_log(const_cast<ReportLog &>(log))
-    {
-        m_log.m_changing = true;
-    }
-    ~Changing() { m_log.m_changing = false; }
-    Changing(const Changing &) = delete;
-    Changing &operator=(const Changing &) = delete;
-
-private:
-    ReportLog &m_log;
-};
 
 ReportLog::ReportLog(QTextDocument *document) : m_document(document)
 {
@@ -115,7 +99,7 @@ void ReportLog::appendLine(std::string_view line)
 {
     keepBytesBeforeReceived();
     keepReceivedLine(line);
-    const Changing changing(*this);
+    const QScopedValueRollback changing(m_changing, true);
     insertShownLine(shownLine(fromWindows1256(line)));
 }
 
@@ -186,7 +170,7 @@ void ReportLog::appendLines(const std::vector<std::string> &lines)
     if (afterBreak) {
         text += QChar::ParagraphSeparator;
     }
-    const Changing changing(*this);
+    const QScopedValueRollback changing(m_changing, true);
     QTextCursor cursor(m_document);
     cursor.movePosition(QTextCursor::End);
     cursor.insertText(text);
@@ -253,7 +237,7 @@ void ReportLog::removeFirstLines(std::int64_t count)
 void ReportLog::clear()
 {
     {
-        const Changing changing(*this);
+        const QScopedValueRollback changing(m_changing, true);
         m_document->setPlainText(QString());
     }
     m_document->setModified(false);

@@ -58,7 +58,6 @@ public:
     QByteArray toJournal() const;
 
 private:
-    class Changing;
     void insertShownLine(const QString &line);
     // Makes the kept bytes ready for received lines.
     void keepBytesBeforeReceived();
@@ -69,7 +68,9 @@ private:
 
     QTextDocument *m_document = nullptr;
     QMetaObject::Connection m_edits;
-    bool m_changing = false; // this log is changing the document, and keeps m_bytes with it
+    // This log is changing the document itself: the change is not the operator's, and m_bytes
+    // follow it there.
+    bool m_changing = false;
     // The report's lines in Windows-1256, each ending in CR LF, kept as received lines come, so
     // that a save writes them as they are instead of converting the whole document back. An
     // edit by the operator (typing, undo) leaves them unknown until they are made again from the
