@@ -206,9 +206,6 @@ void TForm1::buildReportView(QWidget *client)
     Memo1->setTabChangesFocus(true);
     Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    // The scroll bar paints all of itself: what is behind it need not be painted each time the
-    // report grows.
-    Memo1->verticalScrollBar()->setAttribute(Qt::WA_OpaquePaintEvent);
     // The letter inside a line is Arabic; the line itself is a row of columns and must read left
     // to right, not be turned around by the first strong character it holds.
     Memo1->setLayoutDirection(Qt::LeftToRight);

@@ -4,8 +4,11 @@
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QSignalBlocker>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QTextBlock>
 #include <QTextLayout>
 
@@ -16,7 +19,85 @@ QString withPlainLineBreaks(QString text)
     return text.replace(QChar::LineSeparator, QLatin1Char('\n')); // U+2029 makes a new line
 }
 
+// The report's scroll bar is painted again only when what it shows changes. Every received line
+// changes its range and then its value, but once the report is a few pages long the handle keeps
+// its least length at the bottom: the picture stays the same, and painting the bar (a tall area,
+// which Qt hands to its painting threads) was about a tenth of the window's work per transfer.
+class ReportScrollBar : public QScrollBar
+{
+public:
+    ReportScrollBar() : QScrollBar(Qt::Vertical)
+    {
+        setAttribute(Qt::WA_OpaquePaintEvent); // nothing behind it need be painted
+    }
+
+    // Runs `change`, which may move the bar's range and value several times, and paints the bar
+    // once afterwards if it then looks different.
+    template <typename Change> void changeQuietly(Change change)
+    {
+        {
+            const QScopedValueRollback<bool> quiet(m_quiet, true);
+            change();
+        }
+        if (look() != m_painted) {
+            update();
+        }
+    }
+
+protected:
+    void sliderChange(SliderChange change) override
+    {
+        if (change == SliderOrientationChange || (!m_quiet && look() != m_painted)) {
+            QScrollBar::sliderChange(change);
+        }
+    }
+
+    void paintEvent(QPaintEvent *event) override
+    {
+        m_painted = look();
+        QScrollBar::paintEvent(event);
+    }
+
+private:
+    // What a style draws from the slider's numbers: where the handle is and whether either end
+    // is reached (an arrow may be drawn as unavailable there).
+    struct Look
+    {
+        QRect bar;
+        QRect handle;
+        bool atMinimum = false;
+        bool atMaximum = false;
+        bool operator!=(const Look &other) const
+        {
+            return bar != other.bar || handle != other.handle || atMinimum != other.atMinimum ||
+                   atMaximum != other.atMaximum;
+        }
+    };
+
+    Look look() const
+    {
+        QStyleOptionSlider option;
+        initStyleOption(&option);
+        return {rect(),
+                style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider,
+                                        this),
+                option.sliderPosition <= minimum(), option.sliderPosition >= maximum()};
+    }
+
+    Look m_painted; // none yet: the first change paints
+    bool m_quiet = false;
+};
+
 } // namespace
+
+ReportView::ReportView(QWidget *parent) : QPlainTextEdit(parent)
+{
+    setVerticalScrollBar(new ReportScrollBar);
+    // A click above or below the handle pages by whole lines; the view connects that only to
+    // the bar it made itself.
+    connect(verticalScrollBar(), SIGNAL(actionTriggered(int)), this,
+            SLOT(_q_verticalScrollbarActionTriggered(int)));
+}
 
 void ReportView::appendAtEnd(const std::function<void()> &append)
 {
@@ -44,10 +125,12 @@ void ReportView::appendAtEnd(const std::function<void()> &append)
          block = block.previous(), ++kept) {
         block.layout()->setCacheEnabled(true);
     }
-    emit layout->documentSizeChanged(layout->documentSize()); // the scroll bar's range
-    if (atEnd) {
-        scroll->setValue(scroll->maximum());
-    }
+    static_cast<ReportScrollBar *>(scroll)->changeQuietly([&] {
+        emit layout->documentSizeChanged(layout->documentSize()); // the scroll bar's range
+        if (atEnd) {
+            scroll->setValue(scroll->maximum());
+        }
+    });
     const QRectF changed = blockGeometry(document()->findBlockByNumber(firstChanged));
     if (changed.top() < viewport()->height()) {
         const int top = qMax(0, int(changed.top()));

@@ -12,7 +12,7 @@ class ReportView : public QPlainTextEdit
     Q_OBJECT
 
 public:
-    using QPlainTextEdit::QPlainTextEdit;
+    explicit ReportView(QWidget *parent = nullptr);
 
     // Runs `append`, which adds lines at the end of the document, and repaints only what it
     // changed, keeping the newest line in sight when the end of the report was in sight.

@@ -6,6 +6,7 @@
 #include "MainU.h"
 #include "ModalAnswerer.h"
 #include "RealConditions.h"
+#include "ReportView.h"
 #include "SerialTestSupport.h"
 #include "StatusLabel.h"
 #include "TestFiles.h"
@@ -516,6 +517,8 @@ private slots:
         QTest::newRow("report shorter than the view") << 0 << false << QString();
         QTest::newRow("lines reach past the view's bottom") << 20 << false << QString();
         QTest::newRow("watching the end of a long report") << 60 << false << QString();
+        // The scroll bar's handle is as short as it gets: its picture no longer changes.
+        QTest::newRow("watching the end of a report of many pages") << 600 << false << QString();
         QTest::newRow("scrolled up in a long report") << 60 << true << QString();
         QTest::newRow("typed text without a final break") << 3 << false << "note";
         QTest::newRow("typed text, then the end of a long report") << 60 << false << "note\n";
@@ -547,8 +550,10 @@ private slots:
             return shown(form.Memo1->viewport()) == repainted(form.Memo1->viewport()) &&
                    shown(&form) == repainted(&form);
         };
-        t.rig.send(1, kTransfer.repeated(before));
-        QTRY_COMPARE(form.reportLog().lineCount(), before);
+        for (int sent = 0; sent < before; sent += 100) { // what a pseudo-terminal holds
+            t.rig.send(1, kTransfer.repeated(qMin(100, before - sent)));
+            QTRY_COMPARE(form.reportLog().lineCount(), qMin(sent + 100, before));
+        }
         if (!typed.isEmpty()) { // typed as the operator types, which keeps the cursor in sight
             form.Memo1->setFocus();
             form.Memo1->moveCursor(QTextCursor::End);
@@ -558,10 +563,11 @@ private slots:
             }
             form.btnSave->setFocus();
         }
-        if (scrolled) {
-            form.Memo1->verticalScrollBar()->setValue(0);
-        }
         QTRY_VERIFY(shownMatchesRepaint());
+        if (scrolled) { // having seen the end
+            form.Memo1->verticalScrollBar()->setValue(0);
+            QTRY_VERIFY(shownMatchesRepaint());
+        }
         qint64 lines = form.reportLog().lineCount();
         for (const int transfers : {1, 3, 15}) {
             t.rig.send(1, kTransfer.repeated(transfers));
@@ -581,6 +587,32 @@ private slots:
             QCOMPARE(place.bottom() <= form.Memo1->viewport()->height(), !scrolled);
             lines = form.reportLog().lineCount();
         }
+    }
+
+    // A click above or below the scroll bar's handle pages as in any plain text view: by the
+    // lines that fit, not by the bar's own step.
+    void pagingByTheScrollBar()
+    {
+        QString text;
+        for (int i = 0; i < 500; ++i) {
+            text += QStringLiteral("%1\n").arg(i, 5, 10, QLatin1Char('0'));
+        }
+        ReportView report;
+        QPlainTextEdit plain;
+        for (QPlainTextEdit *view : {static_cast<QPlainTextEdit *>(&report), &plain}) {
+            view->resize(300, 200);
+            view->setPlainText(text);
+            view->show();
+            QVERIFY(QTest::qWaitForWindowExposed(view));
+        }
+        for (const auto action :
+             {QAbstractSlider::SliderPageStepAdd, QAbstractSlider::SliderPageStepAdd,
+              QAbstractSlider::SliderPageStepSub}) {
+            report.verticalScrollBar()->triggerAction(action);
+            plain.verticalScrollBar()->triggerAction(action);
+            QCOMPARE(report.verticalScrollBar()->value(), plain.verticalScrollBar()->value());
+        }
+        QVERIFY(report.verticalScrollBar()->value() > 0);
     }
 
     // The report is plain lines: a soft line break typed or pasted is an ordinary one, so the
