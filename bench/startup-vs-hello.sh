@@ -38,6 +38,11 @@ start_once() { # WINDOW-NAME PROGRAM [ARGUMENT...] -> "wall_ms cpu_ms"
     echo "$(( (end - start) / 1000000 )) $(( cpu_ns / 1000000 ))"
 }
 median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR + 1) / 2)]}'; }
+# One start of each first, not counted: the first start of a program on a fresh machine builds
+# caches (fontconfig's among them) that every later start finds made.
+start_once '^Ostra12 Database$' "$build/app/ostra12" >/dev/null
+start_once '^hello$' "$build/bench/bench_hello" >/dev/null
+start_once '^hello text$' "$build/bench/bench_hello" --text >/dev/null
 # In turns, so that a busy moment of the machine falls on all three.
 app=""; hello=""; text=""
 for _ in $(seq "${STARTS:-9}"); do
