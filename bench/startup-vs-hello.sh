@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Start-up to the window shown on a real X server (Xvfb), the program beside a minimal Qt Widgets
-# program built the same way, and beside the least window with a line of text and a button
-# (bench_hello --text): started in turns, STARTS of each (9 unless set), the medians of the wall
-# clock (the window is mapped) and of the CPU the process had used by then. The program opens
-# Com1, a pseudo-terminal.
+# Start-up to the window shown on a real X server (Xvfb), the program beside minimal Qt Widgets
+# programs built the same way: an empty window (bench_hello), Qt's first tutorial program, a
+# button saying "Hello world!" (--button), and the least window with a line of text and a button
+# (--text). Started in turns, STARTS of each (9 unless set): the medians of the wall clock (the
+# window is mapped) and of the CPU the process had used by then. The program opens Com1, a
+# pseudo-terminal.
 # usage: startup-vs-hello.sh BUILD_DIR
 set -euo pipefail
 build="${1:-build-release}"
@@ -26,14 +27,22 @@ start_once() { # WINDOW-NAME PROGRAM [ARGUMENT...] -> "wall_ms cpu_ms"
     local name="$1"
     shift
     start=$(date +%s%N)
-    "$@" >/dev/null 2>&1 &
+    "$@" >/dev/null 2>"$work/start.err" &
     pid=$!
     for _ in $(seq 2000); do
         xdotool search --onlyvisible --name "$name" >/dev/null 2>&1 && break
+        kill -0 "$pid" 2>/dev/null || break
         sleep 0.005
     done
     end=$(date +%s%N)
-    cpu_ns=$(cut -d' ' -f1 "/proc/$pid/schedstat") # time on a CPU, in ns
+    # A start that never showed its window (on a busy Xvfb a client is now and then refused its
+    # connection, and Qt gives up) is told and not counted.
+    if ! cpu_ns=$(cut -d' ' -f1 "/proc/$pid/schedstat" 2>/dev/null); then # time on a CPU, in ns
+        echo "not counted: $* ended before its window showed: $(grep -v XDG_RUNTIME_DIR \
+            "$work/start.err" | head -n 1)" >&2
+        wait "$pid" 2>/dev/null || true
+        return 0
+    fi
     kill "$pid"; wait "$pid" 2>/dev/null || true
     echo "$(( (end - start) / 1000000 )) $(( cpu_ns / 1000000 ))"
 }
@@ -42,20 +51,24 @@ median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR + 1) / 2)]}'; }
 # caches (fontconfig's among them) that every later start finds made.
 start_once '^Ostra12 Database$' "$build/app/ostra12" >/dev/null
 start_once '^hello$' "$build/bench/bench_hello" >/dev/null
+start_once '^hello button$' "$build/bench/bench_hello" --button >/dev/null
 start_once '^hello text$' "$build/bench/bench_hello" --text >/dev/null
-# In turns, so that a busy moment of the machine falls on all three.
-app=""; hello=""; text=""
+# In turns, so that a busy moment of the machine falls on all of them.
+app=""; hello=""; button=""; text=""
 for _ in $(seq "${STARTS:-9}"); do
     app+="$(start_once '^Ostra12 Database$' "$build/app/ostra12")"$'\n'
     hello+="$(start_once '^hello$' "$build/bench/bench_hello")"$'\n'
+    button+="$(start_once '^hello button$' "$build/bench/bench_hello" --button)"$'\n'
     text+="$(start_once '^hello text$' "$build/bench/bench_hello" --text)"$'\n'
 done
-wall() { echo -n "$1" | cut -d' ' -f1 | median; }
-cpu() { echo -n "$1" | cut -d' ' -f2 | median; }
+wall() { echo -n "$1" | grep . | cut -d' ' -f1 | median; }
+cpu() { echo -n "$1" | grep . | cut -d' ' -f2 | median; }
 ratio() { awk "BEGIN {printf \"%.2f\", $1 / $2}"; }
-echo "start to window shown on Xvfb: ostra12 $(wall "$app") ms (CPU $(cpu "$app") ms), a minimal" \
-     "Qt Widgets window $(wall "$hello") ms (CPU $(cpu "$hello") ms): ratio" \
-     "$(ratio "$(wall "$app")" "$(wall "$hello")") (goal 1.3), in CPU" \
-     "$(ratio "$(cpu "$app")" "$(cpu "$hello")"); a window with a line of text and a button" \
-     "$(wall "$text") ms (CPU $(cpu "$text") ms): ratio $(ratio "$(wall "$app")" "$(wall "$text")")," \
-     "in CPU $(ratio "$(cpu "$app")" "$(cpu "$text")")"
+beside() { # WHAT MEASURES
+    echo "  $1: $(wall "$2") ms (CPU $(cpu "$2") ms): ostra12 $(ratio "$(wall "$app")" "$(wall "$2")") ×," \
+         "in CPU $(ratio "$(cpu "$app")" "$(cpu "$2")") × (goal 1.3)"
+}
+echo "start to window shown on Xvfb: ostra12 $(wall "$app") ms (CPU $(cpu "$app") ms); beside"
+beside "an empty window" "$hello"
+beside "Qt's tutorial hello world (a button)" "$button"
+beside "a window with a line of text and a button" "$text"
