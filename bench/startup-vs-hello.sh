@@ -2,7 +2,7 @@
 # Start-up to the window shown on a real X server (Xvfb), the program beside minimal Qt Widgets
 # programs built the same way: an empty window (bench_hello), Qt's first tutorial program, a
 # button saying "Hello world!" (--button), and the least window with a line of text and a button
-# (--text). Started in turns, STARTS of each (9 unless set): the medians of the wall clock (the
+# (--text). Started in turns, STARTS of each (15 unless set): the medians of the wall clock (the
 # window is mapped) and of the CPU the process had used by then. The program opens Com1, a
 # pseudo-terminal.
 # usage: startup-vs-hello.sh BUILD_DIR
@@ -55,7 +55,7 @@ start_once '^hello button$' "$build/bench/bench_hello" --button >/dev/null
 start_once '^hello text$' "$build/bench/bench_hello" --text >/dev/null
 # In turns, so that a busy moment of the machine falls on all of them.
 app=""; hello=""; button=""; text=""
-for _ in $(seq "${STARTS:-9}"); do
+for _ in $(seq "${STARTS:-15}"); do
     app+="$(start_once '^Ostra12 Database$' "$build/app/ostra12")"$'\n'
     hello+="$(start_once '^hello$' "$build/bench/bench_hello")"$'\n'
     button+="$(start_once '^hello button$' "$build/bench/bench_hello" --button)"$'\n'
