@@ -47,20 +47,26 @@ start_once() { # WINDOW-NAME PROGRAM [ARGUMENT...] -> "wall_ms cpu_ms"
     echo "$(( (end - start) / 1000000 )) $(( cpu_ns / 1000000 ))"
 }
 median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR + 1) / 2)]}'; }
+# The four programs, by number: ostra12 and the three references.
+start_program() { # NUMBER -> what start_once gives
+    case "$1" in
+        0) start_once '^Ostra12 Database$' "$build/app/ostra12" ;;
+        1) start_once '^hello$' "$build/bench/bench_hello" ;;
+        2) start_once '^hello button$' "$build/bench/bench_hello" --button ;;
+        3) start_once '^hello text$' "$build/bench/bench_hello" --text ;;
+    esac
+}
 # One start of each first, not counted: the first start of a program on a fresh machine builds
 # caches (fontconfig's among them) that every later start finds made.
-start_once '^Ostra12 Database$' "$build/app/ostra12" >/dev/null
-start_once '^hello$' "$build/bench/bench_hello" >/dev/null
-start_once '^hello button$' "$build/bench/bench_hello" --button >/dev/null
-start_once '^hello text$' "$build/bench/bench_hello" --text >/dev/null
+for program in 0 1 2 3; do start_program "$program" >/dev/null; done
 # In turns, so that a busy moment of the machine falls on all of them.
-app=""; hello=""; button=""; text=""
+measured=("" "" "" "")
 for _ in $(seq "${STARTS:-15}"); do
-    app+="$(start_once '^Ostra12 Database$' "$build/app/ostra12")"$'\n'
-    hello+="$(start_once '^hello$' "$build/bench/bench_hello")"$'\n'
-    button+="$(start_once '^hello button$' "$build/bench/bench_hello" --button)"$'\n'
-    text+="$(start_once '^hello text$' "$build/bench/bench_hello" --text)"$'\n'
+    for program in 0 1 2 3; do
+        measured[program]+="$(start_program "$program")"$'\n'
+    done
 done
+app="${measured[0]}"
 wall() { echo -n "$1" | grep . | cut -d' ' -f1 | median; }
 cpu() { echo -n "$1" | grep . | cut -d' ' -f2 | median; }
 ratio() { awk "BEGIN {printf \"%.2f\", $1 / $2}"; }
@@ -69,6 +75,6 @@ beside() { # WHAT MEASURES
          "in CPU $(ratio "$(cpu "$app")" "$(cpu "$2")") × (goal 1.3)"
 }
 echo "start to window shown on Xvfb: ostra12 $(wall "$app") ms (CPU $(cpu "$app") ms); beside"
-beside "an empty window" "$hello"
-beside "Qt's tutorial hello world (a button)" "$button"
-beside "a window with a line of text and a button" "$text"
+beside "an empty window" "${measured[1]}"
+beside "Qt's tutorial hello world (a button)" "${measured[2]}"
+beside "a window with a line of text and a button" "${measured[3]}"
