@@ -179,7 +179,9 @@ ArchiveWindow::ArchiveWindow(const QString &archivePath, QWidget *parent)
     : QWidget(parent, Qt::Window), m_archive(archivePath)
 {
     setWindowTitle(tr("Ostra12 Archive"));
-    m_archive.open();
+    // The window archives received records; this one reads them and marks printed tickets, and
+    // makes or moves no file.
+    m_archive.open(ostra::ArchiveAccess::Use);
     m_model = new ArchiveTableModel(m_archive, this);
     m_totalsDue = new QTimer(this);
     m_totalsDue->setSingleShot(true);

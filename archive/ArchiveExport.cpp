@@ -2,18 +2,12 @@
 
 #include "ReportLines.h"
 
+#include "OutputFile.h"
+
 #include <QCoreApplication>
-#include <QFile>
 #include <QHash>
-#include <QSaveFile>
 
-#include <cstdio>
 #include <memory>
-
-#ifdef Q_OS_WIN
-#include <fcntl.h>
-#include <io.h>
-#endif
 
 namespace ostra {
 
@@ -22,33 +16,15 @@ const char kCsvHeader[] = "id,date,gregorian_date,first_reading,first_time,secon
 
 namespace {
 
-// A file written whole or not at all, or standard output.
+// An output of many small writes: gathered a mebibyte at a time, then handed on.
 class Output
 {
 public:
-    explicit Output(const QString &target)
+    explicit Output(const QString &target) : m_file(target)
     {
-        if (target == QLatin1String("-")) {
-#ifdef Q_OS_WIN
-            // Standard output writes the bytes as they are: CR LF is in them already.
-            ::_setmode(::_fileno(stdout), _O_BINARY);
-#endif
-            auto out = std::make_unique<QFile>();
-            m_ok = out->open(stdout, QIODevice::WriteOnly);
-            m_device = std::move(out);
-        } else {
-            auto out = std::make_unique<QSaveFile>(target);
-            m_ok = out->open(QIODevice::WriteOnly);
-            m_save = out.get();
-            m_device = std::move(out);
-        }
-        m_name = target == QLatin1String("-")
-                     ? QCoreApplication::translate("ArchiveExport", "standard output")
-                     : target;
-        if (!m_ok) {
-            m_problem = QCoreApplication::translate("ArchiveExport", "cannot write %1: %2")
-                            .arg(m_name, m_device->errorString());
-        }
+        const Outcome<void> opened = m_file.open();
+        m_ok = bool(opened);
+        m_problem = opened.problem;
     }
     void write(const QByteArray &bytes)
     {
@@ -70,14 +46,18 @@ public:
     QString finish()
     {
         flushBuffer();
-        if (m_ok && m_save != nullptr && !m_save->commit()) {
-            m_ok = false;
-            m_problem = QCoreApplication::translate("ArchiveExport", "cannot write %1: %2")
-                            .arg(m_name, m_save->errorString());
-        } else if (m_ok && m_save == nullptr) {
-            static_cast<QFile *>(m_device.get())->flush();
+        if (m_ok) {
+            const Outcome<void> committed = m_file.commit();
+            m_ok = bool(committed);
+            m_problem = committed.problem;
         }
         return m_problem;
+    }
+    // Nothing appears (a file that was there stays as it was).
+    void abandon()
+    {
+        m_file.cancel();
+        m_ok = false;
     }
     bool ok() const
     {
@@ -87,21 +67,18 @@ public:
 private:
     void flushBuffer()
     {
-        if (m_ok && !m_buffer.isEmpty() && m_device->write(m_buffer) != m_buffer.size()) {
+        if (m_ok && !m_buffer.isEmpty() && !m_file.write(m_buffer)) {
+            // The reason comes with the commit, which then leaves nothing behind.
+            m_buffer.clear();
+            const Outcome<void> committed = m_file.commit();
             m_ok = false;
-            m_problem = QCoreApplication::translate("ArchiveExport", "cannot write %1: %2")
-                            .arg(m_name, m_device->errorString());
-            if (m_save != nullptr) {
-                m_save->cancelWriting();
-            }
+            m_problem = committed.problem;
         }
         m_buffer.clear();
     }
 
-    std::unique_ptr<QIODevice> m_device;
-    QSaveFile *m_save = nullptr;
+    OutputFile m_file;
     QByteArray m_buffer;
-    QString m_name;
     QString m_problem;
     bool m_ok = false;
 };
@@ -140,11 +117,12 @@ QByteArray datesText(qint64 blockDate)
 // A record for its CSV line, as one value that SQLite makes (reading each value through Qt costs
 // more than writing the whole line): "id,block date,received (-1: imported),source id," and then
 // the line's columns from the first reading to the identifier with the commas between them (the
-// identifier last, as it is: it is quoted here when it must be).
+// identifier last, joined as it is stored: printf's %s would end it at a NUL byte; it is quoted
+// here when it must be).
 constexpr char kCsvRow[] =
-    "CAST(printf('%d,%d,%d,%d,,%d,%s,%d,%s,%d,%d,%d,%s', id, block_date, ifnull(received_at, -1), "
+    "CAST(printf('%d,%d,%d,%d,,%d,%s,%d,%s,%d,%d,%d,', id, block_date, ifnull(received_at, -1), "
     "source_id, first_reading, first_time, second_reading, second_time, difference, code_a, "
-    "code_b, identifier) AS BLOB)";
+    "code_b) || identifier AS BLOB)";
 // Commas before the identifier: the four numbers', the empty column's, seven columns'.
 constexpr int kCommasBeforeIdentifier = 12;
 
@@ -158,6 +136,9 @@ QString unreadable(RecordArchive &archive)
 // archive that could not be read leaves no file behind.
 ExportOutcome finished(ExportOutcome outcome, bool read, RecordArchive &archive, Output &out)
 {
+    if (!read) {
+        out.abandon();
+    }
     outcome.problem = read ? out.finish() : unreadable(archive);
     return outcome;
 }
@@ -190,11 +171,22 @@ bool needsQuotes(QByteArrayView field)
            field.contains('\n');
 }
 
+// A spreadsheet takes a cell that begins with one of these for a formula, and may run it.
+bool startsLikeAFormula(QByteArrayView field)
+{
+    return !field.isEmpty() && (field[0] == '=' || field[0] == '+' || field[0] == '-' ||
+                                field[0] == '@' || field[0] == '\t' || field[0] == '\r');
+}
+
 } // namespace
 
 QByteArray csvField(const QString &value)
 {
     QByteArray bytes = value.toUtf8();
+    if (startsLikeAFormula(bytes)) {
+        // What spreadsheet programs advise: a leading apostrophe makes the cell text.
+        bytes.prepend('\'');
+    }
     if (needsQuotes(bytes)) {
         bytes.replace("\"", "\"\"");
         bytes = '"' + bytes + '"';
@@ -248,7 +240,7 @@ ExportOutcome exportCsv(RecordArchive &archive, const ArchiveFilter &filter, con
             line.append(datesText(numbers[1]));
             line.append(made.constData() + at, identifier - at);
             const QByteArrayView written(made.constData() + identifier, made.size() - identifier);
-            if (needsQuotes(written)) {
+            if (needsQuotes(written) || startsLikeAFormula(written)) {
                 line.append(csvField(QString::fromUtf8(written)));
             } else {
                 line.append(written);

@@ -23,7 +23,8 @@ using ExportProgress = std::function<void(qint64)>;
 extern const char kCsvHeader[];
 
 // CSV, UTF-8 with a byte-order mark (so that a spreadsheet reads the Persian letter), CR LF,
-// RFC 4180 quoting; `target` is a file, written whole or not at all, or "-" for standard output.
+// RFC 4180 quoting; `target` is a file, written whole or not at all, a device or FIFO written
+// directly, or "-" for standard output (see OutputFile).
 ExportOutcome exportCsv(RecordArchive &archive, const ArchiveFilter &filter, const QString &target,
                         const ExportProgress &progress = {});
 // The records as a saved report numbered from 00001 (Windows-1256, CR LF).
@@ -33,7 +34,9 @@ ExportOutcome exportReport(RecordArchive &archive, const ArchiveFilter &filter,
 ExportOutcome exportTotals(RecordArchive &archive, TotalsBy by, const ArchiveFilter &filter,
                            const QString &csvTarget);
 
-// One CSV field as RFC 4180 writes it: quoted when it holds a comma, a quote or a line break.
+// One CSV field as RFC 4180 writes it: quoted when it holds a comma, a quote or a line break;
+// one that a spreadsheet would take for a formula (a leading =, +, -, @, tab or CR) gets a
+// leading apostrophe first.
 QByteArray csvField(const QString &value);
 
 } // namespace ostra

@@ -1,5 +1,7 @@
 #include "ArchivePrint.h"
 
+#include "OutputFile.h"
+
 #include "Language.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -231,15 +233,17 @@ void printDayReport(const std::vector<ArchiveEntry> &entries, const ArchiveTotal
 Outcome<void> ticketPdf(const ArchiveEntry &entry, bool copy, TicketPaper paper,
                         const QString &path)
 {
-    QPdfWriter writer(path);
-    writer.setTitle(QCoreApplication::translate("ArchivePrint", "Ticket %1").arg(entry.id));
-    writer.setCreator(QStringLiteral("Ostra12"));
-    printTicket(entry, copy, paper, writer);
-    if (QFileInfo(path).size() == 0) {
-        return Outcome<void>::failed(
-            QCoreApplication::translate("ArchivePrint", "cannot write %1").arg(path));
+    OutputFile out(path);
+    if (const Outcome<void> opened = out.open(); !opened) {
+        return opened;
     }
-    return {};
+    {
+        QPdfWriter writer(out.device());
+        writer.setTitle(QCoreApplication::translate("ArchivePrint", "Ticket %1").arg(entry.id));
+        writer.setCreator(QStringLiteral("Ostra12"));
+        printTicket(entry, copy, paper, writer);
+    }
+    return out.commit();
 }
 
 Outcome<void> dayReportPdf(RecordArchive &archive, const ArchiveFilter &filter, const QString &path)
@@ -257,15 +261,17 @@ Outcome<void> dayReportPdf(RecordArchive &archive, const ArchiveFilter &filter, 
     if (!totals || totals->empty()) {
         return unreadable();
     }
-    QPdfWriter writer(path);
-    writer.setTitle(QCoreApplication::translate("ArchivePrint", "Day report"));
-    writer.setCreator(QStringLiteral("Ostra12"));
-    printDayReport(entries, totals->back(), describeFilter(filter), writer);
-    if (QFileInfo(path).size() == 0) {
-        return Outcome<void>::failed(
-            QCoreApplication::translate("ArchivePrint", "cannot write %1").arg(path));
+    OutputFile out(path);
+    if (const Outcome<void> opened = out.open(); !opened) {
+        return opened;
     }
-    return {};
+    {
+        QPdfWriter writer(out.device());
+        writer.setTitle(QCoreApplication::translate("ArchivePrint", "Day report"));
+        writer.setCreator(QStringLiteral("Ostra12"));
+        printDayReport(entries, totals->back(), describeFilter(filter), writer);
+    }
+    return out.commit();
 }
 
 } // namespace ostra

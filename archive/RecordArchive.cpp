@@ -1,5 +1,6 @@
 #include "RecordArchive.h"
 
+#include "OutputFile.h"
 #include "StandardFolders.h"
 #include "Windows1256.h"
 
@@ -7,6 +8,7 @@
 #include <QCoreApplication>
 #include <QDate>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -15,6 +17,8 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QThread>
+#include <QUrl>
 #include <QVariant>
 
 #include <atomic>
@@ -23,15 +27,6 @@ namespace ostra {
 namespace {
 
 constexpr int kSchemaVersion = 2;
-
-// SQLite's own result codes, as Qt hands them on: the file is no database, or a damaged one.
-bool meansDamaged(const QSqlError &error)
-{
-    const QString code = error.nativeErrorCode();
-    return code == QLatin1String("26") || code == QLatin1String("11") ||
-           error.text().contains(QLatin1String("not a database")) ||
-           error.text().contains(QLatin1String("malformed"));
-}
 
 QString zeroPadded(qint64 value, int width)
 {
@@ -135,7 +130,9 @@ void appendDecimal(QByteArray &out, qint64 value, int width)
     out.append(digits + at, qsizetype(sizeof digits) - at);
 }
 
-// FNV-1a over the fields that make a record's report line, without the line number.
+// FNV-1a over the fields that make a record's report line, without the line number and the
+// difference (archives are indexed by this hash as it always was; an insert compares the
+// difference with the other columns).
 qint64 identityHash(const ArchiveEntry &entry)
 {
     quint64 hash = 14695981039346656037ULL;
@@ -231,7 +228,7 @@ std::optional<ArchiveEntry> entryOfReportLine(const QByteArray &line, const QStr
     static const QRegularExpression pattern(QStringLiteral(
         "^\\d{5,} (\\d{4,5}/\\d{2,3}/\\d{2,3}) (\\d{5,7}) (-----|\\d{2,4}:\\d{2,4}) (\\d{5,7}) "
         "(-----|\\d{2,4}:\\d{2,4}) (\\d{5,7}) (\\d{3}) (\\d{3}) "
-        "([0-9:;<=>?]{2}\\S?[0-9:;<=>?]{3})$"));
+        "([0-9:;<=>?]{2}[^\\s\\x00-\\x1f\\x7f]?[0-9:;<=>?]{3})$"));
     const QString text = fromWindows1256(std::string_view(line.constData(), size_t(line.size())));
     const QRegularExpressionMatch match = pattern.match(text);
     if (!match.hasMatch()) {
@@ -283,41 +280,334 @@ bool RecordArchive::isOpen() const
     return m_open;
 }
 
-bool RecordArchive::open()
+namespace {
+
+// "O12A" in the file's header: what tells our archive from another program's SQLite file.
+constexpr quint32 kApplicationId = 0x4F313241;
+// SQLite's result codes: the database is busy, locked, damaged, or no database.
+constexpr int kSqliteBusy = 5;
+constexpr int kSqliteLocked = 6;
+constexpr int kSqliteCorrupt = 11;
+constexpr int kSqliteNotADatabase = 26;
+
+int sqliteCode(const QSqlError &error)
+{
+    // Qt hands on the extended code; the primary code is its low byte.
+    return error.nativeErrorCode().toInt() & 0xff;
+}
+
+bool meansBusy(const QSqlError &error)
+{
+    const int code = sqliteCode(error);
+    return code == kSqliteBusy || code == kSqliteLocked;
+}
+
+// The tables each layout adds, in the order of the steps.
+const QStringList &tablesOfLayout(int version)
+{
+    static const QStringList none;
+    static const QStringList first = {QStringLiteral("sources"), QStringLiteral("records")};
+    static const QStringList second = {QStringLiteral("printed")};
+    return version == 1 ? first : version == 2 ? second : none;
+}
+
+} // namespace
+
+// The file as an SQLite URI for reading only; `immutable`: SQLite takes it that nobody changes
+// it, and needs no file beside it.
+static QString readOnlyUri(const QString &path, bool immutable)
+{
+    QUrl url = QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath());
+    url.setQuery(immutable ? QStringLiteral("mode=ro&immutable=1") : QStringLiteral("mode=ro"));
+    return url.toString(QUrl::FullyEncoded);
+}
+
+// What a file holds, found without changing a byte of it.
+struct RecordArchive::Probe
+{
+    enum class Kind
+    {
+        Missing,
+        Folder,
+        NotAFile,
+        Unreadable,
+        Empty,
+        NotADatabase,
+        Damaged,
+        OtherProgram,
+        Newer,
+        Ours,
+        FreshDatabase // an SQLite file with no table yet
+    };
+    Kind kind = Kind::Missing;
+    int version = 0;
+    bool stampedOurs = false; // our application_id is in the header
+    QString detail;
+};
+
+RecordArchive::Probe RecordArchive::probe() const
+{
+    Probe found;
+    const QFileInfo info(m_path);
+    if (!info.exists()) {
+        found.kind = info.isSymLink() ? Probe::Kind::NotAFile : Probe::Kind::Missing;
+        return found;
+    }
+    if (info.isDir()) {
+        found.kind = Probe::Kind::Folder;
+        return found;
+    }
+    if (!info.isFile()) {
+        found.kind = Probe::Kind::NotAFile;
+        return found;
+    }
+    QFile file(m_path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        found.kind = Probe::Kind::Unreadable;
+        found.detail = file.errorString();
+        return found;
+    }
+    const QByteArray header = file.read(100);
+    file.close();
+    if (header.isEmpty()) {
+        found.kind = Probe::Kind::Empty;
+        return found;
+    }
+    if (header.size() < 100 || !header.startsWith(QByteArrayLiteral("SQLite format 3\0"))) {
+        found.kind = Probe::Kind::NotADatabase;
+        return found;
+    }
+    const auto bigEndian = [&](int at) {
+        return quint32(quint8(header[at])) << 24 | quint32(quint8(header[at + 1])) << 16 |
+               quint32(quint8(header[at + 2])) << 8 | quint32(quint8(header[at + 3]));
+    };
+    const quint32 applicationId = bigEndian(68);
+    found.stampedOurs = applicationId == kApplicationId;
+    found.version = int(bigEndian(60));
+    if (applicationId != 0 && !found.stampedOurs) {
+        found.kind = Probe::Kind::OtherProgram;
+        return found;
+    }
+    if (found.version > kSchemaVersion) {
+        found.kind = Probe::Kind::Newer;
+        return found;
+    }
+    // The tables, through a connection that cannot write (a WAL's newer pages included).
+    const QString name = m_connection + QStringLiteral("-probe");
+    QStringList tables;
+    QSqlError error;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        // Without a WAL beside it nobody is writing: read as a file nobody changes, so that
+        // SQLite makes no WAL and shared-memory file beside a file that may not be ours.
+        db.setDatabaseName(readOnlyUri(m_path, !QFileInfo::exists(m_path + QStringLiteral("-wal"))));
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_OPEN_READONLY;"
+                                            "QSQLITE_BUSY_TIMEOUT=%1")
+                                 .arg(m_busyTimeoutMs));
+        if (db.open()) {
+            QSqlQuery query(db);
+            if (query.exec(QStringLiteral("PRAGMA user_version"))) {
+                found.version = query.next() ? query.value(0).toInt() : found.version;
+                if (query.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = "
+                                              "'table'"))) {
+                    while (query.next()) {
+                        tables << query.value(0).toString();
+                    }
+                } else {
+                    error = query.lastError();
+                }
+            } else {
+                error = query.lastError();
+            }
+            db.close();
+        } else {
+            error = db.lastError();
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
+    if (error.isValid()) {
+        const int code = sqliteCode(error);
+        if (code == kSqliteCorrupt || code == kSqliteNotADatabase) {
+            found.kind = Probe::Kind::Damaged;
+        } else {
+            // Busy, or a read-only folder that needs an immutable reading: told by the real open.
+            found.kind = Probe::Kind::Ours;
+        }
+        found.detail = error.text();
+        return found;
+    }
+    if (found.version > kSchemaVersion) {
+        found.kind = Probe::Kind::Newer;
+        return found;
+    }
+    const bool ourTables = tables.contains(QLatin1String("records")) &&
+                           tables.contains(QLatin1String("sources"));
+    if (tables.isEmpty() && found.version == 0) {
+        found.kind = Probe::Kind::FreshDatabase;
+    } else if (found.stampedOurs || ourTables) {
+        found.kind = Probe::Kind::Ours;
+    } else {
+        found.kind = Probe::Kind::OtherProgram;
+    }
+    return found;
+}
+
+bool RecordArchive::open(ArchiveAccess access)
 {
     m_open = false;
+    m_access = access;
     forgetStatements();
-    const QFileInfo info(m_path);
-    if (!QDir().mkpath(info.absolutePath())) {
-        m_problem = QCoreApplication::translate("RecordArchive", "the folder %1 cannot be made")
-                        .arg(QDir::toNativeSeparators(info.absolutePath()));
+    // Nothing the program writes for the operator may land on the archive or its companions.
+    protectFromOutput(m_path, true);
+    const QString shown = QDir::toNativeSeparators(m_path);
+    const auto refuse = [&](const QString &why) {
+        m_problem = why;
         return false;
+    };
+    const bool keeping = access == ArchiveAccess::Keep;
+    const bool atDefault =
+        QFileInfo(m_path).absoluteFilePath() == QFileInfo(defaultPath()).absoluteFilePath();
+    Probe found = probe();
+    // Only a program about to write a record sets a file aside, and only one that is ours: at
+    // our own place, or marked with our application id.
+    const bool maySetAside = keeping && (atDefault || found.stampedOurs);
+    const auto setAsideOr = [&](const QString &why) {
+        if (!maySetAside) {
+            return refuse(why);
+        }
+        keepAsideAndStartAfresh(why);
+        if (m_keptAside.isEmpty()) {
+            return refuse(QCoreApplication::translate(
+                              "RecordArchive", "%1; it could not be kept aside to start afresh")
+                              .arg(why));
+        }
+        found = Probe();
+        return true;
+    };
+    switch (found.kind) {
+    case Probe::Kind::Missing:
+        if (!keeping) {
+            return refuse(QCoreApplication::translate("RecordArchive", "there is no archive at %1")
+                              .arg(shown));
+        }
+        break;
+    case Probe::Kind::Folder:
+        if (!setAsideOr(QCoreApplication::translate(
+                            "RecordArchive", "%1 is a folder, not an archive; nothing was changed")
+                            .arg(shown))) {
+            return false;
+        }
+        break;
+    case Probe::Kind::NotAFile:
+        if (!setAsideOr(QCoreApplication::translate(
+                            "RecordArchive",
+                            "%1 is not a regular file, so not an archive; nothing was changed")
+                            .arg(shown))) {
+            return false;
+        }
+        break;
+    case Probe::Kind::Unreadable:
+        return refuse(QCoreApplication::translate("RecordArchive", "cannot read the archive %1: %2")
+                          .arg(shown, found.detail));
+    case Probe::Kind::Empty:
+        if (!keeping) {
+            return refuse(
+                QCoreApplication::translate("RecordArchive", "%1 is empty: it is not an archive")
+                    .arg(shown));
+        }
+        break;
+    case Probe::Kind::NotADatabase:
+        if (!setAsideOr(QCoreApplication::translate("RecordArchive",
+                                                    "%1 is not an Ostra12 archive (it is not a "
+                                                    "database); nothing was changed")
+                            .arg(shown))) {
+            return false;
+        }
+        break;
+    case Probe::Kind::OtherProgram:
+        if (!setAsideOr(QCoreApplication::translate("RecordArchive",
+                                                    "%1 is another program's database, not an "
+                                                    "Ostra12 archive; nothing was changed")
+                            .arg(shown))) {
+            return false;
+        }
+        break;
+    case Probe::Kind::Damaged:
+        if (!setAsideOr(QCoreApplication::translate(
+                            "RecordArchive", "the archive %1 is damaged (%2); it was left as it is")
+                            .arg(shown, found.detail))) {
+            return false;
+        }
+        break;
+    case Probe::Kind::Newer:
+        return refuse(QCoreApplication::translate(
+                          "RecordArchive",
+                          "the archive was written by a newer Ostra12 (layout %1); it was left "
+                          "as it is")
+                          .arg(found.version));
+    case Probe::Kind::FreshDatabase:
+        if (!keeping) {
+            return refuse(QCoreApplication::translate(
+                              "RecordArchive", "%1 is an empty database, not an Ostra12 archive")
+                              .arg(shown));
+        }
+        break;
+    case Probe::Kind::Ours:
+        break;
     }
-    if (info.exists() && !info.isFile()) {
-        keepAsideAndStartAfresh(QCoreApplication::translate("RecordArchive", "not a file"));
+    if (keeping) {
+        const QFileInfo info(m_path);
+        if (!QDir().mkpath(info.absolutePath())) {
+            return refuse(
+                QCoreApplication::translate("RecordArchive", "the folder %1 cannot be made")
+                    .arg(QDir::toNativeSeparators(info.absolutePath())));
+        }
     }
     for (int attempt = 0; attempt < 2; ++attempt) {
         if (!QSqlDatabase::contains(m_connection)) {
             QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
         }
         QSqlDatabase db = QSqlDatabase::database(m_connection, false);
-        db.setDatabaseName(m_path);
-        // Another window's transaction is waited for, not taken as a failure.
-        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
-        if (!db.open()) {
-            m_problem = db.lastError().text();
-            return false;
+        QString options = QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(m_busyTimeoutMs);
+        if (access == ArchiveAccess::Read) {
+            // Read as it is: a backup on read-only media included, where SQLite could not make
+            // the WAL's shared-memory file, so the file is taken as one that nobody changes.
+            const bool folderWritable = QFileInfo(QFileInfo(m_path).absolutePath()).isWritable();
+            db.setDatabaseName(readOnlyUri(m_path, !folderWritable));
+            options += QStringLiteral(";QSQLITE_OPEN_URI;QSQLITE_OPEN_READONLY");
+        } else {
+            db.setDatabaseName(m_path);
         }
-        if (prepareSchema()) {
+        db.setConnectOptions(options);
+        if (!db.open()) {
+            return refuse(db.lastError().text());
+        }
+        // Two programs making the same new archive at once: the one that waits tries again.
+        QElapsedTimer waited;
+        waited.start();
+        bool prepared = false;
+        while (!(prepared = prepareSchema()) && m_lastSqlError.isValid() &&
+               meansBusy(m_lastSqlError) && waited.elapsed() < m_busyTimeoutMs) {
+            QThread::msleep(50);
+        }
+        if (prepared) {
             m_open = true;
             m_problem.clear();
             return true;
         }
-        const QSqlError error = QSqlDatabase::database(m_connection, false).lastError();
         db.close();
-        if (attempt == 0 && m_problem == QLatin1String("damaged")) {
-            keepAsideAndStartAfresh(error.text());
-            continue;
+        const int code = sqliteCode(m_lastSqlError);
+        const bool damaged = code == kSqliteCorrupt || code == kSqliteNotADatabase;
+        if (attempt == 0 && damaged && maySetAside) {
+            keepAsideAndStartAfresh(m_problem);
+            if (!m_keptAside.isEmpty()) {
+                continue;
+            }
+        }
+        if (damaged) {
+            m_problem = QCoreApplication::translate(
+                            "RecordArchive", "the archive %1 is damaged (%2); it was left as it is")
+                            .arg(shown, m_problem);
         }
         return false;
     }
@@ -351,84 +641,132 @@ bool RecordArchive::prepareSchema()
 {
     QSqlDatabase db = QSqlDatabase::database(m_connection, false);
     QSqlQuery query(db);
+    m_lastSqlError = QSqlError();
     const auto run = [&](const QString &sql) {
         if (query.exec(sql)) {
             return true;
         }
-        m_problem =
-            meansDamaged(query.lastError()) ? QStringLiteral("damaged") : query.lastError().text();
+        m_lastSqlError = query.lastError();
+        m_problem = m_lastSqlError.text();
         return false;
     };
+    // Nothing is changed before the layout is known to be one this program reads.
     if (!run(QStringLiteral("PRAGMA user_version"))) {
         return false;
     }
-    const int version = query.next() ? query.value(0).toInt() : 0;
-    if (!run(QStringLiteral("SELECT count(*) FROM sqlite_master"))) {
-        return false;
-    }
-    // A cache of 32 MiB: the indexes of a large archive take records in no order, and SQLite's
-    // 2 MiB would send most of an import's index updates through the file.
-    if (!run(QStringLiteral("PRAGMA journal_mode=WAL")) ||
-        !run(QStringLiteral("PRAGMA synchronous=FULL")) ||
-        !run(QStringLiteral("PRAGMA cache_size=-32768")) ||
-        (m_temporariesInMemory && !run(QStringLiteral("PRAGMA temp_store=MEMORY")))) {
-        return false;
-    }
+    int version = query.next() ? query.value(0).toInt() : 0;
     if (version > kSchemaVersion) {
         m_problem = QCoreApplication::translate(
-                        "RecordArchive", "the archive was written by a newer Ostra12 (layout %1)")
+                        "RecordArchive",
+                        "the archive was written by a newer Ostra12 (layout %1); it was left as "
+                        "it is")
                         .arg(version);
         return false;
     }
-    // Each step takes the layout one version further, so that an old archive is kept.
-    if (version < 1) {
-        if (!db.transaction()) {
-            m_problem = db.lastError().text();
-            return false;
-        }
-        const bool made =
-            run(QStringLiteral("CREATE TABLE IF NOT EXISTS sources("
-                               "id INTEGER PRIMARY KEY, name TEXT NOT NULL UNIQUE)")) &&
-            // A record's identity is its report line without the number: the columns from
-            // block_date to identifier but the difference (which follows from the readings).
-            // A 64-bit hash of them is indexed, and an insert compares the columns themselves
-            // on the rows with the same hash: a unique index over the columns would store them
-            // all a second time. No time is '' rather than NULL, so that it compares equal.
-            run(QStringLiteral(
-                "CREATE TABLE IF NOT EXISTS records("
-                "id INTEGER PRIMARY KEY, identity_hash INTEGER NOT NULL, "
-                "block_date INTEGER NOT NULL, "
-                "first_reading INTEGER NOT NULL, first_time TEXT NOT NULL, "
-                "second_reading INTEGER NOT NULL, second_time TEXT NOT NULL, "
-                "difference INTEGER NOT NULL, code_a INTEGER NOT NULL, code_b INTEGER NOT NULL, "
-                "identifier TEXT NOT NULL, raw BLOB, received_at INTEGER, "
-                "source_id INTEGER NOT NULL REFERENCES sources(id))")) &&
-            run(QStringLiteral("CREATE INDEX IF NOT EXISTS records_identity ON "
-                               "records(identity_hash)")) &&
-            run(QStringLiteral("CREATE INDEX IF NOT EXISTS records_identifier ON "
-                               "records(identifier)")) &&
-            // Block-date order, then arrival (the row id comes with every index entry): what
-            // the window and every export read in.
-            run(QStringLiteral("CREATE INDEX IF NOT EXISTS records_date ON records(block_date)")) &&
-            run(QStringLiteral("PRAGMA user_version = %1").arg(kSchemaVersion));
-        if (!made || !db.commit()) {
-            db.rollback();
-            return false;
+    QStringList tables;
+    if (!run(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'"))) {
+        return false;
+    }
+    while (query.next()) {
+        tables << query.value(0).toString();
+    }
+    // A layout whose tables are not all there (a step cut short by an older program) is taken
+    // from the first step that is missing a table.
+    for (int step = 1; step <= version; ++step) {
+        for (const QString &table : tablesOfLayout(step)) {
+            if (!tables.contains(table)) {
+                if (m_access == ArchiveAccess::Read) {
+                    m_problem = QCoreApplication::translate(
+                                    "RecordArchive",
+                                    "the archive says layout %1 but has no table %2; open it "
+                                    "once with the window or an import to mend it")
+                                    .arg(version)
+                                    .arg(table);
+                    return false;
+                }
+                version = std::min(version, step - 1);
+            }
         }
     }
-    // Layout 2: which tickets were printed, so that a second print says "Copy".
-    if (version < 2) {
+    // A cache of 32 MiB: the indexes of a large archive take records in no order, and SQLite's
+    // 2 MiB would send most of an import's index updates through the file.
+    if (!run(QStringLiteral("PRAGMA cache_size=-32768")) ||
+        (m_temporariesInMemory && !run(QStringLiteral("PRAGMA temp_store=MEMORY")))) {
+        return false;
+    }
+    if (m_access == ArchiveAccess::Read) {
+        return true;
+    }
+    if (!run(QStringLiteral("PRAGMA journal_mode=WAL")) ||
+        !run(QStringLiteral("PRAGMA synchronous=FULL"))) {
+        return false;
+    }
+    // Each step takes the layout one version further in one transaction, its version number
+    // with it, so that an old archive is kept and a step is there whole or not at all.
+    const auto step = [&](int to, const QStringList &statements) {
         if (!db.transaction()) {
-            m_problem = db.lastError().text();
+            m_lastSqlError = db.lastError();
+            m_problem = m_lastSqlError.text();
             return false;
         }
-        const bool made =
-            run(QStringLiteral("CREATE TABLE IF NOT EXISTS printed("
-                               "record_id INTEGER PRIMARY KEY REFERENCES records(id), "
-                               "times INTEGER NOT NULL)")) &&
-            run(QStringLiteral("PRAGMA user_version = 2"));
-        if (!made || !db.commit()) {
+        for (const QString &statement : statements) {
+            if (!run(statement)) {
+                db.rollback();
+                return false;
+            }
+        }
+        if (!run(QStringLiteral("PRAGMA application_id = %1").arg(kApplicationId)) ||
+            !run(QStringLiteral("PRAGMA user_version = %1").arg(to))) {
             db.rollback();
+            return false;
+        }
+        if (!db.commit()) {
+            m_lastSqlError = db.lastError();
+            m_problem = m_lastSqlError.text();
+            db.rollback();
+            return false;
+        }
+        return true;
+    };
+    if (version < 1 &&
+        !step(1,
+              {QStringLiteral("CREATE TABLE IF NOT EXISTS sources("
+                              "id INTEGER PRIMARY KEY, name TEXT NOT NULL UNIQUE)"),
+               // A record's identity is its report line without the number. A 64-bit hash of
+               // it is indexed, and an insert compares the columns themselves on the rows with
+               // the same hash: a unique index over the columns would store them all a second
+               // time. No time is '' rather than NULL, so that it compares equal.
+               QStringLiteral(
+                   "CREATE TABLE IF NOT EXISTS records("
+                   "id INTEGER PRIMARY KEY, identity_hash INTEGER NOT NULL, "
+                   "block_date INTEGER NOT NULL, "
+                   "first_reading INTEGER NOT NULL, first_time TEXT NOT NULL, "
+                   "second_reading INTEGER NOT NULL, second_time TEXT NOT NULL, "
+                   "difference INTEGER NOT NULL, code_a INTEGER NOT NULL, code_b INTEGER NOT NULL, "
+                   "identifier TEXT NOT NULL, raw BLOB, received_at INTEGER, "
+                   "source_id INTEGER NOT NULL REFERENCES sources(id))"),
+               QStringLiteral("CREATE INDEX IF NOT EXISTS records_identity ON "
+                              "records(identity_hash)"),
+               QStringLiteral("CREATE INDEX IF NOT EXISTS records_identifier ON "
+                              "records(identifier)"),
+               // Block-date order, then arrival (the row id comes with every index entry): what
+               // the window and every export read in.
+               QStringLiteral("CREATE INDEX IF NOT EXISTS records_date ON records(block_date)")})) {
+        return false;
+    }
+    // Layout 2: which tickets were printed, so that a second print says "Copy".
+    if (version < 2 && !step(2, {QStringLiteral("CREATE TABLE IF NOT EXISTS printed("
+                                                "record_id INTEGER PRIMARY KEY REFERENCES "
+                                                "records(id), times INTEGER NOT NULL)")})) {
+        return false;
+    }
+    if (version == kSchemaVersion) {
+        // An archive of an older build, made before it carried our mark: marked now.
+        if (!run(QStringLiteral("PRAGMA application_id"))) {
+            return false;
+        }
+        if (query.next() && quint32(query.value(0).toLongLong()) != kApplicationId &&
+            !run(QStringLiteral("PRAGMA application_id = %1").arg(kApplicationId))) {
             return false;
         }
     }
@@ -453,7 +791,7 @@ bool RecordArchive::prepareAdding()
     // value or running a statement through Qt costs far more than SQLite's substr(), and a
     // statement with twelve binds a record made an import three times slower than the same inserts
     // in C. A row:
-    //   hash 20, block date 11, first reading 7, its time 8, second reading 7, its time 8,
+    //   hash 20, block date 11, first reading 7, its time 9, second reading 7, its time 9,
     //   difference 7, code A 3, code B 3, received 20 (-1: imported), source 20,
     //   raw offset 10, raw length 4, identifier length 4, the identifier (UTF-8) padded to :w.
     // The rows go in in the order they stand: SQLite walks a recursive table in the order it
@@ -470,18 +808,18 @@ bool RecordArchive::prepareAdding()
                "WHERE o + :w <= length(:f)), "
                "v(i, h, d, fr, ft, sr, st, df, ca, cb, ra, si, idf, rw) AS (SELECT i, "
                "CAST(substr(:f, o, 20) AS INTEGER), CAST(substr(:f, o + 20, 11) AS INTEGER), "
-               "CAST(substr(:f, o + 31, 7) AS INTEGER), rtrim(CAST(substr(:f, o + 38, 8) AS "
+               "CAST(substr(:f, o + 31, 7) AS INTEGER), rtrim(CAST(substr(:f, o + 38, 9) AS "
                "TEXT)), "
-               "CAST(substr(:f, o + 46, 7) AS INTEGER), rtrim(CAST(substr(:f, o + 53, 8) AS "
+               "CAST(substr(:f, o + 47, 7) AS INTEGER), rtrim(CAST(substr(:f, o + 54, 9) AS "
                "TEXT)), "
-               "CAST(substr(:f, o + 61, 7) AS INTEGER), CAST(substr(:f, o + 68, 3) AS INTEGER), "
-               "CAST(substr(:f, o + 71, 3) AS INTEGER), "
-               "NULLIF(CAST(substr(:f, o + 74, 20) AS INTEGER), -1), "
-               "CAST(substr(:f, o + 94, 20) AS INTEGER), "
-               "CAST(substr(:f, o + 132, CAST(substr(:f, o + 128, 4) AS INTEGER)) AS TEXT), "
-               "CASE WHEN CAST(substr(:f, o + 124, 4) AS INTEGER) > 0 THEN "
-               "substr(:raw, CAST(substr(:f, o + 114, 10) AS INTEGER) + 1, "
-               "CAST(substr(:f, o + 124, 4) AS INTEGER)) END "
+               "CAST(substr(:f, o + 63, 7) AS INTEGER), CAST(substr(:f, o + 70, 3) AS INTEGER), "
+               "CAST(substr(:f, o + 73, 3) AS INTEGER), "
+               "NULLIF(CAST(substr(:f, o + 76, 20) AS INTEGER), -1), "
+               "CAST(substr(:f, o + 96, 20) AS INTEGER), "
+               "CAST(substr(:f, o + 134, CAST(substr(:f, o + 130, 4) AS INTEGER)) AS TEXT), "
+               "CASE WHEN CAST(substr(:f, o + 126, 4) AS INTEGER) > 0 THEN "
+               "substr(:raw, CAST(substr(:f, o + 116, 10) AS INTEGER) + 1, "
+               "CAST(substr(:f, o + 126, 4) AS INTEGER)) END "
                "FROM n) "
                "INSERT INTO records(identity_hash, block_date, first_reading, first_time, "
                "second_reading, second_time, difference, code_a, code_b, received_at, source_id, "
@@ -489,7 +827,8 @@ bool RecordArchive::prepareAdding()
                "WHERE NOT EXISTS (SELECT 1 FROM records r INDEXED BY records_identity WHERE "
                "r.identity_hash = v.h AND "
                "r.block_date = v.d AND r.first_reading = v.fr AND r.first_time = v.ft AND "
-               "r.second_reading = v.sr AND r.second_time = v.st AND r.code_a = v.ca AND "
+               "r.second_reading = v.sr AND r.second_time = v.st AND r.difference = v.df AND "
+               "r.code_a = v.ca AND "
                "r.code_b = v.cb AND r.identifier = v.idf)"));
 }
 
@@ -499,9 +838,14 @@ std::optional<int> RecordArchive::add(const std::vector<ArchiveEntry> &entries)
         return std::nullopt;
     }
     QSqlDatabase db = QSqlDatabase::database(m_connection, false);
-    if (!db.transaction()) {
-        m_problem = db.lastError().text();
-        return std::nullopt;
+    // The write lock is taken at the start, where the busy timeout waits for it: a deferred
+    // transaction that reads first could only fail when another writer got in between.
+    {
+        QSqlQuery begin(db);
+        if (!begin.exec(QStringLiteral("BEGIN IMMEDIATE"))) {
+            m_problem = begin.lastError().text();
+            return std::nullopt;
+        }
     }
     if (!m_insertRecords && !prepareAdding()) {
         m_problem = m_insertSource->lastError().isValid() ? m_insertSource->lastError().text()
@@ -512,7 +856,7 @@ std::optional<int> RecordArchive::add(const std::vector<ArchiveEntry> &entries)
     }
     QSqlQuery &source = *m_insertSource;
     QSqlQuery &insert = *m_insertRecords;
-    constexpr int kFixedWidth = 132; // the bytes before the identifier
+    constexpr int kFixedWidth = 134; // the bytes before the identifier
     constexpr size_t kBatch = 1000;
     // A source stored in this transaction is known for later adds only once it commits.
     QHash<QString, qint64> sourceIds = m_sourceIds;
@@ -560,15 +904,15 @@ std::optional<int> RecordArchive::add(const std::vector<ArchiveEntry> &entries)
             number(identityHash(entry), 20);
             number(entry.blockDate, 11);
             number(entry.firstReading, 7);
-            text(entry.firstTime, 8);
+            text(entry.firstTime, 9);
             number(entry.secondReading, 7);
-            text(entry.secondTime, 8);
+            text(entry.secondTime, 9);
             number(entry.difference, 7);
             number(entry.codeA, 3);
             number(entry.codeB, 3);
-            // What makes a record the same weighing: all but the difference, the arrival and
-            // the raw bytes, as the query compares them.
-            QByteArray identity = fields.mid(row + 20, 41) + fields.mid(row + 68, 6) + identifier;
+            // What makes a record the same weighing: its report line's columns (not the arrival
+            // nor the raw bytes), as the query compares them.
+            QByteArray identity = fields.mid(row + 20, 56) + identifier;
             number(entry.receivedAtMs < 0 ? -1 : entry.receivedAtMs, 20);
             number(*known, 20);
             number(raws.size(), 10);

@@ -3,8 +3,8 @@
 // SQL. It sits beside the report and changes nothing in it.
 //
 // A record's identity is its report line without the line number: the same weighing, whether it
-// came from the line, a capture or a saved report, is stored once (a unique index over the
-// columns that make that line). Each transfer is one transaction, on disk when it commits (WAL,
+// came from the line, a capture or a saved report, is stored once (an index over a hash of the
+// columns that make that line, difference included). Each transfer is one transaction, on disk when it commits (WAL,
 // synchronous=FULL); a busy timeout lets two windows on two ports share the file. The file is
 // $XDG_DATA_HOME/Velmo/Ostra12/archive.sqlite (~/.local/share/...), or
 // %LOCALAPPDATA%\Velmo\Ostra12\archive.sqlite on Windows.
@@ -14,6 +14,7 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QHash>
+#include <QSqlError>
 #include <QString>
 #include <QVariant>
 
@@ -111,6 +112,17 @@ enum class ArchiveOrder
     NewestFirst
 };
 
+// How a program uses an archive. Keep: it is about to write records, so it may make a new
+// archive where there is none and set a damaged one of ours aside. Use: an existing archive,
+// read and marked (printed tickets). Read: an existing archive, opened read-only. Use and Read
+// change nothing in a file that is missing, damaged or not ours: they say what it is.
+enum class ArchiveAccess
+{
+    Keep,
+    Use,
+    Read
+};
+
 class RecordArchive
 {
 public:
@@ -123,12 +135,17 @@ public:
     static QString defaultPath();
     QString path() const { return m_path; }
 
-    // Opens the file, making it and its folder when there is none, and brings its layout up to
-    // date. A file that is not a sound archive is kept aside first as
-    // archive-<date>-<time>.damaged.sqlite and a new one started; keptAside() names it. False,
-    // with problem(), when no archive can be had.
-    bool open();
+    // Opens the archive for `access` and brings its layout up to date (not for Read). With Keep,
+    // a missing file and its folder are made, and a file that is not a sound archive, at the
+    // default place or marked as ours, is kept aside first as
+    // archive-<date>-<time>.damaged.sqlite and a new one started; keptAside() names it. Anything
+    // else that is not our archive (another program's database, a report, a folder, a newer
+    // layout) is refused unchanged. False, with problem(), when no archive can be had.
+    bool open(ArchiveAccess access = ArchiveAccess::Keep);
     bool isOpen() const;
+    // How long a write waits for another program's transaction before it gives up (set before
+    // open()).
+    void setBusyTimeout(int milliseconds) { m_busyTimeoutMs = milliseconds; }
 
     // For an archive that is only added to, set before open(): SQLite keeps its temporary
     // structures (the statement journal of an add) in memory instead of making and removing a
@@ -168,6 +185,8 @@ public:
     std::optional<qint64> count(const ArchiveFilter &filter);
 
 private:
+    struct Probe;
+    Probe probe() const;
     bool prepareSchema();
     // The statements add() runs, prepared once an archive is open: SQLite's parse of the
     // insert is a good part of archiving one transfer.
@@ -182,6 +201,9 @@ private:
     QString m_keptAside;
     bool m_open = false;
     bool m_temporariesInMemory = false;
+    ArchiveAccess m_access = ArchiveAccess::Keep;
+    int m_busyTimeoutMs = 5000;
+    QSqlError m_lastSqlError; // of the last statement of the layout's preparation that failed
     std::unique_ptr<QSqlQuery> m_insertSource;
     std::unique_ptr<QSqlQuery> m_insertRecords;
     // The ids of sources this connection has seen stored: an add then writes no source row.

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QSqlError>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -265,20 +266,168 @@ private slots:
         QCOMPARE((*byCode)[0].group, QStringLiteral("1"));
     }
 
-    // A file that is no archive is kept aside untouched, and a new archive takes its place.
-    void aDamagedFileIsKeptAside()
+    // What opening does with each kind of file: only a program about to write records makes an
+    // archive or sets a damaged one aside, and only at its own place or on a file marked as
+    // ours; everything else is refused, byte for byte as it was, with a message saying what it is.
+    void openTellsWhatAFileIs_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("access");
+        QTest::addColumn<bool>("atDefault");
+        QTest::addColumn<bool>("opens");
+        QTest::addColumn<bool>("setAside");
+        QTest::addColumn<QString>("said");
+        const int keep = int(ArchiveAccess::Keep);
+        const int read = int(ArchiveAccess::Read);
+        const int use = int(ArchiveAccess::Use);
+        QTest::newRow("garbage named by the operator") << "garbage" << keep << false << false << false
+                                                       << "is not an Ostra12 archive";
+        QTest::newRow("garbage at the archive's own place")
+            << "garbage" << keep << true << true << true << "";
+        QTest::newRow("a saved report, read")
+            << "report" << read << false << false << false << "is not an Ostra12 archive";
+        QTest::newRow("a saved report, used for a ticket")
+            << "report" << use << false << false << false << "is not an Ostra12 archive";
+        QTest::newRow("another program's database")
+            << "other" << keep << false << false << false << "another program's database";
+        QTest::newRow("another program's database, read")
+            << "other" << read << false << false << false << "another program's database";
+        QTest::newRow("another program's database at the archive's own place")
+            << "other" << keep << true << true << true << "";
+        QTest::newRow("a newer layout") << "newer" << keep << true << false << false
+                                        << "written by a newer Ostra12 (layout 99)";
+        QTest::newRow("a newer layout, read") << "newer" << read << false << false << false
+                                              << "written by a newer Ostra12 (layout 99)";
+        QTest::newRow("missing, read") << "missing" << read << false << false << false
+                                       << "there is no archive at";
+        QTest::newRow("missing, kept") << "missing" << keep << false << true << false << "";
+        QTest::newRow("a damaged archive of ours") << "damaged" << keep << false << true << true
+                                                   << "";
+        QTest::newRow("a damaged archive of ours, read")
+            << "damaged" << read << false << false << false << "is damaged";
+        QTest::newRow("a folder named by the operator")
+            << "folder" << keep << false << false << false << "is a folder";
+        QTest::newRow("an empty file, read") << "empty" << read << false << false << false
+                                             << "is empty";
+    }
+    void openTellsWhatAFileIs()
+    {
+        QFETCH(QString, kind);
+        QFETCH(int, access);
+        QFETCH(bool, atDefault);
+        QFETCH(bool, opens);
+        QFETCH(bool, setAside);
+        QFETCH(QString, said);
+        QTemporaryDir dir;
+        qputenv("XDG_DATA_HOME", QFile::encodeName(dir.filePath("data")));
+        QStandardPaths::setTestModeEnabled(true); // Windows: not the real %LOCALAPPDATA%
+        const QString path =
+            atDefault ? RecordArchive::defaultPath() : dir.filePath("mine/archive.sqlite");
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile::remove(path);
+        const auto sql = [&](const QStringList &statements) {
+            {
+                QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "maker");
+                db.setDatabaseName(path);
+                QVERIFY(db.open());
+                QSqlQuery query(db);
+                for (const QString &statement : statements) {
+                    QVERIFY2(query.exec(statement), qPrintable(query.lastError().text()));
+                }
+                db.close();
+            }
+            QSqlDatabase::removeDatabase("maker");
+        };
+        if (kind == "garbage") {
+            writeFile(path, QByteArray("not a database at all ").repeated(500));
+        } else if (kind == "report") {
+            writeFile(path, exampleLineBytes(1) + "\r\n");
+        } else if (kind == "other") {
+            sql({"CREATE TABLE accounts(id INTEGER PRIMARY KEY, owner TEXT)",
+                 "INSERT INTO accounts(owner) VALUES('someone')", "PRAGMA user_version = 1"});
+        } else if (kind == "newer") {
+            sql({"CREATE TABLE records(id INTEGER PRIMARY KEY)",
+                 "CREATE TABLE sources(id INTEGER PRIMARY KEY)", "PRAGMA user_version = 99"});
+        } else if (kind == "damaged") {
+            {
+                RecordArchive archive(path);
+                QVERIFY(archive.open());
+                QCOMPARE(archive.add(entriesOf(recordsOf({kExampleRecord}))),
+                         std::optional<int>(0));
+            }
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QVERIFY(file.seek(100)); // the header (and our mark in it) stays; the rest is lost
+            file.write(QByteArray(8000, '\x5a'));
+            file.close();
+            QFile::remove(path + "-wal");
+            QFile::remove(path + "-shm");
+        } else if (kind == "folder") {
+            QVERIFY(QDir().mkpath(path + "/inside"));
+        } else if (kind == "empty") {
+            writeFile(path, QByteArray());
+        }
+        const QByteArray before = QFileInfo(path).isFile() ? readAll(path) : QByteArray();
+        const QStringList around = QDir(QFileInfo(path).absolutePath()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries);
+
+        RecordArchive archive(path);
+        QCOMPARE(archive.open(ArchiveAccess(access)), opens);
+        QVERIFY2(archive.problem().contains(said), qPrintable(archive.problem()));
+        QCOMPARE(!archive.keptAside().isEmpty(), setAside);
+        if (setAside) {
+            QVERIFY(QFileInfo(archive.keptAside()).fileName().startsWith("archive-"));
+            QVERIFY(archive.keptAside().endsWith(".damaged.sqlite"));
+            QCOMPARE(readAll(archive.keptAside()), before);
+        }
+        if (opens && ArchiveAccess(access) == ArchiveAccess::Keep) {
+            QCOMPARE(archive.add(entriesOf(recordsOf({kExampleRecord}))), std::optional<int>(0));
+            QCOMPARE(integrityOf(path), QStringLiteral("ok"));
+        }
+        if (!opens) {
+            // Not a byte changed, nothing made beside it, nothing moved.
+            QCOMPARE(QDir(QFileInfo(path).absolutePath()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), around);
+            if (kind == "folder") {
+                QVERIFY(QFileInfo(path + "/inside").isDir());
+            } else if (kind != "missing") {
+                QCOMPARE(readAll(path), before);
+            }
+        }
+        if (atDefault) {
+            QFile::remove(path);
+            QFile::remove(archive.keptAside());
+        }
+    }
+
+    // A layout whose step was cut short by an older build (version 2 without its table): a
+    // program that writes records mends it; a reader says what is missing and changes nothing.
+    void aLayoutCutShortIsMended()
     {
         QTemporaryDir dir;
         const QString path = dir.filePath("archive.sqlite");
-        const QByteArray garbage = QByteArray("not a database at all ").repeated(500);
-        writeFile(path, garbage);
+        {
+            RecordArchive archive(path);
+            QVERIFY(archive.open());
+            QCOMPARE(archive.add(entriesOf(recordsOf({kExampleRecord}))), std::optional<int>(0));
+        }
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "cut");
+            db.setDatabaseName(path);
+            QVERIFY(db.open());
+            QSqlQuery query(db);
+            QVERIFY(query.exec("DROP TABLE printed"));
+            db.close();
+        }
+        QSqlDatabase::removeDatabase("cut");
+        {
+            RecordArchive reader(path);
+            QVERIFY(!reader.open(ArchiveAccess::Read));
+            QVERIFY2(reader.problem().contains("has no table printed"),
+                     qPrintable(reader.problem()));
+        }
         RecordArchive archive(path);
-        QVERIFY2(archive.open(), qPrintable(archive.problem()));
-        QVERIFY(archive.keptAside().endsWith(".damaged.sqlite"));
-        QVERIFY(QFileInfo(archive.keptAside()).fileName().startsWith("archive-"));
-        QCOMPARE(readAll(archive.keptAside()), garbage);
-        QCOMPARE(archive.add(entriesOf(recordsOf({kExampleRecord}))), std::optional<int>(0));
-        QCOMPARE(integrityOf(path), QStringLiteral("ok"));
+        QVERIFY2(archive.open(ArchiveAccess::Use), qPrintable(archive.problem()));
+        QCOMPARE(archive.notePrinted(1), std::optional<int>(0));
+        QCOMPARE(archive.timesPrinted(1), std::optional<int>(1));
     }
 
     // An archive of the first layout is brought up to date and keeps its records; printing a
@@ -346,6 +495,16 @@ private slots:
         QTest::newRow("plain") << "Com1" << QByteArray("Com1");
         QTest::newRow("line break") << "a\r\nb" << QByteArray("\"a\r\nb\"");
         QTest::newRow("a lone quote") << "12\"345" << QByteArray("\"12\"\"345\"");
+        // A spreadsheet would run these as formulas: a leading apostrophe makes them text.
+        QTest::newRow("a formula") << "=cmd|' -C calc'!A0" << QByteArray("'=cmd|' -C calc'!A0");
+        QTest::newRow("a plus") << "+1" << QByteArray("'+1");
+        QTest::newRow("a minus") << "-1+2" << QByteArray("'-1+2");
+        QTest::newRow("an at") << "@SUM(A1)" << QByteArray("'@SUM(A1)");
+        QTest::newRow("a tab") << "\tx" << QByteArray("'\tx");
+        QTest::newRow("a carriage return") << "\rx" << QByteArray("\"'\rx\"");
+        QTest::newRow("an equals sign inside") << "12=345" << QByteArray("12=345");
+        // Kept whole: SQLite's printf would end it at the NUL.
+        QTest::newRow("a NUL byte") << QString::fromUtf8("12\0" "345", 6) << QByteArray("12\0" "345", 6);
         QTest::newRow("Persian") << QStringLiteral("12\u0628345")
                                  << QByteArray("12\xD8\xA8"
                                                "345");

@@ -75,35 +75,55 @@ private:
     int m_shown = 0;
 };
 
-// A capture holds the line's markers; a saved report is text lines.
-bool looksLikeCapture(const QByteArray &bytes)
+// A saved report is lines in the report's columns; a capture is "START", a block, "END". A
+// typed note may say "END of shift", so the form decides, not a word: any line of the report's
+// form makes a report.
+bool looksLikeReport(const QByteArray &start)
 {
-    return bytes.contains("START") || bytes.contains("END");
+    for (QByteArray line : start.split('\n')) {
+        if (line.endsWith('\r')) {
+            line.chop(1);
+        }
+        if (entryOfReportLine(line, QString())) {
+            return true;
+        }
+    }
+    return false;
 }
 
 // Stores entries in batches of one transaction each, as they are read: memory stays small however
-// long the file, and a long import says how far it has come.
+// long the file, and a long import says how far it has come. A batch is sized so that it holds
+// the archive's write lock about a fifth of a second: a window or another import waiting for it
+// never waits long.
 class Importer
 {
 public:
     Importer(RecordArchive &archive, const QString &source)
         : m_archive(archive), m_progress(ArchiveTool::tr("importing %1").arg(source))
     {
-        m_batch.reserve(kBatch);
+        m_batch.reserve(kMostInABatch);
     }
     bool add(ArchiveEntry entry)
     {
         m_batch.push_back(std::move(entry));
-        return m_batch.size() < kBatch || flush();
+        return m_batch.size() < m_batchSize || flush();
     }
     bool flush()
     {
         if (m_batch.empty()) {
             return true;
         }
+        QElapsedTimer took;
+        took.start();
         const std::optional<int> there = m_archive.add(m_batch);
         if (!there) {
             return false;
+        }
+        const qint64 ms = took.elapsed();
+        if (ms < kAimMs / 2 && m_batchSize < kMostInABatch) {
+            m_batchSize *= 2;
+        } else if (ms > kAimMs && m_batchSize > kFewestInABatch) {
+            m_batchSize /= 2;
         }
         m_total += qint64(m_batch.size());
         m_alreadyThere += *there;
@@ -115,30 +135,100 @@ public:
     qint64 alreadyThere() const { return m_alreadyThere; }
 
 private:
-    static constexpr size_t kBatch = 50000;
+    static constexpr size_t kMostInABatch = 50000;
+    static constexpr size_t kFewestInABatch = 250;
+    static constexpr qint64 kAimMs = 200;
     RecordArchive &m_archive;
     Progress m_progress;
     std::vector<ArchiveEntry> m_batch;
+    size_t m_batchSize = 2000;
     qint64 m_total = 0;
     qint64 m_alreadyThere = 0;
+};
+
+// A line of a file shown on a terminal: control characters as \xNN, so that a file cannot move
+// the cursor, clear the screen or retitle the window.
+QByteArray shownSafely(const QByteArray &line)
+{
+    const QString text = fromWindows1256(std::string_view(line.constData(), size_t(line.size())));
+    QString shown;
+    shown.reserve(text.size());
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u < 0x20 || u == 0x7f || (u >= 0x80 && u < 0xa0)) {
+            shown += QStringLiteral("\\x%1").arg(int(u), 2, 16, QLatin1Char('0'));
+        } else {
+            shown += c;
+        }
+    }
+    return shown.toUtf8();
+}
+
+// The lines of a report that are not records: the first few told, the rest counted.
+class NotRecords
+{
+public:
+    void add(qint64 number, const QByteArray &line)
+    {
+        if (m_told.size() < kTold) {
+            m_told.append({number, line.left(kLongest)});
+        }
+        ++m_count;
+    }
+    void tell(const QString &path) const
+    {
+        for (const auto &[number, line] : m_told) {
+            std::printf("%s\n", qPrintable(ArchiveTool::tr("%1: line %2 is not a record and was "
+                                                           "not imported: %3")
+                                               .arg(path)
+                                               .arg(number)
+                                               .arg(QString::fromUtf8(shownSafely(line)))));
+        }
+        if (m_count > m_told.size()) {
+            std::printf("%s\n", qPrintable(ArchiveTool::tr("%1: %n more lines are not records "
+                                                           "and were not imported",
+                                                           nullptr, int(m_count - m_told.size()))
+                                               .arg(path)));
+        }
+    }
+
+private:
+    static constexpr int kTold = 20;
+    static constexpr qsizetype kLongest = 200;
+    QList<QPair<qint64, QByteArray>> m_told;
+    qint64 m_count = 0;
 };
 
 int importFile(RecordArchive &archive, const QString &path)
 {
     QFile file(path);
-    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly)) {
-        say(ArchiveTool::tr("cannot read %1: %2")
-                .arg(path, QFileInfo(path).isDir() ? ArchiveTool::tr("it is a folder")
-                                                   : file.errorString()));
+    const QFileInfo info(path);
+    const auto cannotRead = [&](const QString &why) {
+        say(ArchiveTool::tr("cannot read %1: %2").arg(path, why));
         return kBadUse;
+    };
+    if (!info.exists()) {
+        return cannotRead(ArchiveTool::tr("there is no such file"));
     }
-    const QString source = QFileInfo(path).fileName();
+    if (info.isDir()) {
+        return cannotRead(ArchiveTool::tr("it is a folder"));
+    }
+    if (!info.isFile()) {
+        return cannotRead(ArchiveTool::tr("it is not a regular file"));
+    }
+    if (!file.open(QIODevice::ReadOnly)) {
+        return cannotRead(file.errorString());
+    }
+    const QString source = info.fileName();
     Importer importer(archive, source);
-    QList<QPair<qint64, QByteArray>> notRecords;
+    NotRecords notRecords;
     bool stored = true;
-    const QByteArray start = file.peek(1 << 16);
-    if (looksLikeCapture(start)) {
-        ReceivePath line;
+    const bool report = looksLikeReport(file.peek(1 << 16));
+    ReceivePath line;
+    bool inTransfer = false;       // "START" came and its "END" has not yet
+    quint64 recent = 0;            // the last five bytes, for "START"
+    qint64 bytesOfCutTransfer = 0; // since the last "START", while in a transfer
+    if (!report) {
         std::vector<Record> records;
         while (stored && !file.atEnd()) {
             const QByteArray chunk = file.read(1 << 20);
@@ -146,8 +236,15 @@ int importFile(RecordArchive &archive, const QString &path)
                 break;
             }
             for (const char &byte : chunk) {
+                recent = (recent << 8 | quint8(byte)) & 0xFFFFFFFFFFull;
+                ++bytesOfCutTransfer;
+                if (recent == 0x5354415254ull) { // "START"
+                    inTransfer = true;
+                    bytesOfCutTransfer = 0;
+                }
                 if (line.receive(std::string_view(&byte, 1))) {
                     line.decodeEndedBlock(records);
+                    inTransfer = false;
                 }
             }
             for (const Record &record : records) {
@@ -161,41 +258,72 @@ int importFile(RecordArchive &archive, const QString &path)
     } else {
         qint64 number = 0;
         while (stored && !file.atEnd()) {
-            QByteArray line = file.readLine();
+            QByteArray text = file.readLine(1 << 20);
             ++number;
-            if (line.endsWith('\n')) {
-                line.chop(1);
+            if (text.endsWith('\n')) {
+                text.chop(1);
+            } else {
+                // A line longer than any record: the rest of it is read and dropped here.
+                while (!file.atEnd() && !file.readLine(1 << 20).endsWith('\n')) {
+                }
             }
-            if (line.endsWith('\r')) {
-                line.chop(1);
+            if (text.endsWith('\r')) {
+                text.chop(1);
             }
-            if (std::optional<ArchiveEntry> entry = entryOfReportLine(line, source)) {
+            if (std::optional<ArchiveEntry> entry = entryOfReportLine(text, source)) {
                 stored = importer.add(std::move(*entry));
             } else {
-                notRecords.append({number, line});
+                notRecords.add(number, text);
             }
         }
     }
     if (file.error() != QFileDevice::NoError) {
-        say(ArchiveTool::tr("cannot read %1: %2").arg(path, file.errorString()));
-        return kBadUse;
+        return cannotRead(file.errorString());
     }
     if (!stored || !importer.flush()) {
         say(ArchiveTool::tr("cannot write the archive %1: %2")
                 .arg(archive.path(), archive.problem()));
         return kArchiveFailed;
     }
-    std::printf("%s: %lld records, %lld new, %lld already archived\n", qPrintable(path),
-                static_cast<long long>(importer.total()),
-                static_cast<long long>(importer.total() - importer.alreadyThere()),
-                static_cast<long long>(importer.alreadyThere()));
-    for (const auto &[number, line] : notRecords) {
-        std::printf("%s: line %lld is not a record and was not imported: %s\n", qPrintable(path),
-                    static_cast<long long>(number),
-                    fromWindows1256(std::string_view(line.constData(), size_t(line.size())))
-                        .toUtf8()
-                        .constData());
+    const ReceiveCounters &counters = line.counters();
+    const bool sawBlocks = !report && counters.rejected() + counters.transfersDecoded() > 0;
+    if (importer.total() == 0 && !sawBlocks && !inTransfer) {
+        say(ArchiveTool::tr("no records found in %1: it is neither a capture nor a saved report")
+                .arg(path));
+        return kArchiveFailed;
     }
+    std::printf("%s\n",
+                qPrintable(
+                    (report ? ArchiveTool::tr("%1 (a saved report): %2 records, %3 new, %4 "
+                                              "already archived")
+                            : ArchiveTool::tr("%1 (a capture of the line): %2 records, %3 new, "
+                                              "%4 already archived"))
+                        .arg(path)
+                        .arg(importer.total())
+                        .arg(importer.total() - importer.alreadyThere())
+                        .arg(importer.alreadyThere())));
+    if (!report && counters.rejected() > 0) {
+        QStringList reasons;
+        for (std::size_t v = 0; v < kBlockVerdictCount; ++v) {
+            const auto verdict = BlockVerdict(v);
+            if (verdict != BlockVerdict::Decoded && counters.of(verdict) != 0) {
+                reasons << QStringLiteral("%1 %2").arg(counters.of(verdict)).arg(
+                               QString::fromLatin1(rejectionReason(verdict)));
+            }
+        }
+        std::printf("%s\n", qPrintable(ArchiveTool::tr("%1: %n blocks rejected (%2)", nullptr,
+                                                       int(counters.rejected()))
+                                           .arg(path, reasons.join(QLatin1String(", ")))));
+    }
+    if (inTransfer) {
+        std::printf("%s\n",
+                    qPrintable(ArchiveTool::tr("%1: the last transfer was cut short (%2 bytes "
+                                               "after START, no END); its records are not in "
+                                               "the file")
+                                   .arg(path)
+                                   .arg(bytesOfCutTransfer)));
+    }
+    notRecords.tell(path);
     return kDone;
 }
 
@@ -278,9 +406,12 @@ std::optional<int> parseCommand(QCommandLineParser &parser, const QStringList &a
     return std::nullopt;
 }
 
-bool openArchive(RecordArchive &archive)
+bool openArchive(RecordArchive &archive, ArchiveAccess access)
 {
-    if (!archive.open()) {
+    // A tool may wait for a window's or another import's transaction: it has no operator's
+    // window to keep moving.
+    archive.setBusyTimeout(60000);
+    if (!archive.open(access)) {
         say(ArchiveTool::tr("cannot open the archive %1: %2")
                 .arg(archive.path(), archive.problem()));
         return false;
@@ -310,7 +441,7 @@ int runImport(RecordArchive &archive, const QStringList &arguments)
         say(ArchiveTool::tr("import: name at least one file"));
         return kBadUse;
     }
-    if (!openArchive(archive)) {
+    if (!openArchive(archive, ArchiveAccess::Keep)) {
         return kArchiveFailed;
     }
     int status = kDone;
@@ -356,7 +487,7 @@ int runExport(RecordArchive &archive, const QStringList &arguments)
                       .arg(parser.positionalArguments().constFirst()));
         return kBadUse;
     }
-    if (!openArchive(archive)) {
+    if (!openArchive(archive, ArchiveAccess::Read)) {
         return kArchiveFailed;
     }
     Progress progress(ArchiveTool::tr("exporting"));
@@ -409,7 +540,7 @@ int runTotals(RecordArchive &archive, const QStringList &arguments)
         say(ArchiveTool::tr("totals: --by takes day, identifier, code-a or code-b"));
         return kBadUse;
     }
-    if (!openArchive(archive)) {
+    if (!openArchive(archive, ArchiveAccess::Read)) {
         return kArchiveFailed;
     }
     const ExportOutcome outcome = exportTotals(archive, groups.value(parser.value(by)), *filter,
@@ -434,17 +565,31 @@ int runTicket(RecordArchive &archive, const QStringList &arguments)
     const QCommandLineOption roll(QStringLiteral("roll"),
                                   ArchiveTool::tr("An 80 mm roll instead of an A6 page."));
     parser.addOptions({pdf, roll});
+    // "-1" would be read as an option named 1.
+    for (const QString &argument : arguments.mid(1)) {
+        bool negative = false;
+        argument.toLongLong(&negative);
+        if (negative && argument.startsWith(QLatin1Char('-'))) {
+            say(ArchiveTool::tr("ticket: \"%1\" is not a record number").arg(argument));
+            return kBadUse;
+        }
+    }
     if (const std::optional<int> status =
             parseCommand(parser, arguments, QStringLiteral("ticket"))) {
         return *status;
     }
     bool number = false;
     const qint64 id = parser.positionalArguments().value(0).toLongLong(&number);
-    if (parser.positionalArguments().size() != 1 || !number || !parser.isSet(pdf)) {
+    if (parser.positionalArguments().size() == 1 && (!number || id <= 0)) {
+        say(ArchiveTool::tr("ticket: \"%1\" is not a record number")
+                .arg(parser.positionalArguments().constFirst()));
+        return kBadUse;
+    }
+    if (parser.positionalArguments().size() != 1 || !parser.isSet(pdf)) {
         say(ArchiveTool::tr("ticket: say which record and where: ticket ID --pdf FILE"));
         return kBadUse;
     }
-    if (!openArchive(archive)) {
+    if (!openArchive(archive, ArchiveAccess::Use)) {
         return kArchiveFailed;
     }
     const std::optional<ArchiveEntry> entry = archive.entry(id);
@@ -483,7 +628,7 @@ int runDayReport(RecordArchive &archive, const QStringList &arguments)
         say(filter ? ArchiveTool::tr("day-report: say where: --pdf FILE") : filter.problem);
         return kBadUse;
     }
-    if (!openArchive(archive)) {
+    if (!openArchive(archive, ArchiveAccess::Read)) {
         return kArchiveFailed;
     }
     const Outcome<void> written = dayReportPdf(archive, *filter, parser.value(pdf));
