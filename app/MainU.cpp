@@ -143,6 +143,17 @@ QSettings windowSettings()
 
 } // namespace
 
+namespace {
+
+// How long an add waits for another program's hold on the archive: the usual wait, and the
+// brief one while records already wait for it.
+constexpr int kArchiveWaitMs = 5000;
+constexpr int kArchiveRetryWaitMs = 100;
+// How often records that wait are offered to the archive again.
+constexpr int kArchiveRetryMs = 2000;
+
+} // namespace
+
 TForm1::TForm1(ostra::PortSettingsStore store, QWidget *parent)
     : QMainWindow(parent), Memo1(new ReportView),
       m_session(new ostra::LineSession(std::move(store),
@@ -281,6 +292,8 @@ void TForm1::buildStatusLine()
     m_journalCatchUp = new QTimer(this);
     m_journalCatchUp->setSingleShot(true);
     m_journalCatchUp->setInterval(1000);
+    m_archiveRetry = new QTimer(this);
+    m_archiveRetry->setInterval(kArchiveRetryMs);
     showCounters();
 }
 
@@ -297,7 +310,13 @@ TForm1::LeftoverAnswer TForm1::askAboutLeftover()
             tr("Unsaved lines are not being kept against a crash: %1.").arg(m_journal.problem()));
         return LeftoverAnswer::None;
     }
+    // Records the archive could not take last time wait beside the journal, in its care.
+    m_backlog = ostra::ArchiveBacklog(QFileInfo(m_journal.filePath()).absolutePath() +
+                                      QStringLiteral("/archive-backlog.txt"));
+    m_backlog.load();
     const ostra::ReportJournal::Leftover &left = m_journal.leftover();
+    // Whatever the operator answers, the records the journal holds belong in the archive.
+    m_leftoverReport = left.report;
     if (!left.hasUnsavedLines()) {
         return LeftoverAnswer::None;
     }
@@ -315,6 +334,8 @@ TForm1::LeftoverAnswer TForm1::askAboutLeftover()
     QMessageBox box(QMessageBox::Question, ostra::applicationTitle(), question,
                     QMessageBox::Yes | QMessageBox::No, isVisible() ? this : nullptr);
     box.setDefaultButton(QMessageBox::Yes);
+    // Escape, or closing the box, must not drop the lines where the operator does not see them.
+    box.setEscapeButton(QMessageBox::Yes);
     QStringList more;
     if (left.lines > count) {
         more << tr("The %1 saved lines before them come back with them, as the report stood, so "
@@ -460,6 +481,18 @@ void TForm1::wireEvents()
     connect(btnArchive, &QPushButton::clicked, this,
             [this] { guarded([this] { btnArchiveClick(btnArchive); }); });
     connect(m_counterRefresh, &QTimer::timeout, this, &TForm1::showCounters);
+    connect(m_archiveRetry, &QTimer::timeout, this, [this] {
+        guarded([this] {
+            if (!m_archive.isOpen()) {
+                openArchive(); // offers the backlog and the journal's records once open
+            } else if (!m_backlog.isEmpty()) {
+                archiveRecords({});
+            }
+            if (m_backlog.isEmpty() && m_leftoverReport.isEmpty() && m_archive.isOpen()) {
+                m_archiveRetry->stop();
+            }
+        });
+    });
     connect(m_journalCatchUp, &QTimer::timeout, this, [this] {
         if (m_journalBehind) {
             writeJournal(QByteArray());
@@ -633,8 +666,15 @@ void TForm1::openArchive()
 {
     if (!m_archive.isOpen() && !m_archive.open()) {
         showArchiveStatus();
+        if (!m_backlog.isEmpty() || !m_leftoverReport.isEmpty()) {
+            m_archiveRetry->start();
+        }
         return;
     }
+    if (!m_backlog.isEmpty()) {
+        archiveRecords({});
+    }
+    archiveJournalledRecords();
     if (!m_archive.keptAside().isEmpty() && !m_toldKeptAside) {
         m_toldKeptAside = true;
         QMessageBox box(QMessageBox::Warning, ostra::applicationTitle(),
@@ -651,29 +691,75 @@ std::optional<int> TForm1::archiveRecords(std::vector<ostra::ArchiveEntry> entri
 {
     // Records that could not be archived before go first, in the order they came, once the
     // archive takes them again; the report never waits for the archive.
-    std::vector<ostra::ArchiveEntry> all = std::move(m_unarchived);
-    all.insert(all.end(), entries.begin(), entries.end());
     if (!m_archive.isOpen()) {
         m_archive.open();
     }
-    const std::optional<int> alreadyThere = m_archive.add(all);
-    m_unarchived.clear();
+    std::optional<int> alreadyThere;
+    if (m_archive.isOpen()) {
+        // While records wait, the archive is known to be held or failing: a try is brief, so
+        // that neither a transfer nor the timer holds the window for long.
+        m_archive.setBusyTimeout(m_backlog.isEmpty() ? kArchiveWaitMs : kArchiveRetryWaitMs);
+        if (m_backlog.isEmpty()) {
+            alreadyThere = m_archive.add(entries);
+        } else {
+            std::vector<ostra::ArchiveEntry> all = m_backlog.entries();
+            all.insert(all.end(), entries.begin(), entries.end());
+            alreadyThere = m_archive.add(all);
+            if (alreadyThere) {
+                m_backlog.clear();
+            }
+        }
+    }
     if (!alreadyThere) {
-        m_unarchived = std::move(all);
+        m_backlog.keep(entries);
+        if (!m_archiveRetry->isActive()) {
+            m_archiveRetry->start();
+        }
+    } else if (m_backlog.isEmpty()) {
+        m_archiveRetry->stop();
     }
     showArchiveStatus();
     return alreadyThere;
 }
 
+void TForm1::archiveJournalledRecords()
+{
+    if (m_leftoverReport.isEmpty() || !m_archive.isOpen()) {
+        return;
+    }
+    const QString source = QFileInfo(m_journal.filePath()).fileName();
+    std::vector<ostra::ArchiveEntry> entries;
+    qsizetype at = 0;
+    while (at < m_leftoverReport.size()) {
+        qsizetype end = m_leftoverReport.indexOf('\n', at);
+        end = end < 0 ? m_leftoverReport.size() : end;
+        QByteArray line = m_leftoverReport.mid(at, end - at);
+        at = end + 1;
+        if (line.endsWith('\r')) {
+            line.chop(1);
+        }
+        if (std::optional<ostra::ArchiveEntry> entry = ostra::entryOfReportLine(line, source)) {
+            entries.push_back(std::move(*entry));
+        }
+    }
+    m_leftoverReport.clear();
+    if (!entries.empty() && !m_archive.add(entries)) {
+        // The archive cannot take them now: they wait with the others, on disk.
+        m_backlog.keep(entries);
+        m_archiveRetry->start();
+    }
+    showArchiveStatus();
+}
+
 void TForm1::showArchiveStatus()
 {
     QString text;
-    if (!m_archive.isOpen() || !m_unarchived.empty()) {
+    if (!m_archive.isOpen() || !m_backlog.isEmpty()) {
         text = tr("Received records are not being archived: %1.").arg(m_archive.problem());
-        if (!m_unarchived.empty()) {
+        if (!m_backlog.isEmpty()) {
             text += ostra::digitsForPeople(
                 tr(" %n records wait here and are archived once the archive can be written.",
-                   nullptr, int(m_unarchived.size())));
+                   nullptr, int(m_backlog.size())));
         }
     }
     m_archiveStatus->showText(text);

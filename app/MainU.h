@@ -10,6 +10,7 @@
 // session; "Save" and "Clear" go through ReportFile and ReportLog. Every handler runs in a guard
 // that shows what it lets through in the application's error box.
 
+#include "ArchiveBacklog.h"
 #include "LineSession.h"
 #include "PortSettingsStore.h"
 #include "RecordArchive.h"
@@ -104,10 +105,16 @@ private:
     void actOnLeftover(LeftoverAnswer answer);
     void showJournalStatus(const QString &text);
     // Opens the archive of every record; receiving goes on without it when it cannot be had.
+    // Records an earlier run could not archive, and every record of the journal it left, go
+    // into it first.
     void openArchive();
     // Stores a transfer's records, and those that could not be stored before, in the archive.
-    // How many were there already; nothing when the archive cannot take them now.
+    // How many were there already; nothing when the archive cannot take them now: they then
+    // wait in the backlog, and a timer offers them again until the archive takes them.
     std::optional<int> archiveRecords(std::vector<ostra::ArchiveEntry> entries);
+    // The journalled records of the last run that the archive may lack (a kill while they
+    // waited for it): offered to it once it is open.
+    void archiveJournalledRecords();
     void showArchiveStatus();
     // Brings the journal up to the report: `newLines` (CR LF each) are about to show.
     void writeJournal(const QByteArray &newLines);
@@ -142,7 +149,9 @@ private:
     ostra::ReportJournal m_journal;
     ostra::RecordArchive m_archive;
     ArchiveWindow *m_archiveWindow = nullptr;      // made when first opened
-    std::vector<ostra::ArchiveEntry> m_unarchived; // received while the archive could not take them
+    ostra::ArchiveBacklog m_backlog; // received while the archive could not take them
+    QTimer *m_archiveRetry = nullptr; // offers the backlog again while it is not empty
+    QByteArray m_leftoverReport;      // the last run's journal, until its records are archived
     QString m_journalProblem;                      // told once in the status line
     bool m_changingReport = false;        // the window itself changes the report: not an edit
     bool m_journalBehind = false;         // edited since the journal last held the whole report

@@ -275,6 +275,31 @@ QString RecordArchive::defaultPath()
     return dataFolder() + QStringLiteral("/archive.sqlite");
 }
 
+void RecordArchive::setBusyTimeout(int milliseconds)
+{
+    if (milliseconds == m_busyTimeoutMs) {
+        return;
+    }
+    m_busyTimeoutMs = milliseconds;
+    if (m_open) {
+        QSqlQuery query(QSqlDatabase::database(m_connection, false));
+        query.exec(QStringLiteral("PRAGMA busy_timeout = %1").arg(milliseconds));
+    }
+}
+
+std::optional<qint64> RecordArchive::lastId()
+{
+    if (!m_open) {
+        return std::nullopt;
+    }
+    QSqlQuery query(QSqlDatabase::database(m_connection, false));
+    if (!query.exec(QStringLiteral("SELECT max(id) FROM records")) || !query.next()) {
+        m_problem = query.lastError().text();
+        return std::nullopt;
+    }
+    return query.value(0).toLongLong();
+}
+
 bool RecordArchive::isOpen() const
 {
     return m_open;

@@ -143,9 +143,8 @@ public:
     // layout) is refused unchanged. False, with problem(), when no archive can be had.
     bool open(ArchiveAccess access = ArchiveAccess::Keep);
     bool isOpen() const;
-    // How long a write waits for another program's transaction before it gives up (set before
-    // open()).
-    void setBusyTimeout(int milliseconds) { m_busyTimeoutMs = milliseconds; }
+    // How long a write waits for another program's transaction before it gives up.
+    void setBusyTimeout(int milliseconds);
 
     // For an archive that is only added to, set before open(): SQLite keeps its temporary
     // structures (the statement journal of an add) in memory instead of making and removing a
@@ -172,6 +171,8 @@ public:
                     const std::function<void(const ArchiveRow &)> &visit);
     // The names of the sources (ports and imported files) by their id; nothing on failure.
     std::optional<QHash<qint64, QString>> sourceNames();
+    // The highest id given so far (0 in an empty archive); nothing on failure.
+    std::optional<qint64> lastId();
     // The record with this id, or nothing.
     std::optional<ArchiveEntry> entry(qint64 id);
     // How many times the record's ticket was printed (0: the next one is the original, more: a

@@ -1,5 +1,6 @@
 #include "ReportFile.h"
 
+#include "OutputFile.h"
 #include "PlatformFiles.h"
 
 #include <QCoreApplication>
@@ -213,6 +214,18 @@ void saveInPlace(const SavePieces &pieces, const QString &target, const QString 
                                  .arg(reason));
 }
 
+void saveToDevice(const SavePieces &pieces, const QString &target)
+{
+    QFile device(target);
+    if (!device.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+        fail(target, device.errorString());
+    }
+    qint64 written = 0;
+    if (!writePieces(device, pieces, written)) {
+        fail(target, whyFailed(device));
+    }
+}
+
 } // namespace
 
 QString saveTarget(const QString &path)
@@ -249,6 +262,15 @@ void saveReportFile(const SavePieces &pieces, const QString &path)
     const QFileInfo info(target);
     if (info.isDir()) {
         fail(path, QCoreApplication::translate("ReportFile", "it is a folder"));
+    }
+    if (const QString why = whyNotAnOutput(target); !why.isEmpty()) {
+        fail(path, why);
+    }
+    if (isSpecialFile(target)) {
+        // A device or a FIFO takes the bytes as they come; a file renamed over it would take
+        // its place.
+        saveToDevice(pieces, target);
+        return;
     }
     // A file marked read-only stays as it is, as Windows keeps it, even for a user who could
     // replace it.

@@ -1,5 +1,7 @@
 #include "ReportJournal.h"
 
+#include "OutputFile.h"
+
 #include "Error.h"
 
 #include "PlatformFiles.h"
@@ -108,6 +110,10 @@ QString ReportJournal::markPath() const
 
 bool ReportJournal::open()
 {
+    // A report saved or exported onto the journal would be lost with it at the next clear.
+    for (const QString &own : {filePath(), markPath(), m_folder + QStringLiteral("/journal.lock")}) {
+        protectFromOutput(own);
+    }
     if (!QDir().mkpath(m_folder)) {
         m_problem = QCoreApplication::translate("ReportJournal", "the folder %1 cannot be made")
                         .arg(m_folder);
