@@ -3,7 +3,7 @@
 # Further packages a script needs may be named as arguments.
 set -euo pipefail
 packages=(build-essential cmake pkg-config qt6-base-dev qt6-serialport-dev qt6-l10n-tools libqt6sql6-sqlite libgl-dev
-          libbenchmark-dev libsqlite3-dev fonts-dejavu-core poppler-utils desktop-file-utils appstream xvfb xauth x11-utils xdotool "$@")
+          libbenchmark-dev libsqlite3-dev sqlite3 fonts-dejavu-core poppler-utils desktop-file-utils appstream xvfb xauth x11-utils xdotool "$@")
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

@@ -10,6 +10,7 @@
 #include "SerialTestSupport.h"
 #include "StatusLabel.h"
 #include "TestFiles.h"
+#include "ToolRuns.h"
 #include "TransferMaker.h"
 #include "WorkedExample.h"
 
@@ -28,41 +29,6 @@ using namespace ostra;
 using namespace ostra::test;
 
 namespace {
-
-struct Run
-{
-    int exitCode = -1;
-    QByteArray out;
-    QByteArray err;
-};
-
-Run run(const QString &program, const QStringList &arguments)
-{
-    QProcess process;
-    process.start(program, arguments);
-    process.waitForFinished(120000);
-    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-            process.readAllStandardOutput(), process.readAllStandardError()};
-}
-
-Run archiveTool(const QString &archive, const QStringList &arguments)
-{
-    return run(QStringLiteral(OSTRA12_ARCHIVE_TOOL), QStringList{"--archive", archive} + arguments);
-}
-
-// A capture of `transfers` generated transfers, as the line brings them, all of one day (the
-// archive exports in block-date order, then in order of arrival).
-QByteArray capture(unsigned seed, int transfers, int records = 15)
-{
-    TransferMaker maker(seed);
-    QByteArray bytes;
-    for (int i = 0; i < transfers; ++i) {
-        QByteArray transfer = QByteArray::fromStdString(maker.transfer(records));
-        transfer.replace(5, 4, kExampleHeader.left(4)); // the header's date: 1391/05/12
-        bytes += transfer + "\r\n";                     // what a line may carry between transfers
-    }
-    return bytes;
-}
 
 // The report lines of a journal or a saved report, without their numbers.
 QStringList identitiesOf(const QByteArray &report)

@@ -185,10 +185,11 @@ public:
                                                .arg(QString::fromUtf8(shownSafely(line)))));
         }
         if (m_count > m_told.size()) {
-            std::printf("%s\n", qPrintable(ArchiveTool::tr("%1: %n more lines are not records "
-                                                           "and were not imported",
-                                                           nullptr, int(m_count - m_told.size()))
-                                               .arg(path)));
+            std::printf("%s\n",
+                        qPrintable(ArchiveTool::tr("%1: %2 more lines that are not records were "
+                                                   "not imported")
+                                       .arg(path)
+                                       .arg(m_count - m_told.size())));
         }
     }
 
@@ -311,9 +312,10 @@ int importFile(RecordArchive &archive, const QString &path)
                                QString::fromLatin1(rejectionReason(verdict)));
             }
         }
-        std::printf("%s\n", qPrintable(ArchiveTool::tr("%1: %n blocks rejected (%2)", nullptr,
-                                                       int(counters.rejected()))
-                                           .arg(path, reasons.join(QLatin1String(", ")))));
+        std::printf("%s\n", qPrintable(ArchiveTool::tr("%1: blocks rejected: %2 (%3)")
+                                           .arg(path)
+                                           .arg(counters.rejected())
+                                           .arg(reasons.join(QLatin1String(", ")))));
     }
     if (inTransfer) {
         std::printf("%s\n",
