@@ -148,11 +148,11 @@ private:
     ostra::ReportLog m_reportLog;
     ostra::ReportJournal m_journal;
     ostra::RecordArchive m_archive;
-    ArchiveWindow *m_archiveWindow = nullptr;      // made when first opened
-    ostra::ArchiveBacklog m_backlog; // received while the archive could not take them
-    QTimer *m_archiveRetry = nullptr; // offers the backlog again while it is not empty
-    QByteArray m_leftoverReport;      // the last run's journal, until its records are archived
-    QString m_journalProblem;                      // told once in the status line
+    ArchiveWindow *m_archiveWindow = nullptr; // made when first opened
+    ostra::ArchiveBacklog m_backlog;          // received while the archive could not take them
+    QTimer *m_archiveRetry = nullptr;         // offers the backlog again while it is not empty
+    QByteArray m_leftoverReport;          // the last run's journal, until its records are archived
+    QString m_journalProblem;             // told once in the status line
     bool m_changingReport = false;        // the window itself changes the report: not an edit
     bool m_journalBehind = false;         // edited since the journal last held the whole report
     QByteArray m_unjournalled;            // lines shown whose journal write failed, in order

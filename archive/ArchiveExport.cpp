@@ -32,10 +32,7 @@ public:
         wrote();
     }
     // For a line made in place: the buffer to append to, then wrote().
-    QByteArray &buffer()
-    {
-        return m_buffer;
-    }
+    QByteArray &buffer() { return m_buffer; }
     void wrote()
     {
         if (m_buffer.size() >= (1 << 20)) {
@@ -59,10 +56,7 @@ public:
         m_file.cancel();
         m_ok = false;
     }
-    bool ok() const
-    {
-        return m_ok;
-    }
+    bool ok() const { return m_ok; }
 
 private:
     void flushBuffer()

@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QMutex>
 #include <QRegularExpression>
 #include <QSet>
 #include <QSqlDatabase>
@@ -260,6 +261,7 @@ RecordArchive::RecordArchive(QString path) : m_path(std::move(path))
 
 RecordArchive::~RecordArchive()
 {
+    forgetOpenFile();
     forgetStatements();
     if (QSqlDatabase::contains(m_connection)) {
         {
@@ -338,6 +340,22 @@ const QStringList &tablesOfLayout(int version)
 
 } // namespace
 
+// The archives this process has open, by file, and how many times.
+QMutex s_openLock;
+QHash<QString, int> s_openArchives;
+
+QString archiveKey(const QString &path)
+{
+    const QString canonical = QFileInfo(path).canonicalFilePath();
+    return canonical.isEmpty() ? QFileInfo(path).absoluteFilePath() : canonical;
+}
+
+bool openInThisProcess(const QString &path)
+{
+    const QMutexLocker locker(&s_openLock);
+    return s_openArchives.value(archiveKey(path)) > 0;
+}
+
 // The file as an SQLite URI for reading only; `immutable`: SQLite takes it that nobody changes
 // it, and needs no file beside it.
 static QString readOnlyUri(const QString &path, bool immutable)
@@ -386,6 +404,14 @@ RecordArchive::Probe RecordArchive::probe() const
         found.kind = Probe::Kind::NotAFile;
         return found;
     }
+    if (openInThisProcess(m_path)) {
+        // It was taken for ours when it was opened. And it must not be read here: closing any
+        // descriptor of the file would drop the locks the open connection holds on it (POSIX
+        // locks are the process's), and another program would then take the WAL for unused.
+        found.kind = Probe::Kind::Ours;
+        found.stampedOurs = true;
+        return found;
+    }
     QFile file(m_path);
     if (!file.open(QIODevice::ReadOnly)) {
         found.kind = Probe::Kind::Unreadable;
@@ -417,59 +443,82 @@ RecordArchive::Probe RecordArchive::probe() const
         found.kind = Probe::Kind::Newer;
         return found;
     }
-    // The tables, through a connection that cannot write (a WAL's newer pages included).
-    const QString name = m_connection + QStringLiteral("-probe");
-    QStringList tables;
-    QSqlError error;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        // Without a WAL beside it nobody is writing: read as a file nobody changes, so that
-        // SQLite makes no WAL and shared-memory file beside a file that may not be ours.
-        db.setDatabaseName(readOnlyUri(m_path, !QFileInfo::exists(m_path + QStringLiteral("-wal"))));
-        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_OPEN_READONLY;"
-                                            "QSQLITE_BUSY_TIMEOUT=%1")
-                                 .arg(m_busyTimeoutMs));
-        if (db.open()) {
+    if (found.stampedOurs) {
+        // Is it sound? Read as a file nobody changes, which makes no file beside it: safe here,
+        // where this process has no other connection to it whose locks a close could drop.
+        const QString name = m_connection + QStringLiteral("-probe");
+        QSqlError error;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+            db.setDatabaseName(readOnlyUri(m_path, true));
+            db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_OPEN_READONLY"));
             QSqlQuery query(db);
-            if (query.exec(QStringLiteral("PRAGMA user_version"))) {
-                found.version = query.next() ? query.value(0).toInt() : found.version;
-                if (query.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = "
-                                              "'table'"))) {
-                    while (query.next()) {
-                        tables << query.value(0).toString();
-                    }
-                } else {
-                    error = query.lastError();
+            if (!db.open() || !query.exec(QStringLiteral("SELECT count(*) FROM sqlite_master"))) {
+                error = query.lastError().isValid() ? query.lastError() : db.lastError();
+            }
+            query.finish();
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(name);
+        const int code = sqliteCode(error);
+        const bool damaged =
+            error.isValid() && (code == kSqliteCorrupt || code == kSqliteNotADatabase);
+        found.kind = damaged ? Probe::Kind::Damaged : Probe::Kind::Ours;
+        found.detail = damaged ? error.text() : QString();
+        return found;
+    }
+    // Not marked: an archive of an older build, a new empty database, or another program's.
+    // Told by the tables its schema names. Without a WAL beside it the schema is in the file
+    // itself; no SQLite connection is opened for this, since one that reads without locking
+    // would, on closing, drop the locks of this process's other connections to the file, and
+    // one that locks may leave a WAL and its shared memory beside another program's file.
+    QStringList tables;
+    if (QFileInfo::exists(m_path + QStringLiteral("-wal"))) {
+        const QString name = m_connection + QStringLiteral("-probe");
+        QSqlError error;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+            db.setDatabaseName(m_path);
+            db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=%1")
+                                     .arg(m_busyTimeoutMs));
+            QSqlQuery query(db);
+            if (db.open() &&
+                query.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'"))) {
+                while (query.next()) {
+                    tables << query.value(0).toString();
                 }
             } else {
-                error = query.lastError();
+                error = query.lastError().isValid() ? query.lastError() : db.lastError();
             }
+            query.finish();
             db.close();
-        } else {
-            error = db.lastError();
         }
-    }
-    QSqlDatabase::removeDatabase(name);
-    if (error.isValid()) {
+        QSqlDatabase::removeDatabase(name);
         const int code = sqliteCode(error);
-        if (code == kSqliteCorrupt || code == kSqliteNotADatabase) {
+        if (error.isValid() && (code == kSqliteCorrupt || code == kSqliteNotADatabase)) {
             found.kind = Probe::Kind::Damaged;
-        } else {
-            // Busy, or a read-only folder that needs an immutable reading: told by the real open.
-            found.kind = Probe::Kind::Ours;
+            found.detail = error.text();
+            return found;
         }
-        found.detail = error.text();
-        return found;
+    } else {
+        QFile schema(m_path);
+        if (schema.open(QIODevice::ReadOnly)) {
+            const QByteArray start = schema.read(1 << 20);
+            for (const char *table : {"sources", "records", "printed"}) {
+                if (start.contains(QByteArray("CREATE TABLE ") + table + '(')) {
+                    tables << QString::fromLatin1(table);
+                }
+            }
+            if (tables.isEmpty() && start.contains("CREATE ")) {
+                tables << QStringLiteral("(another)");
+            }
+        }
     }
-    if (found.version > kSchemaVersion) {
-        found.kind = Probe::Kind::Newer;
-        return found;
-    }
-    const bool ourTables = tables.contains(QLatin1String("records")) &&
-                           tables.contains(QLatin1String("sources"));
+    const bool ourTables =
+        tables.contains(QLatin1String("records")) && tables.contains(QLatin1String("sources"));
     if (tables.isEmpty() && found.version == 0) {
         found.kind = Probe::Kind::FreshDatabase;
-    } else if (found.stampedOurs || ourTables) {
+    } else if (ourTables) {
         found.kind = Probe::Kind::Ours;
     } else {
         found.kind = Probe::Kind::OtherProgram;
@@ -477,9 +526,22 @@ RecordArchive::Probe RecordArchive::probe() const
     return found;
 }
 
+void RecordArchive::forgetOpenFile()
+{
+    if (m_openKey.isEmpty()) {
+        return;
+    }
+    const QMutexLocker locker(&s_openLock);
+    if (--s_openArchives[m_openKey] <= 0) {
+        s_openArchives.remove(m_openKey);
+    }
+    m_openKey.clear();
+}
+
 bool RecordArchive::open(ArchiveAccess access)
 {
     m_open = false;
+    forgetOpenFile();
     m_access = access;
     forgetStatements();
     // Nothing the program writes for the operator may land on the archive or its companions.
@@ -618,6 +680,9 @@ bool RecordArchive::open(ArchiveAccess access)
         if (prepared) {
             m_open = true;
             m_problem.clear();
+            const QMutexLocker locker(&s_openLock);
+            m_openKey = archiveKey(m_path);
+            ++s_openArchives[m_openKey];
             return true;
         }
         db.close();

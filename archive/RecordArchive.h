@@ -4,9 +4,9 @@
 //
 // A record's identity is its report line without the line number: the same weighing, whether it
 // came from the line, a capture or a saved report, is stored once (an index over a hash of the
-// columns that make that line, difference included). Each transfer is one transaction, on disk when it commits (WAL,
-// synchronous=FULL); a busy timeout lets two windows on two ports share the file. The file is
-// $XDG_DATA_HOME/Velmo/Ostra12/archive.sqlite (~/.local/share/...), or
+// columns that make that line, difference included). Each transfer is one transaction, on disk when
+// it commits (WAL, synchronous=FULL); a busy timeout lets two windows on two ports share the file.
+// The file is $XDG_DATA_HOME/Velmo/Ostra12/archive.sqlite (~/.local/share/...), or
 // %LOCALAPPDATA%\Velmo\Ostra12\archive.sqlite on Windows.
 
 #include "BlockDecoder.h"
@@ -188,6 +188,7 @@ public:
 private:
     struct Probe;
     Probe probe() const;
+    void forgetOpenFile();
     bool prepareSchema();
     // The statements add() runs, prepared once an archive is open: SQLite's parse of the
     // insert is a good part of archiving one transfer.
@@ -200,6 +201,7 @@ private:
     QString m_connection;
     QString m_problem;
     QString m_keptAside;
+    QString m_openKey; // the file, as this process counts its open archives
     bool m_open = false;
     bool m_temporariesInMemory = false;
     ArchiveAccess m_access = ArchiveAccess::Keep;

@@ -111,7 +111,8 @@ QString ReportJournal::markPath() const
 bool ReportJournal::open()
 {
     // A report saved or exported onto the journal would be lost with it at the next clear.
-    for (const QString &own : {filePath(), markPath(), m_folder + QStringLiteral("/journal.lock")}) {
+    for (const QString &own :
+         {filePath(), markPath(), m_folder + QStringLiteral("/journal.lock")}) {
         protectFromOutput(own);
     }
     if (!QDir().mkpath(m_folder)) {

@@ -280,8 +280,8 @@ private slots:
         const int keep = int(ArchiveAccess::Keep);
         const int read = int(ArchiveAccess::Read);
         const int use = int(ArchiveAccess::Use);
-        QTest::newRow("garbage named by the operator") << "garbage" << keep << false << false << false
-                                                       << "is not an Ostra12 archive";
+        QTest::newRow("garbage named by the operator")
+            << "garbage" << keep << false << false << false << "is not an Ostra12 archive";
         QTest::newRow("garbage at the archive's own place")
             << "garbage" << keep << true << true << true << "";
         QTest::newRow("a saved report, read")
@@ -298,17 +298,17 @@ private slots:
                                         << "written by a newer Ostra12 (layout 99)";
         QTest::newRow("a newer layout, read") << "newer" << read << false << false << false
                                               << "written by a newer Ostra12 (layout 99)";
-        QTest::newRow("missing, read") << "missing" << read << false << false << false
-                                       << "there is no archive at";
+        QTest::newRow("missing, read")
+            << "missing" << read << false << false << false << "there is no archive at";
         QTest::newRow("missing, kept") << "missing" << keep << false << true << false << "";
-        QTest::newRow("a damaged archive of ours") << "damaged" << keep << false << true << true
-                                                   << "";
+        QTest::newRow("a damaged archive of ours")
+            << "damaged" << keep << false << true << true << "";
         QTest::newRow("a damaged archive of ours, read")
             << "damaged" << read << false << false << false << "is damaged";
         QTest::newRow("a folder named by the operator")
             << "folder" << keep << false << false << false << "is a folder";
-        QTest::newRow("an empty file, read") << "empty" << read << false << false << false
-                                             << "is empty";
+        QTest::newRow("an empty file, read")
+            << "empty" << read << false << false << false << "is empty";
     }
     void openTellsWhatAFileIs()
     {
@@ -368,7 +368,8 @@ private slots:
             writeFile(path, QByteArray());
         }
         const QByteArray before = QFileInfo(path).isFile() ? readAll(path) : QByteArray();
-        const QStringList around = QDir(QFileInfo(path).absolutePath()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries);
+        const QStringList around =
+            QDir(QFileInfo(path).absolutePath()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries);
 
         RecordArchive archive(path);
         QCOMPARE(archive.open(ArchiveAccess(access)), opens);
@@ -385,7 +386,9 @@ private slots:
         }
         if (!opens) {
             // Not a byte changed, nothing made beside it, nothing moved.
-            QCOMPARE(QDir(QFileInfo(path).absolutePath()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), around);
+            QCOMPARE(QDir(QFileInfo(path).absolutePath())
+                         .entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
+                     around);
             if (kind == "folder") {
                 QVERIFY(QFileInfo(path + "/inside").isDir());
             } else if (kind != "missing") {
@@ -504,7 +507,12 @@ private slots:
         QTest::newRow("a carriage return") << "\rx" << QByteArray("\"'\rx\"");
         QTest::newRow("an equals sign inside") << "12=345" << QByteArray("12=345");
         // Kept whole: SQLite's printf would end it at the NUL.
-        QTest::newRow("a NUL byte") << QString::fromUtf8("12\0" "345", 6) << QByteArray("12\0" "345", 6);
+        QTest::newRow("a NUL byte") << QString::fromUtf8("12\0"
+                                                         "345",
+                                                         6)
+                                    << QByteArray("12\0"
+                                                  "345",
+                                                  6);
         QTest::newRow("Persian") << QStringLiteral("12\u0628345")
                                  << QByteArray("12\xD8\xA8"
                                                "345");

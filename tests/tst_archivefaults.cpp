@@ -105,8 +105,8 @@ private slots:
         addOutputCommands();
         QTest::addColumn<QString>("target");
         for (const auto &[name, command] : outputCommands()) {
-            for (const char *target : {"the archive", "a symbolic link to it",
-                                       "a hard link to it", "its WAL", "its shared memory"}) {
+            for (const char *target : {"the archive", "a symbolic link to it", "a hard link to it",
+                                       "its WAL", "its shared memory"}) {
                 QTest::addRow("%s onto %s", name, target) << command << QString(target);
             }
         }
@@ -233,9 +233,12 @@ private slots:
     {
         QTest::addColumn<QString>("target");
         QTest::addColumn<QString>("said");
-        QTest::newRow("a folder") << "folder" << "it is a folder";
-        QTest::newRow("a file nobody may write") << "locked.pdf" << "cannot write";
-        QTest::newRow("in a folder nobody may write") << "closed/new.pdf" << "cannot write";
+        QTest::newRow("a folder") << "folder"
+                                  << "it is a folder";
+        QTest::newRow("a file nobody may write") << "locked.pdf"
+                                                 << "cannot write";
+        QTest::newRow("in a folder nobody may write") << "closed/new.pdf"
+                                                      << "cannot write";
     }
     void whatIsNotWrittenIsNotCounted()
     {
@@ -255,8 +258,8 @@ private slots:
                                       QFileDevice::ReadOwner | QFileDevice::ExeOwner |
                                           QFileDevice::ReadOther | QFileDevice::ExeOther));
         const QString output = dir.filePath(target);
-        for (const QStringList &command :
-             {QStringList{"ticket", "1", "--pdf", output}, QStringList{"day-report", "--pdf", output}}) {
+        for (const QStringList &command : {QStringList{"ticket", "1", "--pdf", output},
+                                           QStringList{"day-report", "--pdf", output}}) {
             const Run result = archiveTool(archive, command, becomeNobody);
             QCOMPARE(result.exitCode, 1);
             QVERIFY2(result.err.contains(said.toUtf8()) && !result.err.contains("Unknown error"),
@@ -276,11 +279,16 @@ private slots:
     {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("said");
-        QTest::newRow("a saved report") << "report" << "is not an Ostra12 archive";
-        QTest::newRow("a folder") << "folder" << "is a folder";
-        QTest::newRow("another program's database") << "other" << "another program's database";
-        QTest::newRow("nothing") << "missing" << "there is no archive at";
-        QTest::newRow("a newer layout") << "newer" << "written by a newer Ostra12 (layout 99)";
+        QTest::newRow("a saved report") << "report"
+                                        << "is not an Ostra12 archive";
+        QTest::newRow("a folder") << "folder"
+                                  << "is a folder";
+        QTest::newRow("another program's database") << "other"
+                                                    << "another program's database";
+        QTest::newRow("nothing") << "missing"
+                                 << "there is no archive at";
+        QTest::newRow("a newer layout") << "newer"
+                                        << "written by a newer Ostra12 (layout 99)";
     }
     void readersChangeNothing()
     {
@@ -346,14 +354,16 @@ private slots:
         QTest::addColumn<QStringList>("said");
         const QByteArray transfers = capture(7, 3);
         QTest::newRow("a capture with a rejected block")
-            << transfers + "START" + QByteArray(17, 'x') + "END\r\n" << 0
+            << transfers + "START" + QByteArray(17, 'x') + "END\r\n"
+            << 0
             << QStringList{"(a capture of the line): 45 records",
                            "blocks rejected: 1 (1 not a whole number of 16-byte slots)"};
         QTest::newRow("a capture cut short")
             << transfers + "START" + kExampleHeader + kExampleRecord.left(7) << 0
             << QStringList{"45 records", "the last transfer was cut short (23 bytes after START"};
         QTest::newRow("a report whose note says END")
-            << exampleLineBytes(1) + "\r\nEND of shift: checked\r\n" << 0
+            << exampleLineBytes(1) + "\r\nEND of shift: checked\r\n"
+            << 0
             << QStringList{"(a saved report): 1 records, 1 new",
                            "line 2 is not a record and was not imported: END of shift: checked"};
         QTest::newRow("neither a capture nor a report")
@@ -370,8 +380,8 @@ private slots:
         QByteArray nul = line;
         nul[nul.size() - 4] = '\0'; // the letter
         QTest::newRow("hand-edited lines")
-            << longTime + "\r\n" + line + "\r\n" + otherDifference + "\r\n" + nul + "\r\n" << 0
-            << QStringList{"3 records, 3 new", "line 4 is not a record"};
+            << longTime + "\r\n" + line + "\r\n" + otherDifference + "\r\n" + nul + "\r\n"
+            << 0 << QStringList{"3 records, 3 new", "line 4 is not a record"};
     }
     void importSaysWhatItFound()
     {
@@ -410,9 +420,12 @@ private slots:
     {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("said");
-        QTest::newRow("missing") << "missing" << "there is no such file";
-        QTest::newRow("a FIFO") << "fifo" << "it is not a regular file";
-        QTest::newRow("a folder") << "folder" << "it is a folder";
+        QTest::newRow("missing") << "missing"
+                                 << "there is no such file";
+        QTest::newRow("a FIFO") << "fifo"
+                                << "it is not a regular file";
+        QTest::newRow("a folder") << "folder"
+                                  << "it is a folder";
     }
     void importOfWhatCannotBeRead()
     {
@@ -441,7 +454,8 @@ private slots:
             content += "\x1b]0;pwned\x07\x1b[2J note " + QByteArray::number(i) + "\r\n";
         }
         writeFile(dir.filePath("report.txt"), content);
-        const Run result = archiveTool(dir.filePath("a.sqlite"), {"import", dir.filePath("report.txt")});
+        const Run result =
+            archiveTool(dir.filePath("a.sqlite"), {"import", dir.filePath("report.txt")});
         QCOMPARE(result.exitCode, 0);
         QVERIFY2(!result.out.contains('\x1b') && !result.out.contains('\x07'),
                  result.out.constData());
@@ -474,8 +488,10 @@ private slots:
             const QString archive = dir.filePath(QStringLiteral("a%1.sqlite").arg(round));
             QProcess first;
             QProcess second;
-            first.start(OSTRA12_ARCHIVE_TOOL, {"--archive", archive, "import", dir.filePath("one.bin")});
-            second.start(OSTRA12_ARCHIVE_TOOL, {"--archive", archive, "import", dir.filePath("two.bin")});
+            first.start(OSTRA12_ARCHIVE_TOOL,
+                        {"--archive", archive, "import", dir.filePath("one.bin")});
+            second.start(OSTRA12_ARCHIVE_TOOL,
+                         {"--archive", archive, "import", dir.filePath("two.bin")});
             QVERIFY(first.waitForFinished(120000) && second.waitForFinished(120000));
             QVERIFY2(first.exitCode() == 0, first.readAllStandardError().constData());
             QVERIFY2(second.exitCode() == 0, second.readAllStandardError().constData());
@@ -487,7 +503,8 @@ private slots:
     void aNegativeTicketNumber()
     {
         QTemporaryDir dir;
-        const Run result = archiveTool(dir.filePath("a.sqlite"), {"ticket", "-1", "--pdf", "t.pdf"});
+        const Run result =
+            archiveTool(dir.filePath("a.sqlite"), {"ticket", "-1", "--pdf", "t.pdf"});
         QCOMPARE(result.exitCode, 2);
         QVERIFY2(result.err.contains("\"-1\" is not a record number"), result.err.constData());
     }

@@ -43,6 +43,16 @@ QStringList identitiesOf(const QByteArray &report)
     return identities;
 }
 
+// Another program (the sqlite3 shell) takes the archive's write lock and keeps it until it is
+// told "COMMIT;".
+void holdArchive(QProcess &holder, const QString &archive)
+{
+    holder.start("sqlite3", {archive});
+    holder.write("BEGIN EXCLUSIVE;\n");
+    // Held once nobody else may begin writing.
+    QTRY_VERIFY(run("sqlite3", {archive, "BEGIN IMMEDIATE; ROLLBACK;"}).exitCode != 0);
+}
+
 QStringList sorted(QStringList list)
 {
     list.sort();
@@ -311,6 +321,79 @@ private slots:
         QCOMPARE(sorted(archivedIdentities(archive)),
                  sorted(identitiesOf(form.reportLog().toJournal())));
         QCOMPARE(integrityOf(archive), QStringLiteral("ok"));
+    }
+
+    // Another program holds the archive while transfers come: the report goes on, the status
+    // line says what waits, and once the hold ends every record is archived without another
+    // transfer arriving.
+    void archiveHeldByAnotherProgram()
+    {
+        PrivateSettingsFolder folder;
+        auto line = linkedPseudoTerminal(1);
+        ModalAnswerer answerer;
+        TForm1 form;
+        TransferMaker maker(17);
+        line->write(maker.transfer(15));
+        QTRY_COMPARE(archivedIdentities(folder.archivePath()).size(), 15);
+        QProcess holder;
+        holdArchive(holder, folder.archivePath());
+        line->write(maker.transfer(15) + maker.transfer(15));
+        QTRY_COMPARE_WITH_TIMEOUT(form.reportLog().lineCount(), 45, 20000);
+        QTRY_VERIFY2_WITH_TIMEOUT(form.archiveStatus()->text().contains("30 records wait here"),
+                                  qPrintable(form.archiveStatus()->text()), 20000);
+        QCOMPARE(
+            readAll(QFileInfo(folder.journalPath()).path() + "/archive-backlog.txt").count('\n'),
+            30);
+        holder.write("COMMIT;\n.quit\n");
+        QVERIFY(holder.waitForFinished(10000));
+        QTRY_COMPARE_WITH_TIMEOUT(form.archiveStatus()->text(), QString(), 10000);
+        QCOMPARE(sorted(archivedIdentities(folder.archivePath())),
+                 sorted(identitiesOf(form.reportLog().toJournal())));
+        QVERIFY(
+            !QFileInfo::exists(QFileInfo(folder.journalPath()).path() + "/archive-backlog.txt"));
+    }
+
+    // The real program killed while records wait for an archive another program holds: after
+    // the hold ends and the program starts again, the archive has every journalled record, with
+    // the time and port it came with.
+    void killedWhileRecordsWait()
+    {
+        PrivateSettingsFolder folder;
+        {
+            RecordArchive made(folder.archivePath());
+            QVERIFY(made.open());
+        }
+        QProcess holder;
+        holdArchive(holder, folder.archivePath());
+        std::unique_ptr<QProcess> sim(
+            startSimulator({"--link", "1", "--transfers", "3", "--records", "15", "--seed", "23",
+                            "--baud", "38400"}));
+        QProcess app;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("QT_QPA_PLATFORM", "offscreen");
+        app.setProcessEnvironment(environment);
+        app.start(QStringLiteral(OSTRA12_APP));
+        QVERIFY(app.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(readAll(folder.journalPath()).count("\r\n") >= 45, 30000);
+        ::kill(pid_t(app.processId()), SIGKILL);
+        QVERIFY(app.waitForFinished(5000));
+        sim->waitForFinished(10000);
+        holder.write("COMMIT;\n.quit\n");
+        QVERIFY(holder.waitForFinished(10000));
+        QVERIFY(archivedIdentities(folder.archivePath()).size() < 45);
+
+        ModalAnswerer answerer({QMessageBox::Yes});
+        TForm1 form;
+        QCOMPARE(form.reportLog().lineCount(), 45);
+        QTRY_COMPARE_WITH_TIMEOUT(sorted(archivedIdentities(folder.archivePath())),
+                                  sorted(identitiesOf(readAll(folder.journalPath()))), 10000);
+        // They came from the backlog, not as lines of the journal: their port and time are kept.
+        RecordArchive archive(folder.archivePath());
+        QVERIFY(archive.open(ArchiveAccess::Read));
+        QVERIFY(archive.forEach({}, [](const ArchiveEntry &entry) {
+            QCOMPARE(entry.source, QStringLiteral("Com1"));
+            QVERIFY(entry.receivedAtMs > 0);
+        }));
     }
 
     // The real program killed while the device streams, at several moments: SQLite finds the

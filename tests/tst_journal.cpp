@@ -176,6 +176,33 @@ private slots:
         QTRY_COMPARE(readAll(folder.journalPath()), exampleLineBytes(1) + "\r\n");
     }
 
+    // Escape on the question (as closing the box) does not drop the lines where the operator
+    // does not see them: they come back into the report.
+    void escapePutsTheLinesBack()
+    {
+        PrivateSettingsFolder folder;
+        const QByteArray left = exampleLineBytes(1) + "\r\n" + exampleLineBytes(2) + "\r\n";
+        writeFile(folder.journalPath(), left);
+        auto line = linkedPseudoTerminal(1);
+        QTimer escape;
+        int pressed = 0;
+        connect(&escape, &QTimer::timeout, [&] {
+            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+                ++pressed;
+                QTest::keyClick(box, Qt::Key_Escape);
+            }
+        });
+        escape.start(20);
+        TForm1 form;
+        escape.stop();
+        QCOMPARE(pressed, 1);
+        QCOMPARE(form.reportLog().lineCount(), 2);
+        QCOMPARE(form.reportLog().toJournal(), left);
+        QVERIFY(QDir(QFileInfo(folder.journalPath()).path())
+                    .entryList({"journal-*.txt"}, QDir::Files)
+                    .isEmpty());
+    }
+
     // A power cut in the middle of writing: the whole lines come back, and the cut one as it is,
     // named in the question.
     void lineCutShortByAPowerCut()

@@ -293,23 +293,24 @@ int importFile(RecordArchive &archive, const QString &path)
                 .arg(path));
         return kArchiveFailed;
     }
-    std::printf("%s\n",
-                qPrintable(
-                    (report ? ArchiveTool::tr("%1 (a saved report): %2 records, %3 new, %4 "
-                                              "already archived")
-                            : ArchiveTool::tr("%1 (a capture of the line): %2 records, %3 new, "
-                                              "%4 already archived"))
-                        .arg(path)
-                        .arg(importer.total())
-                        .arg(importer.total() - importer.alreadyThere())
-                        .arg(importer.alreadyThere())));
+    std::printf(
+        "%s\n",
+        qPrintable((report ? ArchiveTool::tr("%1 (a saved report): %2 records, %3 new, %4 "
+                                             "already archived")
+                           : ArchiveTool::tr("%1 (a capture of the line): %2 records, %3 new, "
+                                             "%4 already archived"))
+                       .arg(path)
+                       .arg(importer.total())
+                       .arg(importer.total() - importer.alreadyThere())
+                       .arg(importer.alreadyThere())));
     if (!report && counters.rejected() > 0) {
         QStringList reasons;
         for (std::size_t v = 0; v < kBlockVerdictCount; ++v) {
             const auto verdict = BlockVerdict(v);
             if (verdict != BlockVerdict::Decoded && counters.of(verdict) != 0) {
-                reasons << QStringLiteral("%1 %2").arg(counters.of(verdict)).arg(
-                               QString::fromLatin1(rejectionReason(verdict)));
+                reasons << QStringLiteral("%1 %2")
+                               .arg(counters.of(verdict))
+                               .arg(QString::fromLatin1(rejectionReason(verdict)));
             }
         }
         std::printf("%s\n", qPrintable(ArchiveTool::tr("%1: blocks rejected: %2 (%3)")
