@@ -66,11 +66,38 @@ void ArchiveTableModel::reload()
 {
     beginResetModel();
     m_rows.clear();
+    m_lastId = m_archive.lastId().value_or(0);
     m_archive.forEach(
         m_filter, [this](const ostra::ArchiveEntry &entry) { m_rows.push_back(entry); }, 0, kPage,
         ostra::ArchiveOrder::NewestFirst);
     m_allRead = m_rows.size() < size_t(kPage);
     endResetModel();
+}
+
+void ArchiveTableModel::addArrived()
+{
+    ostra::ArchiveFilter since = m_filter;
+    since.afterId = m_lastId;
+    std::vector<ostra::ArchiveEntry> arrived;
+    if (!m_archive.forEach(since,
+                           [&](const ostra::ArchiveEntry &entry) { arrived.push_back(entry); })) {
+        return;
+    }
+    // Newest first: a later block date first, and within a day the later arrival.
+    const auto newer = [](const ostra::ArchiveEntry &a, const ostra::ArchiveEntry &b) {
+        return a.blockDate != b.blockDate ? a.blockDate > b.blockDate : a.id > b.id;
+    };
+    for (const ostra::ArchiveEntry &entry : arrived) {
+        m_lastId = std::max(m_lastId, entry.id);
+        const auto place = std::lower_bound(m_rows.begin(), m_rows.end(), entry, newer);
+        if (place == m_rows.end() && !m_allRead) {
+            continue; // past the rows read so far: it comes with the next page
+        }
+        const int row = int(place - m_rows.begin());
+        beginInsertRows(QModelIndex(), row, row);
+        m_rows.insert(place, entry);
+        endInsertRows();
+    }
 }
 
 int ArchiveTableModel::rowCount(const QModelIndex &parent) const
@@ -93,10 +120,16 @@ void ArchiveTableModel::fetchMore(const QModelIndex &parent)
     if (parent.isValid()) {
         return;
     }
+    // The page after the last row read, found by its key: rows that arrived meanwhile move
+    // no page boundary, and the last page costs what the first does.
+    ostra::ArchiveFilter next = m_filter;
+    if (!m_rows.empty()) {
+        next.before = std::make_pair(m_rows.back().blockDate, m_rows.back().id);
+    }
     std::vector<ostra::ArchiveEntry> more;
     m_archive.forEach(
-        m_filter, [&](const ostra::ArchiveEntry &entry) { more.push_back(entry); },
-        qint64(m_rows.size()), kPage, ostra::ArchiveOrder::NewestFirst);
+        next, [&](const ostra::ArchiveEntry &entry) { more.push_back(entry); }, 0, kPage,
+        ostra::ArchiveOrder::NewestFirst);
     m_allRead = more.size() < size_t(kPage);
     if (more.empty()) {
         return;
@@ -301,8 +334,18 @@ void ArchiveWindow::applyFilter()
 
 void ArchiveWindow::recordsArrived()
 {
-    m_model->reload();
+    m_model->addArrived();
     m_totalsDue->start();
+}
+
+void ArchiveWindow::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // Records archived while it was closed show when it opens again.
+    if (m_shownBefore) {
+        recordsArrived();
+    }
+    m_shownBefore = true;
 }
 
 void ArchiveWindow::showTotals()

@@ -2,7 +2,8 @@
 // The archive window: every archived record, newest day first, narrowed by filters as the
 // operator types; their totals, and totals by day; exported as CSV or as a saved report, and
 // printed (a ticket for one record, a day report for all it shows). Rows are read from the
-// archive as they are scrolled to, so that a million records open at once.
+// archive as they are scrolled to, a page at a time by key, so that a million records open at
+// once and the last page costs what the first does.
 
 #include "RecordArchive.h"
 
@@ -46,8 +47,11 @@ public:
     explicit ArchiveTableModel(ostra::RecordArchive &archive, QObject *parent = nullptr);
 
     void setFilter(const ostra::ArchiveFilter &filter);
-    // Reads again from the start: records may have come.
+    // Reads again from the start.
     void reload();
+    // Records archived since the last look take their places among the rows (inserted, so
+    // that the operator's selection stays on its record).
+    void addArrived();
     const ostra::ArchiveEntry &entryAt(int row) const { return m_rows.at(size_t(row)); }
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
@@ -64,6 +68,7 @@ private:
     ostra::ArchiveFilter m_filter;
     std::vector<ostra::ArchiveEntry> m_rows;
     bool m_allRead = false; // the last page came short: there are no more
+    qint64 m_lastId = 0;    // the newest record archived when the rows were last read
 };
 
 class ArchiveWindow : public QWidget
@@ -100,6 +105,9 @@ public:
     void printTicket();
     void printDayReport();
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     void buildWindow();
     void applyFilter();
@@ -112,4 +120,5 @@ private:
     // The totals follow the table: a filter narrows the table at once, and its totals (a pass
     // over every record it takes) come on the next turn of the event loop.
     QTimer *m_totalsDue = nullptr;
+    bool m_shownBefore = false;
 };

@@ -87,6 +87,12 @@ QString whereClause(const ArchiveFilter &filter)
     if (filter.codeB) {
         parts << QStringLiteral("code_b = :codeB");
     }
+    if (filter.before) {
+        parts << QStringLiteral("(block_date, id) < (:beforeDate, :beforeId)");
+    }
+    if (filter.afterId) {
+        parts << QStringLiteral("id > :afterId");
+    }
     return parts.isEmpty() ? QString()
                            : QStringLiteral(" WHERE ") + parts.join(QLatin1String(" AND "));
 }
@@ -107,6 +113,13 @@ void bindFilter(QSqlQuery &query, const ArchiveFilter &filter)
     }
     if (filter.codeB) {
         query.bindValue(QStringLiteral(":codeB"), *filter.codeB);
+    }
+    if (filter.before) {
+        query.bindValue(QStringLiteral(":beforeDate"), filter.before->first);
+        query.bindValue(QStringLiteral(":beforeId"), filter.before->second);
+    }
+    if (filter.afterId) {
+        query.bindValue(QStringLiteral(":afterId"), *filter.afterId);
     }
 }
 

@@ -76,6 +76,10 @@ struct ArchiveFilter
     QString identifierPart;
     std::optional<int> codeA;
     std::optional<int> codeB;
+    // For paging newest first by key: only records before this block date and id.
+    std::optional<std::pair<qint64, qint64>> before;
+    // Only records archived after the one with this id.
+    std::optional<qint64> afterId;
 };
 
 // The sums over a group of records.

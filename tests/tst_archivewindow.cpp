@@ -9,8 +9,10 @@
 #include "ModalAnswerer.h"
 #include "SerialTestSupport.h"
 #include "TestFiles.h"
+#include "TransferMaker.h"
 #include "WorkedExample.h"
 
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -210,6 +212,93 @@ private slots:
         QTRY_COMPARE(window.model()->rowCount(), 1);
         QTRY_VERIFY(window.totals->text().startsWith("1 records"));
         QCOMPARE(form.reportLog().lineCount(), 1);
+    }
+
+    // Records that arrive while the operator has a row selected take their places without
+    // moving the selection off its record; a window closed and opened again shows what came
+    // meanwhile.
+    void theSelectionStaysOnItsRecord()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("archive.sqlite");
+        fillArchive(path);
+        ArchiveWindow window(path);
+        window.fromDate->clear();
+        window.toDate->clear();
+        window.show();
+        QCOMPARE(window.model()->rowCount(), 4);
+        window.records->selectRow(2);
+        const qint64 chosen = window.model()->entryAt(2).id;
+
+        RecordArchive archive(path);
+        QVERIFY(archive.open());
+        QByteArray later = kExampleHeader;
+        later[3] = 20; // a later day: first in the table
+        std::vector<ArchiveEntry> arrived;
+        for (const Record &record : recordsOf(
+                 {withByte(kExampleRecord, 15, 0x45), withByte(kExampleRecord, 15, 0x46)}, later)) {
+            arrived.push_back(entryOf(record, 1700000120000LL, "Com1"));
+        }
+        QCOMPARE(archive.add(arrived), std::optional<int>(0));
+        window.recordsArrived();
+        QCOMPARE(window.model()->rowCount(), 6);
+        const QModelIndexList selected = window.records->selectionModel()->selectedRows();
+        QCOMPARE(selected.size(), 1);
+        QCOMPARE(window.model()->entryAt(selected[0].row()).id, chosen);
+        QCOMPARE(window.model()->entryAt(0).blockDate, qint64(1391005020));
+
+        window.hide();
+        QCOMPARE(archive.add({entryOf(recordsOf({withByte(kExampleRecord, 15, 0x47)})[0],
+                                      1700000180000LL, "Com1")}),
+                 std::optional<int>(0));
+        window.show();
+        QCOMPARE(window.model()->rowCount(), 7);
+        QCOMPARE(
+            window.model()->entryAt(window.records->selectionModel()->selectedRows()[0].row()).id,
+            chosen);
+    }
+
+    // Scrolling to the end reads page by page by key: the rows seen are the rows the filter
+    // takes, in order, each once, though records arrive between the pages.
+    void pagesByKeyWhileRecordsArrive()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("archive.sqlite");
+        RecordArchive archive(path);
+        QVERIFY(archive.open());
+        TransferMaker maker(41);
+        const auto addTransfers = [&](int transfers) {
+            std::vector<ArchiveEntry> entries;
+            for (int t = 0; t < transfers; ++t) {
+                const QByteArray transfer = QByteArray::fromStdString(maker.transfer(15));
+                const QByteArray block = transfer.mid(5, transfer.size() - 8);
+                std::vector<Record> records;
+                decodeRecords(reinterpret_cast<const std::uint8_t *>(block.constData()),
+                              block.size(), records);
+                for (const Record &record : records) {
+                    entries.push_back(entryOf(record, 1700000000000LL, "Com1"));
+                }
+            }
+            QVERIFY(archive.add(entries).has_value());
+        };
+        addTransfers(40); // 600 records, three pages and more
+        ArchiveWindow window(path);
+        window.fromDate->clear();
+        window.toDate->clear();
+        while (window.model()->canFetchMore({})) {
+            addTransfers(2);
+            window.recordsArrived();
+            window.model()->fetchMore({});
+        }
+        std::vector<qint64> expected;
+        QVERIFY(archive.forEach(
+            {}, [&](const ArchiveEntry &entry) { expected.push_back(entry.id); }, 0, -1,
+            ArchiveOrder::NewestFirst));
+        std::vector<qint64> seen;
+        for (int row = 0; row < window.model()->rowCount(); ++row) {
+            seen.push_back(window.model()->entryAt(row).id);
+        }
+        QCOMPARE(seen, expected);
     }
 
     // Tickets and the day report as PDF: the page size asked for, the identifier in its written
