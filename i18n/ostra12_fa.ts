@@ -4,14 +4,6 @@
 <context>
     <name>ArchiveExport</name>
     <message>
-        <source>standard output</source>
-        <translation>خروجی استاندارد</translation>
-    </message>
-    <message>
-        <source>cannot write %1: %2</source>
-        <translation>%1 نوشته نمی‌شود: %2</translation>
-    </message>
-    <message>
         <source>cannot read the archive: %1</source>
         <translation>بایگانی خوانده نمی‌شود: %1</translation>
     </message>
@@ -145,10 +137,6 @@
     <message>
         <source>Ticket %1</source>
         <translation>قبض %1</translation>
-    </message>
-    <message>
-        <source>cannot write %1</source>
-        <translation>%1 نوشته نمی‌شود</translation>
     </message>
     <message>
         <source>cannot read the archive: %1</source>
@@ -383,6 +371,46 @@ ostra12-archive COMMAND --help درباره هر کدام بیشتر می‌گو
     <message>
         <source>no such command: &quot;%1&quot; (import, export, totals, ticket or day-report)</source>
         <translation>فرمانی به نام «%1» نیست (import، export، totals، ticket یا day-report)</translation>
+    </message>
+    <message>
+        <source>%1: line %2 is not a record and was not imported: %3</source>
+        <translation>%1: سطر %2 رکورد نیست و وارد نشد: %3</translation>
+    </message>
+    <message>
+        <source>%1: %2 more lines that are not records were not imported</source>
+        <translation>%1: %2 سطر دیگر که رکورد نیستند وارد نشدند</translation>
+    </message>
+    <message>
+        <source>there is no such file</source>
+        <translation>چنین پرونده‌ای نیست</translation>
+    </message>
+    <message>
+        <source>it is not a regular file</source>
+        <translation>پرونده معمولی نیست</translation>
+    </message>
+    <message>
+        <source>no records found in %1: it is neither a capture nor a saved report</source>
+        <translation>در %1 رکوردی یافت نشد: نه ضبط است و نه گزارش ذخیره‌شده</translation>
+    </message>
+    <message>
+        <source>%1 (a saved report): %2 records, %3 new, %4 already archived</source>
+        <translation>%1 (گزارش ذخیره‌شده): %2 رکورد، %3 تازه، %4 از پیش بایگانی‌شده</translation>
+    </message>
+    <message>
+        <source>%1 (a capture of the line): %2 records, %3 new, %4 already archived</source>
+        <translation>%1 (ضبط خط): %2 رکورد، %3 تازه، %4 از پیش بایگانی‌شده</translation>
+    </message>
+    <message>
+        <source>%1: blocks rejected: %2 (%3)</source>
+        <translation>%1: بلوک‌های ردشده: %2 (%3)</translation>
+    </message>
+    <message>
+        <source>%1: the last transfer was cut short (%2 bytes after START, no END); its records are not in the file</source>
+        <translation>%1: آخرین انتقال ناتمام ماند (%2 بایت پس از START، بی END)؛ رکوردهای آن در پرونده نیستند</translation>
+    </message>
+    <message>
+        <source>ticket: &quot;%1&quot; is not a record number</source>
+        <translation>ticket: «%1» شماره رکورد نیست</translation>
     </message>
 </context>
 <context>
@@ -740,6 +768,29 @@ an input that could not be read (the summary then says where it was cut short).<
     </message>
 </context>
 <context>
+    <name>OutputFile</name>
+    <message>
+        <source>it is a folder</source>
+        <translation>پوشه است</translation>
+    </message>
+    <message>
+        <source>it is Ostra12&apos;s own file %1, which an output would destroy</source>
+        <translation>این پرونده خود Ostra12 است (%1) و خروجی آن را نابود می‌کند</translation>
+    </message>
+    <message>
+        <source>standard output</source>
+        <translation>خروجی استاندارد</translation>
+    </message>
+    <message>
+        <source>cannot write %1: %2</source>
+        <translation>%1 نوشته نمی‌شود: %2</translation>
+    </message>
+    <message>
+        <source>it was not opened</source>
+        <translation>باز نشده بود</translation>
+    </message>
+</context>
+<context>
     <name>PortSettingsStore</name>
     <message>
         <source>Cannot save the port settings in %1: access denied</source>
@@ -764,16 +815,56 @@ an input that could not be read (the summary then says where it was cut short).<
         <translation>پوشه %1 ساخته نمی‌شود</translation>
     </message>
     <message>
-        <source>not a file</source>
-        <translation>پرونده نیست</translation>
-    </message>
-    <message>
-        <source>the archive was written by a newer Ostra12 (layout %1)</source>
-        <translation>بایگانی را Ostra12 تازه‌تری نوشته است (چیدمان %1)</translation>
-    </message>
-    <message>
         <source>there is no record %1</source>
         <translation>رکورد %1 نیست</translation>
+    </message>
+    <message>
+        <source>%1; it could not be kept aside to start afresh</source>
+        <translation>%1؛ کنار گذاشتن آن برای آغاز دوباره ممکن نشد</translation>
+    </message>
+    <message>
+        <source>there is no archive at %1</source>
+        <translation>در %1 بایگانی‌ای نیست</translation>
+    </message>
+    <message>
+        <source>%1 is a folder, not an archive; nothing was changed</source>
+        <translation>%1 پوشه است، نه بایگانی؛ چیزی تغییر نکرد</translation>
+    </message>
+    <message>
+        <source>%1 is not a regular file, so not an archive; nothing was changed</source>
+        <translation>%1 پرونده معمولی نیست، پس بایگانی نیست؛ چیزی تغییر نکرد</translation>
+    </message>
+    <message>
+        <source>cannot read the archive %1: %2</source>
+        <translation>بایگانی %1 خوانده نمی‌شود: %2</translation>
+    </message>
+    <message>
+        <source>%1 is empty: it is not an archive</source>
+        <translation>%1 خالی است: بایگانی نیست</translation>
+    </message>
+    <message>
+        <source>%1 is not an Ostra12 archive (it is not a database); nothing was changed</source>
+        <translation>%1 بایگانی Ostra12 نیست (پایگاه داده نیست)؛ چیزی تغییر نکرد</translation>
+    </message>
+    <message>
+        <source>%1 is another program&apos;s database, not an Ostra12 archive; nothing was changed</source>
+        <translation>%1 پایگاه داده برنامه دیگری است، نه بایگانی Ostra12؛ چیزی تغییر نکرد</translation>
+    </message>
+    <message>
+        <source>the archive %1 is damaged (%2); it was left as it is</source>
+        <translation>بایگانی %1 آسیب دیده است (%2)؛ همان‌گونه که بود رها شد</translation>
+    </message>
+    <message>
+        <source>the archive was written by a newer Ostra12 (layout %1); it was left as it is</source>
+        <translation>بایگانی را Ostra12 تازه‌تری نوشته است (ساختار %1)؛ همان‌گونه که بود رها شد</translation>
+    </message>
+    <message>
+        <source>%1 is an empty database, not an Ostra12 archive</source>
+        <translation>%1 پایگاه داده خالی است، نه بایگانی Ostra12</translation>
+    </message>
+    <message>
+        <source>the archive says layout %1 but has no table %2; open it once with the window or an import to mend it</source>
+        <translation>بایگانی ساختار %1 را می‌گوید اما جدول %2 را ندارد؛ برای درست شدن، یک بار با پنجره یا با import بازش کنید</translation>
     </message>
 </context>
 <context>

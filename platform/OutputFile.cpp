@@ -25,11 +25,6 @@ namespace {
 QMutex s_protectedLock;
 QStringList s_protected;
 
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("OutputFile", text);
-}
-
 // The file a name stands for: links resolved when it exists, else its folder's real path and
 // its name (so that a companion not made yet still compares).
 QString fileIdentity(const QString &path)
@@ -87,7 +82,7 @@ QString whyNotAnOutput(const QString &path)
     }
     const QFileInfo info(path);
     if (info.isDir()) {
-        return tr("it is a folder");
+        return QCoreApplication::translate("OutputFile", "it is a folder");
     }
     QStringList kept;
     {
@@ -96,7 +91,8 @@ QString whyNotAnOutput(const QString &path)
     }
     for (const QString &own : kept) {
         if (sameFile(path, own)) {
-            return tr("it is Ostra12's own file %1, which an output would destroy")
+            return QCoreApplication::translate(
+                       "OutputFile", "it is Ostra12's own file %1, which an output would destroy")
                 .arg(QDir::toNativeSeparators(own));
         }
     }
@@ -118,7 +114,8 @@ OutputFile::~OutputFile()
 
 QString OutputFile::name() const
 {
-    return isStandardOutput() ? tr("standard output") : QDir::toNativeSeparators(m_target);
+    return isStandardOutput() ? QCoreApplication::translate("OutputFile", "standard output")
+                              : QDir::toNativeSeparators(m_target);
 }
 
 bool OutputFile::isStandardOutput() const
@@ -128,7 +125,7 @@ bool OutputFile::isStandardOutput() const
 
 QString OutputFile::failure(const QString &reason) const
 {
-    return tr("cannot write %1: %2").arg(name(), reason);
+    return QCoreApplication::translate("OutputFile", "cannot write %1: %2").arg(name(), reason);
 }
 
 Outcome<void> OutputFile::open()
@@ -228,7 +225,8 @@ Outcome<void> OutputFile::commit()
         }
         return {};
     }
-    return Outcome<void>::failed(failure(tr("it was not opened")));
+    return Outcome<void>::failed(
+        failure(QCoreApplication::translate("OutputFile", "it was not opened")));
 }
 
 void OutputFile::cancel()

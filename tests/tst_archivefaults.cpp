@@ -415,6 +415,25 @@ private slots:
         }
     }
 
+    // For a Persian reader the import's account is Persian.
+    void importSaysItInPersian()
+    {
+        QTemporaryDir dir;
+        writeFile(dir.filePath("report.txt"), exampleLineBytes(1) + "\r\na note\r\n");
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("LANGUAGE", "fa");
+        process.setProcessEnvironment(environment);
+        process.start(OSTRA12_ARCHIVE_TOOL, {"--archive", dir.filePath("a.sqlite"), "import",
+                                             dir.filePath("report.txt")});
+        QVERIFY(process.waitForFinished(60000));
+        const QString out = QString::fromUtf8(process.readAllStandardOutput());
+        QVERIFY2(out.contains(QStringLiteral(
+                     "(گزارش ذخیره‌شده): 1 رکورد، 1 تازه")) &&
+                     out.contains(QStringLiteral("سطر 2 رکورد نیست و وارد نشد: a note")),
+                 qPrintable(out));
+    }
+
     // Files that cannot be imported: the system's reason, never "Unknown error".
     void importOfWhatCannotBeRead_data()
     {
