@@ -425,8 +425,19 @@ void ArchiveWindow::printTicket()
     QPrintPreviewDialog preview(&printer, this);
     connect(&preview, &QPrintPreviewDialog::paintRequested, this,
             [&](QPrinter *target) { ostra::printTicket(entry, copy, paper, *target); });
-    if (preview.exec() == QDialog::Accepted) {
-        m_archive.notePrinted(entry.id);
+    if (preview.exec() != QDialog::Accepted) {
+        return;
+    }
+    // Counted only once the printer took it: a print that failed is no original.
+    if (printer.printerState() == QPrinter::Error || printer.printerState() == QPrinter::Aborted) {
+        QMessageBox::warning(this, ostra::applicationTitle(),
+                             tr("The ticket was not printed; it is not counted as printed."));
+        return;
+    }
+    if (!m_archive.notePrinted(entry.id)) {
+        QMessageBox::warning(this, ostra::applicationTitle(),
+                             tr("The ticket was printed, but the archive could not note it: %1")
+                                 .arg(m_archive.problem()));
     }
 }
 

@@ -525,6 +525,14 @@ ostra12-archive COMMAND --help درباره هر کدام بیشتر می‌گو
         <source>Choose the record whose ticket to print.</source>
         <translation>رکوردی را که قبض آن چاپ شود انتخاب کنید.</translation>
     </message>
+    <message>
+        <source>The ticket was not printed; it is not counted as printed.</source>
+        <translation>قبض چاپ نشد؛ چاپ‌شده به شمار نمی‌آید.</translation>
+    </message>
+    <message>
+        <source>The ticket was printed, but the archive could not note it: %1</source>
+        <translation>قبض چاپ شد، اما بایگانی نتوانست آن را یادداشت کند: %1</translation>
+    </message>
 </context>
 <context>
     <name>CaptureDecoding</name>

@@ -186,7 +186,7 @@ private slots:
         if (target.startsWith("/dev/")) {
             QVERIFY2(isCharacterDevice(target), "the device was replaced");
         } else if (target == "fifo") {
-            QVERIFY(reader.waitForFinished(30000));
+            QVERIFY(reader.state() == QProcess::NotRunning || reader.waitForFinished(30000));
             QVERIFY(isFifo(output));
             // What came through the FIFO is what a file gets (a PDF: a whole one).
             const QByteArray through = reader.readAllStandardOutput();

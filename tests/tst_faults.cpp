@@ -1,6 +1,7 @@
 // Faults a careful operator lives through: a long noisy session, Set Port in the middle of a
 // transfer, a save killed part-way.
 
+#include "ArchiveFiles.h"
 #include "CommControl.h"
 #include "GeneratedTransfers.h"
 #include "MainU.h"
@@ -25,6 +26,7 @@
 
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace ostra;
@@ -191,6 +193,105 @@ private slots:
         form.show();
         QVERIFY(!form.close()); // closing still asks; Cancel keeps the window
         QCOMPARE(answerer.boxes.size(), 3);
+    }
+
+    // Save onto what is not a regular file: a device and a FIFO take the bytes and stay what
+    // they were; the archive and the journal are refused and keep every byte.
+    void saveOntoWhatIsNotAReport_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<bool>("saved");
+        QTest::newRow("/dev/null") << "/dev/null" << true;
+        QTest::newRow("a FIFO") << "fifo" << true;
+        QTest::newRow("the archive") << "archive" << false;
+        QTest::newRow("a link to the archive's WAL") << "wal" << false;
+    }
+    void saveOntoWhatIsNotAReport()
+    {
+        QFETCH(QString, target);
+        QFETCH(bool, saved);
+        PrivateSettingsFolder folder;
+        auto line = linkedPseudoTerminal(1);
+        QString path = target;
+        QProcess reader;
+        if (target == "fifo") {
+            path = folder.path() + "/fifo.txt"; // the dialog adds .txt to a name without it
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+            reader.start("cat", {path});
+            QVERIFY(reader.waitForStarted());
+        } else if (target == "archive") {
+            path = folder.archivePath();
+        } else if (target == "wal") {
+            path = folder.path() + "/looks-like-a-report.txt";
+            QVERIFY(QFile::link(folder.archivePath() + "-wal", path));
+        }
+        ModalAnswerer answerer({QMessageBox::Yes, QMessageBox::Ok}, {ModalAnswerer::saveAs(path)});
+        TForm1 form;
+        line->write(exampleTransfer());
+        QTRY_COMPARE(form.reportLog().lineCount(), 1);
+        QTRY_VERIFY(QFileInfo::exists(folder.archivePath() + "-wal"));
+        const QByteArray archiveBefore = readAll(folder.archivePath());
+        form.btnSave->click();
+        QTRY_VERIFY(!answerer.boxes.isEmpty());
+        const SeenBox &outcome = answerer.boxes.constLast();
+        QCOMPARE(outcome.text, saved ? QStringLiteral("File Saved Successfully.")
+                                     : QStringLiteral("File Save Failed."));
+        if (target == "/dev/null") {
+            struct stat status
+            {
+            };
+            QVERIFY(::lstat("/dev/null", &status) == 0 && S_ISCHR(status.st_mode));
+        } else if (target == "fifo") {
+            // (it may have ended already, while the boxes were open)
+            QVERIFY(reader.state() == QProcess::NotRunning || reader.waitForFinished(10000));
+            QCOMPARE(reader.readAllStandardOutput(), exampleLineBytes(1) + "\r\n");
+            QVERIFY(QFileInfo(path).exists() && !QFileInfo(path).isFile());
+        } else {
+            QVERIFY2(outcome.detailedText.contains("Ostra12's own file"),
+                     qPrintable(outcome.detailedText));
+            QCOMPARE(readAll(folder.archivePath()), archiveBefore);
+            QCOMPARE(archivedIdentities(folder.archivePath()).size(), 1);
+        }
+    }
+
+    // An export onto a really full disk: the system's reason, and no file left behind.
+    void exportOntoAFullDisk()
+    {
+        SmallFileSystem disk(64);
+        QVERIFY2(disk.error().isEmpty(), qPrintable(disk.error()));
+        QTemporaryDir dir;
+        const QString archive = dir.filePath("a.sqlite");
+        {
+            RecordArchive made(archive);
+            QVERIFY(made.open());
+            TransferMaker maker(3);
+            std::vector<ArchiveEntry> entries;
+            for (int t = 0; t < 100; ++t) {
+                const QByteArray transfer = QByteArray::fromStdString(maker.transfer(15));
+                const QByteArray block = transfer.mid(5, transfer.size() - 8);
+                std::vector<Record> records;
+                decodeRecords(reinterpret_cast<const std::uint8_t *>(block.constData()),
+                              block.size(), records);
+                for (const Record &record : records) {
+                    entries.push_back(entryOf(record, 1700000000000LL, "Com1"));
+                }
+            }
+            QVERIFY(made.add(entries).has_value());
+        }
+        {
+            QFile filler(disk.filePath("filler"));
+            QVERIFY(filler.open(QIODevice::WriteOnly));
+            filler.write(QByteArray(40 * 1024, 'f'));
+        }
+        QProcess tool;
+        tool.start(OSTRA12_ARCHIVE_TOOL,
+                   {"--archive", archive, "export", "--csv", disk.filePath("out.csv")});
+        QVERIFY(tool.waitForFinished(60000));
+        QCOMPARE(tool.exitCode(), 1);
+        const QByteArray said = tool.readAllStandardError();
+        QVERIFY2(said.contains("No space left on device") && !said.contains("Unknown error"),
+                 said.constData());
+        QCOMPARE(QDir(disk.path()).entryList(QDir::Files), QStringList{"filler"});
     }
 
     void saveKilledPartWayKeepsTheOldFile()
