@@ -70,4 +70,22 @@ inline std::vector<Record> recordsOf(const QList<QByteArray> &recordSlots,
     return records;
 }
 
+// The archive's entries for `transfers` transfers of 15 records that `maker` generates, as
+// received on Com1.
+template <typename Maker> std::vector<ArchiveEntry> entriesOfTransfers(Maker &maker, int transfers)
+{
+    std::vector<ArchiveEntry> entries;
+    for (int t = 0; t < transfers; ++t) {
+        const QByteArray transfer = QByteArray::fromStdString(maker.transfer(15));
+        const QByteArray block = transfer.mid(5, transfer.size() - 8); // "START" ... "END"
+        std::vector<Record> records;
+        decodeRecords(reinterpret_cast<const std::uint8_t *>(block.constData()), block.size(),
+                      records);
+        for (const Record &record : records) {
+            entries.push_back(entryOf(record, 1700000000000LL, QStringLiteral("Com1")));
+        }
+    }
+    return entries;
+}
+
 } // namespace ostra::test

@@ -84,6 +84,18 @@ private:
 
 // Starts ostra12-sim and waits until it prints its serial end: the pseudo-terminal and any link
 // it was asked for are then in place.
+#ifdef OSTRA12_APP
+// The real program, headless, as an operator starts it (true once it has started).
+inline bool startProgram(QProcess &app)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    app.setProcessEnvironment(environment);
+    app.start(QStringLiteral(OSTRA12_APP));
+    return app.waitForStarted();
+}
+#endif
+
 inline QProcess *startSimulator(const QStringList &arguments)
 {
     auto *sim = new QProcess;

@@ -369,11 +369,7 @@ private slots:
             startSimulator({"--link", "1", "--transfers", "3", "--records", "15", "--seed", "23",
                             "--baud", "38400"}));
         QProcess app;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("QT_QPA_PLATFORM", "offscreen");
-        app.setProcessEnvironment(environment);
-        app.start(QStringLiteral(OSTRA12_APP));
-        QVERIFY(app.waitForStarted());
+        QVERIFY(startProgram(app));
         QTRY_VERIFY_WITH_TIMEOUT(readAll(folder.journalPath()).count("\r\n") >= 45, 30000);
         ::kill(pid_t(app.processId()), SIGKILL);
         QVERIFY(app.waitForFinished(5000));
@@ -414,11 +410,7 @@ private slots:
             startSimulator({"--link", "1", "--transfers", "400", "--records", "15", "--seed", "13",
                             "--baud", "38400"}));
         QProcess app;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("QT_QPA_PLATFORM", "offscreen");
-        app.setProcessEnvironment(environment);
-        app.start(QStringLiteral(OSTRA12_APP));
-        QVERIFY(app.waitForStarted());
+        QVERIFY(startProgram(app));
         QTRY_VERIFY_WITH_TIMEOUT(readAll(folder.journalPath()).count("\r\n") >= afterLines, 30000);
         ::kill(pid_t(app.processId()), SIGKILL);
         QVERIFY(app.waitForFinished(5000));

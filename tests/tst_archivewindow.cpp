@@ -268,18 +268,7 @@ private slots:
         QVERIFY(archive.open());
         TransferMaker maker(41);
         const auto addTransfers = [&](int transfers) {
-            std::vector<ArchiveEntry> entries;
-            for (int t = 0; t < transfers; ++t) {
-                const QByteArray transfer = QByteArray::fromStdString(maker.transfer(15));
-                const QByteArray block = transfer.mid(5, transfer.size() - 8);
-                std::vector<Record> records;
-                decodeRecords(reinterpret_cast<const std::uint8_t *>(block.constData()),
-                              block.size(), records);
-                for (const Record &record : records) {
-                    entries.push_back(entryOf(record, 1700000000000LL, "Com1"));
-                }
-            }
-            QVERIFY(archive.add(entries).has_value());
+            QVERIFY(archive.add(entriesOfTransfers(maker, transfers)).has_value());
         };
         addTransfers(40); // 600 records, three pages and more
         ArchiveWindow window(path);

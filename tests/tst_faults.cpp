@@ -265,17 +265,7 @@ private slots:
             RecordArchive made(archive);
             QVERIFY(made.open());
             TransferMaker maker(3);
-            std::vector<ArchiveEntry> entries;
-            for (int t = 0; t < 100; ++t) {
-                const QByteArray transfer = QByteArray::fromStdString(maker.transfer(15));
-                const QByteArray block = transfer.mid(5, transfer.size() - 8);
-                std::vector<Record> records;
-                decodeRecords(reinterpret_cast<const std::uint8_t *>(block.constData()),
-                              block.size(), records);
-                for (const Record &record : records) {
-                    entries.push_back(entryOf(record, 1700000000000LL, "Com1"));
-                }
-            }
+            const std::vector<ArchiveEntry> entries = entriesOfTransfers(maker, 100);
             QVERIFY(made.add(entries).has_value());
         }
         {

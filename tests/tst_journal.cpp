@@ -90,11 +90,7 @@ private slots:
             startSimulator({"--link", "1", "--transfers", "400", "--records",
                             QString::number(kRecords), "--seed", "9", "--baud", "38400"}));
         QProcess app;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("QT_QPA_PLATFORM", "offscreen");
-        app.setProcessEnvironment(environment);
-        app.start(QStringLiteral(OSTRA12_APP));
-        QVERIFY(app.waitForStarted());
+        QVERIFY(startProgram(app));
         // A few transfers in, the program is killed in the middle of the stream.
         QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(folder.journalPath()).size() > 3 * kRecords * 63, 20000);
         QTest::qWait(150);
