@@ -444,15 +444,15 @@ void ArchiveWindow::printTicket()
 void ArchiveWindow::printDayReport()
 {
     const ostra::ArchiveFilter current = filter();
-    std::vector<ostra::ArchiveEntry> entries;
-    m_archive.forEach(current, [&](const ostra::ArchiveEntry &e) { entries.push_back(e); });
-    const auto byDay = m_archive.totals(ostra::TotalsBy::Day, current);
-    const ostra::ArchiveTotals all =
-        byDay && !byDay->empty() ? byDay->back() : ostra::ArchiveTotals();
     QPrinter printer;
     QPrintPreviewDialog preview(&printer, this);
+    QString problem;
     connect(&preview, &QPrintPreviewDialog::paintRequested, this, [&](QPrinter *target) {
-        ostra::printDayReport(entries, all, ostra::describeFilter(current), *target);
+        const ostra::Outcome<void> drawn = ostra::printDayReport(m_archive, current, *target);
+        problem = drawn.problem;
     });
     preview.exec();
+    if (!problem.isEmpty()) {
+        QMessageBox::warning(this, ostra::applicationTitle(), problem);
+    }
 }

@@ -9,11 +9,14 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontMetricsF>
+#include <QLocale>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QTextDocument>
+#include <QTextOption>
 
 namespace ostra {
 namespace {
@@ -59,6 +62,11 @@ QFont printFont()
 {
     QFont font(QStringLiteral("DejaVu Sans"));
     font.setStyleHint(QFont::SansSerif);
+    // No "fi" or "ff" ligatures in English words, so that a PDF's words are found and copied as
+    // they read (not in Persian: its letters must join).
+    if (!persianInterface()) {
+        font.setStyleStrategy(QFont::PreferNoShaping);
+    }
     font.setPointSizeF(9);
     return font;
 }
@@ -176,58 +184,250 @@ void printTicket(const ArchiveEntry &entry, bool copy, TicketPaper paper, QPaged
     document.drawContents(&painter);
 }
 
-void printDayReport(const std::vector<ArchiveEntry> &entries, const ArchiveTotals &totals,
-                    const QString &heading, QPagedPaintDevice &device)
+namespace {
+
+// The day report's columns, in reading order.
+struct ReportColumn
 {
-    device.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
-                                     QMarginsF(12, 12, 12, 12), QPageLayout::Millimeter));
-    QString html =
-        openHtml() + QStringLiteral("<h3>%1</h3><p>%2</p>")
-                         .arg(QCoreApplication::translate("ArchivePrint", "Ostra12 day report"),
-                              escaped(heading));
-    html += QStringLiteral("<table width=100% border=1 cellspacing=0 cellpadding=2><tr>");
-    for (const char *column :
-         {QT_TRANSLATE_NOOP("ArchivePrint", "Block date"),
-          QT_TRANSLATE_NOOP("ArchivePrint", "Gregorian"),
-          QT_TRANSLATE_NOOP("ArchivePrint", "First"), QT_TRANSLATE_NOOP("ArchivePrint", "Time"),
-          QT_TRANSLATE_NOOP("ArchivePrint", "Second"), QT_TRANSLATE_NOOP("ArchivePrint", "Time"),
-          QT_TRANSLATE_NOOP("ArchivePrint", "Difference"), QT_TRANSLATE_NOOP("ArchivePrint", "A"),
-          QT_TRANSLATE_NOOP("ArchivePrint", "B"),
-          QT_TRANSLATE_NOOP("ArchivePrint", "Identifier")}) {
-        html +=
-            QStringLiteral("<th>%1</th>").arg(QCoreApplication::translate("ArchivePrint", column));
+    const char *heading;
+    QString widest; // the widest value the column shows
+    bool number;    // aligned to the end
+};
+
+constexpr int kIdentifierColumn = 9;
+
+// One row's cells, as the columns read.
+QStringList reportCells(const ArchiveEntry &e)
+{
+    return {digitsForPeople(e.blockDateText()),
+            digitsForPeople(e.gregorianDate()),
+            shown(e.firstReading),
+            digitsForPeople(timeOrDash(e.firstTime)),
+            shown(e.secondReading),
+            digitsForPeople(timeOrDash(e.secondTime)),
+            shown(e.difference),
+            shown(e.codeA),
+            shown(e.codeB),
+            identifierForDisplay(e.identifier)};
+}
+
+// Paints the report a page at a time, as its rows are read: the title, the filter and the
+// column headings on every page, rows that never wrap, "page N of M" at the foot, and the
+// totals after the last row. Persian pages run right to left.
+class DayReportPainter
+{
+public:
+    DayReportPainter(QPagedPaintDevice &device, const QString &filter, qint64 records)
+        : m_device(device), m_filter(filter), m_rightToLeft(persianInterface())
+    {
+        device.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
+                                         QMarginsF(12, 12, 12, 12), QPageLayout::Millimeter));
+        m_page = device.pageLayout().paintRectPixels(device.logicalDpiX());
+        m_painter.begin(&device);
+        m_font = printFont();
+        m_bold = m_font;
+        m_bold.setBold(true);
+        m_title = m_font;
+        m_title.setPointSizeF(m_font.pointSizeF() * 1.5);
+        m_title.setBold(true);
+        const QFontMetricsF metrics(m_font, &device);
+        m_rowHeight = metrics.height() * 1.35;
+        const QString letter = QStringLiteral("\u0628");
+        m_columns = {
+            {QT_TRANSLATE_NOOP("ArchivePrint", "Block date"), digitsForPeople("0000/00/000"),
+             false},
+            {QT_TRANSLATE_NOOP("ArchivePrint", "Gregorian"), digitsForPeople("0000-00-00"), false},
+            {QT_TRANSLATE_NOOP("ArchivePrint", "First"), digitsForPeople("0000000"), true},
+            {QT_TRANSLATE_NOOP("ArchivePrint", "Time"), digitsForPeople("00:00"), false},
+            {QT_TRANSLATE_NOOP("ArchivePrint", "Second"), digitsForPeople("0000000"), true},
+            {QT_TRANSLATE_NOOP("ArchivePrint", "Time"), digitsForPeople("00:00"), false},
+            {QT_TRANSLATE_NOOP("ArchivePrint", "Difference"), digitsForPeople("0000000"), true},
+            {QT_TRANSLATE_NOOP("ArchivePrint", "A"), digitsForPeople("000"), true},
+            {QT_TRANSLATE_NOOP("ArchivePrint", "B"), digitsForPeople("000"), true},
+            {QT_TRANSLATE_NOOP("ArchivePrint", "Identifier"),
+             identifierForDisplay("00" + letter + "000"), false}};
+        // Each column as wide as its widest value or its heading; what is left is shared out.
+        const QFontMetricsF boldMetrics(m_bold, &device);
+        const qreal padding = metrics.averageCharWidth();
+        qreal used = 0;
+        for (const ReportColumn &column : m_columns) {
+            const qreal width = std::max(metrics.horizontalAdvance(column.widest),
+                                         boldMetrics.horizontalAdvance(QCoreApplication::translate(
+                                             "ArchivePrint", column.heading))) +
+                                2 * padding;
+            m_widths.push_back(width);
+            used += width;
+        }
+        const qreal spare = std::max<qreal>(0, m_page.width() - used) / qreal(m_columns.size());
+        for (qreal &width : m_widths) {
+            width += spare;
+        }
+        m_padding = padding;
+        const qreal top = QFontMetricsF(m_title, &device).height() * 1.4 + m_rowHeight * 2.2;
+        m_rowsPerPage = std::max(1, int((m_page.height() - top - m_rowHeight * 1.5) / m_rowHeight));
+        // The totals take the row after the last record.
+        m_pages = std::max<qint64>(1, (records + 1 + m_rowsPerPage - 1) / m_rowsPerPage);
+        startPage();
     }
-    html += QStringLiteral("</tr>");
-    for (const ArchiveEntry &e : entries) {
-        html += digitsForPeople(
-            QStringLiteral(
-                "<tr><td>%1</td><td>%2</td><td align=right>%3</td><td>%4</td>"
-                "<td align=right>%5</td><td>%6</td><td align=right>%7</td>"
-                "<td align=right>%8</td><td align=right>%9</td><td><p dir=ltr>%10</p></td></tr>")
-                .arg(e.blockDateText(), e.gregorianDate())
-                .arg(e.firstReading)
-                .arg(timeOrDash(e.firstTime))
-                .arg(e.secondReading)
-                .arg(timeOrDash(e.secondTime))
-                .arg(e.difference)
-                .arg(e.codeA)
-                .arg(e.codeB)
-                .arg(escaped(identifierForDisplay(e.identifier))));
+
+    bool ok() const { return m_painter.isActive(); }
+
+    void add(const ArchiveEntry &entry)
+    {
+        if (m_rowsOnPage == m_rowsPerPage) {
+            nextPage();
+        }
+        paintRow(reportCells(entry), m_font);
     }
-    html +=
-        QStringLiteral("<tr><td colspan=2><b>%1</b></td><td align=right><b>%2"
-                       "</b></td><td></td><td align=right><b>%3</b></td><td></td>"
-                       "<td align=right><b>%4</b></td><td colspan=3></td></tr></table>"
-                       "</body></html>")
-            .arg(digitsForPeople(QCoreApplication::translate("ArchivePrint", "Total: %1 records")
-                                     .arg(totals.records)),
-                 shown(totals.firstReadings), shown(totals.secondReadings),
-                 shown(totals.differences));
-    QTextDocument document;
-    document.setDefaultFont(printFont());
-    document.setHtml(html);
-    // Not paginated beforehand: print() breaks it into pages and numbers them.
-    document.print(&device);
+
+    void finish(const ArchiveTotals &totals)
+    {
+        if (m_rowsOnPage == m_rowsPerPage) {
+            nextPage();
+        }
+        QStringList cells(m_columns.size());
+        cells[2] = shown(totals.firstReadings);
+        cells[4] = shown(totals.secondReadings);
+        cells[6] = shown(totals.differences);
+        const qreal y = m_y;
+        m_painter.setPen(QPen(Qt::black, 0));
+        m_painter.drawLine(QPointF(0, y), QPointF(m_page.width(), y));
+        paintRow(cells, m_bold);
+        m_painter.setFont(m_bold);
+        m_painter.drawText(
+            QRectF(0, y, m_page.width(), m_rowHeight), textAlignment(false) | Qt::AlignVCenter,
+            digitsForPeople(QCoreApplication::translate("ArchivePrint", "Total: %1 records")
+                                .arg(grouped(totals.records))));
+        footer();
+        m_painter.end();
+    }
+
+private:
+    // "5,000"; in Persian with the Arabic thousands separator.
+    static QString grouped(qint64 number)
+    {
+        QString text = QLocale(QLocale::English).toString(number);
+        if (persianInterface()) {
+            text.replace(QLatin1Char(','), QChar(0x066C));
+        }
+        return digitsForPeople(text);
+    }
+
+    Qt::Alignment textAlignment(bool number) const
+    {
+        // A number at the column's end, text at its start, in the page's direction.
+        if (number) {
+            return m_rightToLeft ? Qt::AlignLeft : Qt::AlignRight;
+        }
+        return m_rightToLeft ? Qt::AlignRight : Qt::AlignLeft;
+    }
+
+    void paintRow(const QStringList &cells, const QFont &font)
+    {
+        m_painter.setFont(font);
+        qreal x = 0;
+        for (int c = 0; c < m_columns.size(); ++c) {
+            const qreal width = m_widths[size_t(c)];
+            const qreal left = m_rightToLeft ? m_page.width() - x - width : x;
+            // Each cell one line; the identifier in its written order in either direction.
+            QTextOption option(textAlignment(m_columns[c].number) | Qt::AlignVCenter);
+            option.setWrapMode(QTextOption::NoWrap);
+            option.setTextDirection(c == kIdentifierColumn || !m_rightToLeft ? Qt::LeftToRight
+                                                                             : Qt::RightToLeft);
+            m_painter.drawText(QRectF(left + m_padding, m_y, width - 2 * m_padding, m_rowHeight),
+                               cells.value(c), option);
+            x += width;
+        }
+        m_y += m_rowHeight;
+        ++m_rowsOnPage;
+    }
+
+    void startPage()
+    {
+        ++m_pageNumber;
+        m_rowsOnPage = 0;
+        m_y = 0;
+        const Qt::Alignment start = textAlignment(false) | Qt::AlignVCenter;
+        m_painter.setFont(m_title);
+        const qreal titleHeight = QFontMetricsF(m_title, &m_device).height() * 1.4;
+        m_painter.drawText(QRectF(0, 0, m_page.width(), titleHeight), start,
+                           QCoreApplication::translate("ArchivePrint", "Ostra12 day report"));
+        m_y += titleHeight;
+        m_painter.setFont(m_font);
+        m_painter.drawText(QRectF(0, m_y, m_page.width(), m_rowHeight), start, m_filter);
+        m_y += m_rowHeight * 1.2;
+        QStringList headings;
+        for (const ReportColumn &column : m_columns) {
+            headings << QCoreApplication::translate("ArchivePrint", column.heading);
+        }
+        paintRow(headings, m_bold);
+        m_rowsOnPage = 0;
+        m_painter.setPen(QPen(Qt::black, 0));
+        m_painter.drawLine(QPointF(0, m_y), QPointF(m_page.width(), m_y));
+    }
+
+    void footer()
+    {
+        m_painter.setFont(m_font);
+        m_painter.drawText(
+            QRectF(0, m_page.height() - m_rowHeight, m_page.width(), m_rowHeight),
+            Qt::AlignHCenter | Qt::AlignVCenter,
+            digitsForPeople(QCoreApplication::translate("ArchivePrint", "page %1 of %2")
+                                .arg(m_pageNumber)
+                                .arg(m_pages)));
+    }
+
+    void nextPage()
+    {
+        footer();
+        m_device.newPage();
+        startPage();
+    }
+
+    QPagedPaintDevice &m_device;
+    QString m_filter;
+    bool m_rightToLeft = false;
+    QPainter m_painter;
+    QRectF m_page;
+    QFont m_font;
+    QFont m_bold;
+    QFont m_title;
+    QList<ReportColumn> m_columns;
+    std::vector<qreal> m_widths;
+    qreal m_padding = 0;
+    qreal m_rowHeight = 0;
+    qreal m_y = 0;
+    int m_rowsPerPage = 1;
+    int m_rowsOnPage = 0;
+    qint64 m_pages = 1;
+    qint64 m_pageNumber = 0;
+};
+
+} // namespace
+
+Outcome<void> printDayReport(RecordArchive &archive, const ArchiveFilter &filter,
+                             QPagedPaintDevice &device)
+{
+    const auto unreadable = [&] {
+        return Outcome<void>::failed(
+            QCoreApplication::translate("ArchivePrint", "cannot read the archive: %1")
+                .arg(archive.problem()));
+    };
+    // Counted first, so that every page can say how many there are; the totals by SQL.
+    const std::optional<qint64> records = archive.count(filter);
+    const auto totals = archive.totals(TotalsBy::Day, filter);
+    if (!records || !totals || totals->empty()) {
+        return unreadable();
+    }
+    DayReportPainter painter(device, describeFilter(filter), *records);
+    if (!painter.ok()) {
+        return Outcome<void>::failed(
+            QCoreApplication::translate("ArchivePrint", "the report could not be drawn"));
+    }
+    const bool read =
+        archive.forEach(filter, [&](const ArchiveEntry &entry) { painter.add(entry); });
+    painter.finish(totals->back());
+    return read ? Outcome<void>() : unreadable();
 }
 
 Outcome<void> ticketPdf(const ArchiveEntry &entry, bool copy, TicketPaper paper,
@@ -248,28 +448,20 @@ Outcome<void> ticketPdf(const ArchiveEntry &entry, bool copy, TicketPaper paper,
 
 Outcome<void> dayReportPdf(RecordArchive &archive, const ArchiveFilter &filter, const QString &path)
 {
-    const auto unreadable = [&] {
-        return Outcome<void>::failed(
-            QCoreApplication::translate("ArchivePrint", "cannot read the archive: %1")
-                .arg(archive.problem()));
-    };
-    std::vector<ArchiveEntry> entries;
-    if (!archive.forEach(filter, [&](const ArchiveEntry &e) { entries.push_back(e); })) {
-        return unreadable();
-    }
-    const auto totals = archive.totals(TotalsBy::Day, filter);
-    if (!totals || totals->empty()) {
-        return unreadable();
-    }
     OutputFile out(path);
     if (const Outcome<void> opened = out.open(); !opened) {
         return opened;
     }
+    Outcome<void> drawn;
     {
         QPdfWriter writer(out.device());
         writer.setTitle(QCoreApplication::translate("ArchivePrint", "Day report"));
         writer.setCreator(QStringLiteral("Ostra12"));
-        printDayReport(entries, totals->back(), describeFilter(filter), writer);
+        drawn = printDayReport(archive, filter, writer);
+    }
+    if (!drawn) {
+        out.cancel();
+        return drawn;
     }
     return out.commit();
 }

@@ -28,9 +28,11 @@ QString datesForDisplay(const ArchiveEntry &entry);
 // Sets the device's page for the ticket and draws it. `copy`: it was printed before.
 void printTicket(const ArchiveEntry &entry, bool copy, TicketPaper paper,
                  QPagedPaintDevice &device);
-// Sets A4 portrait and draws the records, their totals and page numbers.
-void printDayReport(const std::vector<ArchiveEntry> &entries, const ArchiveTotals &totals,
-                    const QString &heading, QPagedPaintDevice &device);
+// Sets A4 portrait and draws the records the filter takes, page by page as they are read (so
+// that memory stays flat however many there are): on each page the title, the filter, the
+// column headings and "page N of M"; the totals after the last record.
+Outcome<void> printDayReport(RecordArchive &archive, const ArchiveFilter &filter,
+                             QPagedPaintDevice &device);
 
 // Writes a PDF, or says why it could not.
 Outcome<void> ticketPdf(const ArchiveEntry &entry, bool copy, TicketPaper paper,

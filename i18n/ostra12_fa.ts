@@ -146,6 +146,14 @@
         <source>Day report</source>
         <translation>گزارش روزانه</translation>
     </message>
+    <message>
+        <source>page %1 of %2</source>
+        <translation>صفحه %1 از %2</translation>
+    </message>
+    <message>
+        <source>the report could not be drawn</source>
+        <translation>گزارش کشیده نشد</translation>
+    </message>
 </context>
 <context>
     <name>ArchiveTableModel</name>

@@ -18,6 +18,7 @@
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -288,6 +289,54 @@ private slots:
             seen.push_back(window.model()->entryAt(row).id);
         }
         QCOMPARE(seen, expected);
+    }
+
+    // The day report is painted a page at a time: every page has its headings and "page N of
+    // M" with M the pages there are, every record stands once, the totals close it.
+    void dayReportPages_data()
+    {
+        QTest::addColumn<int>("transfers");
+        QTest::addColumn<int>("records");
+        QTest::newRow("no record") << 0 << 0;
+        QTest::newRow("one record") << 1 << 1;
+        QTest::newRow("a thousand records") << 67 << 1000;
+    }
+    void dayReportPages()
+    {
+        QFETCH(int, transfers);
+        QFETCH(int, records);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("archive.sqlite");
+        {
+            RecordArchive archive(path);
+            QVERIFY(archive.open());
+            TransferMaker maker(77);
+            std::vector<ArchiveEntry> entries = entriesOfTransfers(maker, transfers);
+            entries.resize(size_t(records));
+            for (ArchiveEntry &entry : entries) {
+                entry.blockDate = 1391005012;
+            }
+            QVERIFY(archive.add(entries).has_value());
+        }
+        run({"--archive", path, "day-report", "--pdf", dir.filePath("day.pdf")});
+        const QString info = pdfInfo(dir.filePath("day.pdf"));
+        const QRegularExpression pagesLine("Pages:\\s+(\\d+)");
+        const int pages = pagesLine.match(info).captured(1).toInt();
+        QVERIFY2(pages >= 1, qPrintable(info));
+        QCOMPARE(pages > 1, records >= 1000);
+        const QString text = pdfText(dir.filePath("day.pdf"));
+        QCOMPARE(text.count("Ostra12 day report"), pages);
+        QCOMPARE(text.count("Difference"), pages);
+        for (int page = 1; page <= pages; ++page) {
+            QVERIFY2(text.contains(QStringLiteral("page %1 of %2").arg(page).arg(pages)),
+                     qPrintable(QStringLiteral("page %1 of %2").arg(page).arg(pages)));
+        }
+        QCOMPARE(text.count("1391/05/12"), records);
+        QVERIFY2(text.contains(QStringLiteral("Total: %1 records")
+                                   .arg(QLocale(QLocale::English).toString(records))),
+                 qPrintable(text.right(400)));
+        // The totals come after the last record, on the last page.
+        QVERIFY(text.lastIndexOf("Total:") > text.lastIndexOf("1391/05/12"));
     }
 
     // Tickets and the day report as PDF: the page size asked for, the identifier in its written
