@@ -143,33 +143,21 @@ QSettings windowSettings()
 
 } // namespace
 
-namespace {
-
-// How long an add waits for another program's hold on the archive: the usual wait, and the
-// brief one while records already wait for it.
-constexpr int kArchiveWaitMs = 5000;
-constexpr int kArchiveRetryWaitMs = 100;
-// How often records that wait are offered to the archive again.
-constexpr int kArchiveRetryMs = 2000;
-
-} // namespace
-
 TForm1::TForm1(ostra::PortSettingsStore store, QWidget *parent)
     : QMainWindow(parent), Memo1(new ReportView),
       m_session(new ostra::LineSession(std::move(store),
                                        ostra::LineSession::WhenDeviceLost::WaitAndReopen, this)),
       m_reportLog(Memo1->document())
 {
-    m_archive.keepTemporariesInMemory(); // this connection only adds what is received
     buildWindow();
     wireEvents();
     LeftoverAnswer leftover = LeftoverAnswer::None;
     guarded([&] { leftover = askAboutLeftover(); });
     guarded([this] { FormCreate(this); });
     guarded([&] { actOnLeftover(leftover); });
-    // The archive opens once the window is up: its driver and its schema are not needed to
-    // show the window, and records that come first open it themselves.
-    QTimer::singleShot(0, this, [this] { guarded([this] { openArchive(); }); });
+    // The archive opens on its own thread: the window does not wait for its driver or its
+    // schema.
+    guarded([this] { openArchive(); });
     // From here on, what the operator types is part of the report the journal keeps.
     connect(Memo1->document(), &QTextDocument::contentsChanged, this, &TForm1::onReportEdited);
 }
@@ -292,8 +280,6 @@ void TForm1::buildStatusLine()
     m_journalCatchUp = new QTimer(this);
     m_journalCatchUp->setSingleShot(true);
     m_journalCatchUp->setInterval(1000);
-    m_archiveRetry = new QTimer(this);
-    m_archiveRetry->setInterval(kArchiveRetryMs);
     showCounters();
 }
 
@@ -310,10 +296,6 @@ TForm1::LeftoverAnswer TForm1::askAboutLeftover()
             tr("Unsaved lines are not being kept against a crash: %1.").arg(m_journal.problem()));
         return LeftoverAnswer::None;
     }
-    // Records the archive could not take last time wait beside the journal, in its care.
-    m_backlog = ostra::ArchiveBacklog(QFileInfo(m_journal.filePath()).absolutePath() +
-                                      QStringLiteral("/archive-backlog.txt"));
-    m_backlog.load();
     const ostra::ReportJournal::Leftover &left = m_journal.leftover();
     // Whatever the operator answers, the records the journal holds belong in the archive.
     m_leftoverReport = left.report;
@@ -481,18 +463,6 @@ void TForm1::wireEvents()
     connect(btnArchive, &QPushButton::clicked, this,
             [this] { guarded([this] { btnArchiveClick(btnArchive); }); });
     connect(m_counterRefresh, &QTimer::timeout, this, &TForm1::showCounters);
-    connect(m_archiveRetry, &QTimer::timeout, this, [this] {
-        guarded([this] {
-            if (!m_archive.isOpen()) {
-                openArchive(); // offers the backlog and the journal's records once open
-            } else if (!m_backlog.isEmpty()) {
-                archiveRecords({});
-            }
-            if (m_backlog.isEmpty() && m_leftoverReport.isEmpty() && m_archive.isOpen()) {
-                m_archiveRetry->stop();
-            }
-        });
-    });
     connect(m_journalCatchUp, &QTimer::timeout, this, [this] {
         if (m_journalBehind) {
             writeJournal(QByteArray());
@@ -619,20 +589,10 @@ void TForm1::DecodeBlock()
 
 void TForm1::keepReceived(const ostra::ReceivedRecords &received)
 {
-    // The records go to the archive and, as lines, to the journal, both on disk, before they
-    // show in the view; the archive first: a record it holds was received, whatever became of
-    // the report.
+    // The records go to the journal as lines, on disk before they show in the view; then to the
+    // archive's own thread, which takes them in order (the next start archives what the journal
+    // holds and the archive lacks, should the program stop first).
     m_keptLines.clear();
-    std::vector<ostra::ArchiveEntry> entries;
-    entries.reserve(received.records.size());
-    for (const ostra::Record &record : received.records) {
-        entries.push_back(ostra::entryOf(record, received.receivedAtMs, received.port));
-    }
-    m_alreadyArchived = archiveRecords(std::move(entries));
-    if (m_archiveWindow != nullptr && m_archiveWindow->isVisible()) {
-        m_archiveWindow->recordsArrived();
-    }
-
     const qint64 before = m_reportLog.lineCount();
     m_keptLines.reserve(received.records.size());
     QByteArray bytes;
@@ -642,6 +602,13 @@ void TForm1::keepReceived(const ostra::ReceivedRecords &received)
         ostra::appendReportLine(bytes, m_keptLines.back());
     }
     writeJournal(bytes);
+
+    std::vector<ostra::ArchiveEntry> entries;
+    entries.reserve(received.records.size());
+    for (const ostra::Record &record : received.records) {
+        entries.push_back(ostra::entryOf(record, received.receivedAtMs, received.port));
+    }
+    m_archiveLink->add(std::move(entries));
 }
 
 void TForm1::showReceived()
@@ -654,112 +621,56 @@ void TForm1::showReceived()
     m_changingReport = false;
     m_keptLines.clear();
 
-    QString text = m_receivedNews;
-    if (m_alreadyArchived.value_or(0) > 0) {
-        text += ostra::digitsForPeople(
-            tr("; %n of its records already archived", nullptr, *m_alreadyArchived));
+    m_shownNews = m_receivedNews;
+    m_transferStatus->showText(m_shownNews);
+}
+
+void TForm1::recordsArchived(int alreadyThere)
+{
+    if (alreadyThere > 0 && !m_shownNews.isEmpty()) {
+        m_transferStatus->showText(m_shownNews +
+                                   ostra::digitsForPeople(tr("; %n of its records already archived",
+                                                             nullptr, alreadyThere)));
     }
-    m_transferStatus->showText(text);
+    if (m_archiveWindow != nullptr && m_archiveWindow->isVisible()) {
+        m_archiveWindow->recordsArrived();
+    }
 }
 
 void TForm1::openArchive()
 {
-    if (!m_archive.isOpen() && !m_archive.open()) {
-        showArchiveStatus();
-        if (!m_backlog.isEmpty() || !m_leftoverReport.isEmpty()) {
-            m_archiveRetry->start();
-        }
-        return;
-    }
-    if (!m_backlog.isEmpty()) {
-        archiveRecords({});
-    }
-    archiveJournalledRecords();
-    if (!m_archive.keptAside().isEmpty() && !m_toldKeptAside) {
-        m_toldKeptAside = true;
+    // Records that waited for the archive when the last run stopped wait beside the journal,
+    // in its care; with no journal of its own this window keeps them in memory only.
+    const QString backlog = m_journal.isOpen() ? QFileInfo(m_journal.filePath()).absolutePath() +
+                                                     QStringLiteral("/archive-backlog.txt")
+                                               : QString();
+    m_archiveLink =
+        std::make_unique<ostra::ArchiveLink>(ostra::RecordArchive::defaultPath(), backlog);
+    connect(m_archiveLink.get(), &ostra::ArchiveLink::stateChanged, this,
+            &TForm1::showArchiveStatus);
+    connect(m_archiveLink.get(), &ostra::ArchiveLink::added, this, &TForm1::recordsArchived);
+    connect(m_archiveLink.get(), &ostra::ArchiveLink::keptAside, this, [this](const QString &path) {
         QMessageBox box(QMessageBox::Warning, ostra::applicationTitle(),
                         tr("The archive of received records was damaged. It was kept aside as %1, "
                            "and a new archive was started.")
-                            .arg(QDir::toNativeSeparators(m_archive.keptAside())),
+                            .arg(QDir::toNativeSeparators(path)),
                         QMessageBox::Ok, isVisible() ? this : nullptr);
         box.exec();
-    }
-    showArchiveStatus();
-}
-
-std::optional<int> TForm1::archiveRecords(std::vector<ostra::ArchiveEntry> entries)
-{
-    // Records that could not be archived before go first, in the order they came, once the
-    // archive takes them again; the report never waits for the archive.
-    if (!m_archive.isOpen()) {
-        m_archive.open();
-    }
-    std::optional<int> alreadyThere;
-    if (m_archive.isOpen()) {
-        // While records wait, the archive is known to be held or failing: a try is brief, so
-        // that neither a transfer nor the timer holds the window for long.
-        m_archive.setBusyTimeout(m_backlog.isEmpty() ? kArchiveWaitMs : kArchiveRetryWaitMs);
-        if (m_backlog.isEmpty()) {
-            alreadyThere = m_archive.add(entries);
-        } else {
-            std::vector<ostra::ArchiveEntry> all = m_backlog.entries();
-            all.insert(all.end(), entries.begin(), entries.end());
-            alreadyThere = m_archive.add(all);
-            if (alreadyThere) {
-                m_backlog.clear();
-            }
-        }
-    }
-    if (!alreadyThere) {
-        m_backlog.keep(entries);
-        if (!m_archiveRetry->isActive()) {
-            m_archiveRetry->start();
-        }
-    } else if (m_backlog.isEmpty()) {
-        m_archiveRetry->stop();
-    }
-    showArchiveStatus();
-    return alreadyThere;
-}
-
-void TForm1::archiveJournalledRecords()
-{
-    if (m_leftoverReport.isEmpty() || !m_archive.isOpen()) {
-        return;
-    }
-    const QString source = QFileInfo(m_journal.filePath()).fileName();
-    std::vector<ostra::ArchiveEntry> entries;
-    qsizetype at = 0;
-    while (at < m_leftoverReport.size()) {
-        qsizetype end = m_leftoverReport.indexOf('\n', at);
-        end = end < 0 ? m_leftoverReport.size() : end;
-        QByteArray line = m_leftoverReport.mid(at, end - at);
-        at = end + 1;
-        if (line.endsWith('\r')) {
-            line.chop(1);
-        }
-        if (std::optional<ostra::ArchiveEntry> entry = ostra::entryOfReportLine(line, source)) {
-            entries.push_back(std::move(*entry));
-        }
-    }
+    });
+    m_archiveLink->start(m_leftoverReport, QFileInfo(m_journal.filePath()).fileName());
     m_leftoverReport.clear();
-    if (!entries.empty() && !m_archive.add(entries)) {
-        // The archive cannot take them now: they wait with the others, on disk.
-        m_backlog.keep(entries);
-        m_archiveRetry->start();
-    }
-    showArchiveStatus();
 }
 
 void TForm1::showArchiveStatus()
 {
+    const ostra::ArchiveState &state = m_archiveLink->state();
     QString text;
-    if (!m_archive.isOpen() || !m_backlog.isEmpty()) {
-        text = tr("Received records are not being archived: %1.").arg(m_archive.problem());
-        if (!m_backlog.isEmpty()) {
+    if (!state.open || state.waiting > 0) {
+        text = tr("Received records are not being archived: %1.").arg(state.problem);
+        if (state.waiting > 0) {
             text += ostra::digitsForPeople(
                 tr(" %n records wait here and are archived once the archive can be written.",
-                   nullptr, int(m_backlog.size())));
+                   nullptr, int(state.waiting)));
         }
     }
     m_archiveStatus->showText(text);
@@ -866,7 +777,7 @@ void TForm1::Button1Click(QObject *)
 void TForm1::btnArchiveClick(QObject *)
 {
     if (m_archiveWindow == nullptr) {
-        m_archiveWindow = new ArchiveWindow(m_archive.path(), this);
+        m_archiveWindow = new ArchiveWindow(m_archiveLink->archivePath(), this);
     }
     m_archiveWindow->show();
     m_archiveWindow->raise();

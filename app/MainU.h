@@ -3,14 +3,14 @@
 //
 //   serial line -> LineSession's CommControl (Com) -> OnComm, one per byte -> ComComm -> the
 //   session's framing -> on "END" DecodeBlock -> the session decodes -> at the end of the read
-//   the records are archived and journalled (keepReceived), then shown (showReceived) in the
-//   report view (Memo1) through ReportLog
+//   the records are journalled (keepReceived), then shown (showReceived) in the report view
+//   (Memo1) through ReportLog, and archived on the archive's own thread (ArchiveLink)
 //
 // Port settings come from the store at start-up (FormCreate) and on "Set Port" through the
 // session; "Save" and "Clear" go through ReportFile and ReportLog. Every handler runs in a guard
 // that shows what it lets through in the application's error box.
 
-#include "ArchiveBacklog.h"
+#include "ArchiveWorker.h"
 #include "LineSession.h"
 #include "PortSettingsStore.h"
 #include "RecordArchive.h"
@@ -21,6 +21,7 @@
 #include <QMainWindow>
 #include <QString>
 
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -104,17 +105,12 @@ private:
     LeftoverAnswer askAboutLeftover();
     void actOnLeftover(LeftoverAnswer answer);
     void showJournalStatus(const QString &text);
-    // Opens the archive of every record; receiving goes on without it when it cannot be had.
-    // Records an earlier run could not archive, and every record of the journal it left, go
-    // into it first.
+    // Starts the archive's own thread; receiving goes on without the archive when it cannot be
+    // had. Records an earlier run could not archive, and every record of the journal it left
+    // that the archive lacks, go into it first.
     void openArchive();
-    // Stores a transfer's records, and those that could not be stored before, in the archive.
-    // How many were there already; nothing when the archive cannot take them now: they then
-    // wait in the backlog, and a timer offers them again until the archive takes them.
-    std::optional<int> archiveRecords(std::vector<ostra::ArchiveEntry> entries);
-    // The journalled records of the last run that the archive may lack (a kill while they
-    // waited for it): offered to it once it is open.
-    void archiveJournalledRecords();
+    // The archive took a read's records: the status line says how many it had before.
+    void recordsArchived(int alreadyThere);
     void showArchiveStatus();
     // Brings the journal up to the report: `newLines` (CR LF each) are about to show.
     void writeJournal(const QByteArray &newLines);
@@ -147,17 +143,14 @@ private:
     ostra::LineSession *m_session = nullptr;
     ostra::ReportLog m_reportLog;
     ostra::ReportJournal m_journal;
-    ostra::RecordArchive m_archive;
-    ArchiveWindow *m_archiveWindow = nullptr; // made when first opened
-    ostra::ArchiveBacklog m_backlog;          // received while the archive could not take them
-    QTimer *m_archiveRetry = nullptr;         // offers the backlog again while it is not empty
-    QByteArray m_leftoverReport;          // the last run's journal, until its records are archived
-    QString m_journalProblem;             // told once in the status line
-    bool m_changingReport = false;        // the window itself changes the report: not an edit
-    bool m_journalBehind = false;         // edited since the journal last held the whole report
-    QByteArray m_unjournalled;            // lines shown whose journal write failed, in order
+    std::unique_ptr<ostra::ArchiveLink> m_archiveLink; // the archive's thread, once started
+    ArchiveWindow *m_archiveWindow = nullptr;          // made when first opened
+    QByteArray m_leftoverReport;   // the last run's journal, until the archive's thread has it
+    QString m_journalProblem;      // told once in the status line
+    bool m_changingReport = false; // the window itself changes the report: not an edit
+    bool m_journalBehind = false;  // edited since the journal last held the whole report
+    QByteArray m_unjournalled;     // lines shown whose journal write failed, in order
     std::vector<std::string> m_keptLines; // journalled, numbered lines of the read, to show
-    bool m_toldKeptAside = false;         // the operator was told of a damaged archive kept aside
-    std::optional<int> m_alreadyArchived; // of the read's records, how many were archived before
+    QString m_shownNews;                  // the last transfer's news as shown
     QString m_receivedNews;               // what became of the last transfer
 };

@@ -357,15 +357,17 @@ const QStringList &tablesOfLayout(int version)
 QMutex s_openLock;
 QHash<QString, int> s_openArchives;
 
+// The file, by its folder's real path (a new file has none of its own yet).
 QString archiveKey(const QString &path)
 {
-    const QString canonical = QFileInfo(path).canonicalFilePath();
-    return canonical.isEmpty() ? QFileInfo(path).absoluteFilePath() : canonical;
+    const QFileInfo info(path);
+    const QString folder = QFileInfo(info.absolutePath()).canonicalFilePath();
+    return folder.isEmpty() ? info.absoluteFilePath() : folder + QLatin1Char('/') + info.fileName();
 }
 
+// With s_openLock held.
 bool openInThisProcess(const QString &path)
 {
-    const QMutexLocker locker(&s_openLock);
     return s_openArchives.value(archiveKey(path)) > 0;
 }
 
@@ -567,6 +569,9 @@ bool RecordArchive::open(ArchiveAccess access)
     const bool keeping = access == ArchiveAccess::Keep;
     const bool atDefault =
         QFileInfo(m_path).absoluteFilePath() == QFileInfo(defaultPath()).absoluteFilePath();
+    // The file is looked at, and then counted as open here, under one lock: a look at its bytes
+    // while another thread's connection to it is open would drop that connection's locks.
+    QMutexLocker opening(&s_openLock);
     Probe found = probe();
     // Only a program about to write a record sets a file aside, and only one that is ours: at
     // our own place, or marked with our application id.
@@ -663,6 +668,9 @@ bool RecordArchive::open(ArchiveAccess access)
                     .arg(QDir::toNativeSeparators(info.absolutePath())));
         }
     }
+    m_openKey = archiveKey(m_path);
+    ++s_openArchives[m_openKey];
+    opening.unlock();
     for (int attempt = 0; attempt < 2; ++attempt) {
         if (!QSqlDatabase::contains(m_connection)) {
             QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
@@ -680,6 +688,7 @@ bool RecordArchive::open(ArchiveAccess access)
         }
         db.setConnectOptions(options);
         if (!db.open()) {
+            forgetOpenFile();
             return refuse(db.lastError().text());
         }
         // Two programs making the same new archive at once: the one that waits tries again.
@@ -693,9 +702,6 @@ bool RecordArchive::open(ArchiveAccess access)
         if (prepared) {
             m_open = true;
             m_problem.clear();
-            const QMutexLocker locker(&s_openLock);
-            m_openKey = archiveKey(m_path);
-            ++s_openArchives[m_openKey];
             return true;
         }
         db.close();
@@ -712,8 +718,10 @@ bool RecordArchive::open(ArchiveAccess access)
                             "RecordArchive", "the archive %1 is damaged (%2); it was left as it is")
                             .arg(shown, m_problem);
         }
+        forgetOpenFile();
         return false;
     }
+    forgetOpenFile();
     return false;
 }
 

@@ -193,16 +193,17 @@ private slots:
         }
         line->write(transfers);
         QTRY_COMPARE_WITH_TIMEOUT(form.reportLog().lineCount(), 150, 20000);
-        // (The archive keeps block-date order; the report, the order of arrival.)
-        QCOMPARE(sorted(archivedIdentities(folder.archivePath())),
-                 sorted(identitiesOf(form.reportLog().toJournal())));
+        // (The archive keeps block-date order; the report, the order of arrival. The archive's
+        // thread follows the report.)
+        QTRY_COMPARE(sorted(archivedIdentities(folder.archivePath())),
+                     sorted(identitiesOf(form.reportLog().toJournal())));
 
         line->write(exampleTransfer());
         QTRY_COMPARE(form.reportLog().lineCount(), 151);
         line->write(exampleTransfer());
         QTRY_COMPARE(form.reportLog().lineCount(), 152);
-        QVERIFY2(form.transferStatus()->text().contains("1 of its records already archived"),
-                 qPrintable(form.transferStatus()->text()));
+        QTRY_VERIFY2(form.transferStatus()->text().contains("1 of its records already archived"),
+                     qPrintable(form.transferStatus()->text()));
         QCOMPARE(archivedIdentities(folder.archivePath()).size(), 151);
         QVERIFY(form.archiveStatus()->text().isEmpty());
     }
@@ -309,15 +310,16 @@ private slots:
         }
         for (int i = 0; i < 40 && form.archiveStatus()->text().isEmpty(); ++i) {
             send();
+            QTest::qWait(50); // the archive's thread follows
         }
         QVERIFY2(form.archiveStatus()->text().startsWith("Received records are not being archived"),
                  qPrintable(form.archiveStatus()->text()));
         send();
-        QVERIFY(form.archiveStatus()->text().contains("records wait here"));
+        QTRY_VERIFY(form.archiveStatus()->text().contains("records wait here"));
         filler.close();
         QVERIFY(filler.remove());
-        send();
-        QCOMPARE(form.archiveStatus()->text(), QString());
+        // Taken again by itself, without another transfer.
+        QTRY_COMPARE_WITH_TIMEOUT(form.archiveStatus()->text(), QString(), 10000);
         QCOMPARE(sorted(archivedIdentities(archive)),
                  sorted(identitiesOf(form.reportLog().toJournal())));
         QCOMPARE(integrityOf(archive), QStringLiteral("ok"));
@@ -383,18 +385,20 @@ private slots:
         QCOMPARE(form.reportLog().lineCount(), 45);
         QTRY_COMPARE_WITH_TIMEOUT(sorted(archivedIdentities(folder.archivePath())),
                                   sorted(identitiesOf(readAll(folder.journalPath()))), 10000);
-        // They came from the backlog, not as lines of the journal: their port and time are kept.
+        // Those the archive had taken (or kept waiting beside the journal) have their port and
+        // time; the rest came from the journal's lines.
         RecordArchive archive(folder.archivePath());
         QVERIFY(archive.open(ArchiveAccess::Read));
         QVERIFY(archive.forEach({}, [](const ArchiveEntry &entry) {
-            QCOMPARE(entry.source, QStringLiteral("Com1"));
-            QVERIFY(entry.receivedAtMs > 0);
+            QVERIFY2((entry.source == "Com1" && entry.receivedAtMs > 0) ||
+                         (entry.source == "journal.txt" && entry.receivedAtMs < 0),
+                     qPrintable(entry.source));
         }));
     }
 
     // The real program killed while the device streams, at several moments: SQLite finds the
-    // file sound, nothing is there twice, and every line the journal kept is archived (the
-    // archive is written first, so it may hold one transfer more).
+    // file sound, nothing is there twice, the archive holds nothing the journal does not, and
+    // the next start archives every journalled record it lacks.
     void killedWhileStreaming_data()
     {
         QTest::addColumn<int>("afterLines");
@@ -422,15 +426,20 @@ private slots:
         const QStringList journalled = identitiesOf(readAll(folder.journalPath()));
         const QSet<QString> archivedOnce(archived.begin(), archived.end());
         QCOMPARE(archivedOnce.size(), archived.size());
-        for (const QString &line : journalled) {
-            QVERIFY2(archivedOnce.contains(line), qPrintable(line));
+        // The journal is written first; the archive's thread follows it.
+        const QSet<QString> journalledOnce(journalled.begin(), journalled.end());
+        for (const QString &line : archived) {
+            QVERIFY2(journalledOnce.contains(line), qPrintable(line));
         }
-        QVERIFY2(archived.size() - journalled.size() <= 15,
-                 qPrintable(QStringLiteral("%1 archived, %2 journalled")
-                                .arg(archived.size())
-                                .arg(journalled.size())));
         qInfo("killed with %lld lines journalled, %lld archived",
               static_cast<long long>(journalled.size()), static_cast<long long>(archived.size()));
+
+        // The next start archives every journalled record the archive lacks, once.
+        ModalAnswerer answerer({QMessageBox::Yes});
+        TForm1 form;
+        QTRY_COMPARE_WITH_TIMEOUT(sorted(archivedIdentities(folder.archivePath())),
+                                  sorted(QStringList(journalledOnce.begin(), journalledOnce.end())),
+                                  10000);
     }
 };
 
