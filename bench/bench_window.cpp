@@ -3,7 +3,8 @@
 //  - as fast as the line can go: lines a second, beside a 921600-baud line sending back to back
 //    (5,236 lines a second of 15-record transfers);
 //  - at a 38400-baud pace: this process's CPU time per transfer, less the thread that plays the
-//    device, beside the transfer's 69 ms.
+//    device, beside the transfer's 69 ms, and the window's thread's share (the archive has a
+//    thread of its own).
 // The journal's and the archive's costs are part of both, and depend on the disk.
 // usage: bench_window [TRANSFERS [PACED]]   (defaults: 2000 for the fast run, 40 paced)
 
@@ -81,6 +82,7 @@ int main(int argc, char **argv)
     const int kPaced = argc > 2 ? std::atoi(argv[2]) : 40;
     const qint64 before = form.reportLog().lineCount();
     const double cpu = cpuMs();
+    const double windowCpu = threadCpuMs();
     double lineCpu = 0; // the simulated device's own: its thread's time, not the window's
     std::thread pacer([&] {
         for (int i = 0; i < kPaced; ++i) {
@@ -96,9 +98,11 @@ int main(int argc, char **argv)
     });
     waitUntil([&] { return form.reportLog().lineCount() >= before + kPaced * 15; });
     pacer.join();
-    std::printf("at a 38400-baud pace: %.2f ms CPU a transfer (goal 2; the transfer takes "
-                "69 ms), the simulated device's writes not counted (%.2f ms)\n",
-                (cpuMs() - cpu - lineCpu) / kPaced, lineCpu / kPaced);
+    const double windowMs = (threadCpuMs() - windowCpu) / kPaced;
+    std::printf("at a 38400-baud pace: %.2f ms CPU a transfer (the transfer takes 69 ms), of "
+                "which the window's thread %.2f ms (goal 2); the simulated device's writes not "
+                "counted (%.2f ms)\n",
+                (cpuMs() - cpu - lineCpu) / kPaced, windowMs, lineCpu / kPaced);
     form.Memo1->document()->setModified(false);
     return 0;
 }
