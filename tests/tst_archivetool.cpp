@@ -246,7 +246,7 @@ private slots:
         QTRY_COMPARE(form.reportLog().lineCount(), 1);
         line->write(exampleTransfer() + exampleTransfer());
         QTRY_COMPARE(form.reportLog().lineCount(), 3);
-        QCOMPARE(archivedIdentities(folder.archivePath()).size(), 1); // the same record thrice
+        QTRY_COMPARE(archivedIdentities(folder.archivePath()).size(), 1); // the same record thrice
         QCOMPARE(form.archiveStatus()->text(), QString());
         QCOMPARE(answerer.boxes.size(), 1);
     }

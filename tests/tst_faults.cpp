@@ -250,7 +250,7 @@ private slots:
             QVERIFY2(outcome.detailedText.contains("Ostra12's own file"),
                      qPrintable(outcome.detailedText));
             QCOMPARE(readAll(folder.archivePath()), archiveBefore);
-            QCOMPARE(archivedIdentities(folder.archivePath()).size(), 1);
+            QTRY_COMPARE(archivedIdentities(folder.archivePath()).size(), 1);
         }
     }
 

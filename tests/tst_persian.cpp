@@ -74,7 +74,7 @@ private slots:
         const QByteArray expected = exampleLineBytes(1) + "\r\n" + exampleLineBytes(2) + "\r\nnote";
         QCOMPARE(readAll(dir.filePath("fa.txt")), expected);
         QCOMPARE(readAll(folder.journalPath()), expected + "\r\n");
-        QCOMPARE(archivedIdentities(folder.archivePath()).size(), 1); // the same weighing twice
+        QTRY_COMPARE(archivedIdentities(folder.archivePath()).size(), 1); // the same weighing twice
 
         // Numbers for people in Persian digits: the last transfer's news, the archive's cells
         // and totals; the file a record came from keeps its name.

@@ -37,6 +37,9 @@ Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
 pids+=($!)
 export DISPLAY="$display"
 for _ in $(seq 100); do xprop -root >/dev/null 2>&1 && break; sleep 0.1; done
+# The Persian Yeh typed below is on a key of its own before any Wine program starts: Wine reads
+# the keyboard map once, so a key xdotool maps on the fly may reach it as nothing.
+xmodmap -e "keycode 248 = U06CC U06CC"
 
 # --- The same report bytes as the Linux build, from the same captures.
 cat samples/sample-capture.bin fuzz/corpus/receive/* >"$work/mixed.bin"
@@ -218,8 +221,7 @@ if start_window; then
     xdotool key --window "$window" ctrl+End
     xdotool type --window "$window" --delay 50 "first line"
     xdotool key --window "$window" Return
-    # (one character beyond ASCII: xdotool types those through a remapped key, which Wine reads
-    # once per run)
+    # (one character beyond ASCII, on the key mapped for it at the start)
     xdotool type --window "$window" --delay 50 "second ی"
     eval "$(xdotool getwindowgeometry --shell "$window")"
     xdotool mousemove $((X + 620)) $((Y + 220)) click 1 # Save
@@ -303,8 +305,15 @@ for _ in $(seq 300); do [ -n "$(windows_named '^Ostra12$')" ] && break; sleep 0.
 box="$(windows_named '^Ostra12$' | head -n 1)"
 if [ -n "$box" ]; then
     pass "COM200 with no device: an error box"
-    xdotool key --window "$box" Return
-    wait_for_window && pass "the window comes up after the error box" ||
+    # A box that has just come up under Wine may not take keys yet: Return again until it
+    # goes, for as long as wait_for_window waits.
+    answered=1
+    for _ in $(seq 60); do
+        xdotool key --window "$box" Return 2>/dev/null || true
+        sleep 0.5
+        [ -n "$(windows_named '^Ostra12 Database$')" ] && { answered=0; break; }
+    done
+    [ $answered = 0 ] && pass "the window comes up after the error box" ||
         fail "no window after the error box"
 else
     fail "no error box for COM200"
