@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Makes the pictures in the README, under Xvfb after three transfers from the simulated device:
 # docs/screenshot.png (the window), docs/screenshot-archive.png (the archive window, opened with
-# Ctrl+F), docs/screenshot-fa.png (the window in Persian) and docs/ticket.png (a ticket's PDF, as
-# pdftoppm draws it). Uses private settings,
+# Ctrl+F), docs/screenshot-fa.png (the window in Persian), docs/ticket.png (a ticket's PDF, as
+# pdftoppm draws it) and docs/day-report.png (the top of a day report's page in Persian). Uses
+# private settings,
 # journal and archive folders, so the user's own are left alone.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -44,4 +45,7 @@ xvfb-run -a -s "-screen 0 1280x900x24" bash -c "
 kill %1 2>/dev/null || true; wait || true
 "$build/tools/ostra12-archive" ticket 1 --pdf "$XDG_CONFIG_HOME/ticket.pdf"
 pdftoppm -r 90 -png -singlefile "$XDG_CONFIG_HOME/ticket.pdf" docs/ticket
-echo "wrote docs/screenshot.png, docs/screenshot-archive.png, docs/screenshot-fa.png and docs/ticket.png"
+LANGUAGE=fa "$build/tools/ostra12-archive" day-report --pdf "$XDG_CONFIG_HOME/day.pdf"
+pdftoppm -r 90 -png -singlefile -x 0 -y 0 -W 745 -H 260 "$XDG_CONFIG_HOME/day.pdf" docs/day-report
+echo "wrote docs/screenshot.png, docs/screenshot-archive.png, docs/screenshot-fa.png," \
+    "docs/ticket.png and docs/day-report.png"
