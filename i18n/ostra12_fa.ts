@@ -775,6 +775,18 @@ an input that could not be read (the summary then says where it was cut short).<
         <source>give either FILE or --com, not both</source>
         <translation>یا FILE یا ‎--com‎ را بدهید، نه هر دو</translation>
     </message>
+    <message>
+        <source>With --com, also keep every record received in the archive FILE, as the window does (the window&apos;s archive: %1).</source>
+        <translation>همراه ‎--com‎، هر رکورد دریافتی را مانند پنجره در بایگانی FILE نیز نگه دار (بایگانی پنجره: %1).</translation>
+    </message>
+    <message>
+        <source>records are not being archived: %1</source>
+        <translation>رکوردها بایگانی نمی‌شوند: %1</translation>
+    </message>
+    <message>
+        <source>%1 records were not archived: %2</source>
+        <translation>%1 رکورد بایگانی نشد: %2</translation>
+    </message>
 </context>
 <context>
     <name>OptionNumbers</name>

@@ -264,6 +264,53 @@ private slots:
         QVERIFY(sim->waitForFinished(10000));
     }
 
+    // Listening with --archive keeps every record received in the archive, as the window does;
+    // an archive that cannot be had is said, and the exit status says so, while the report
+    // still comes out whole.
+    void listeningIntoTheArchive_data()
+    {
+        QTest::addColumn<bool>("usable");
+        QTest::newRow("an archive") << true;
+        QTest::newRow("an archive that cannot be made") << false;
+    }
+    void listeningIntoTheArchive()
+    {
+        QFETCH(bool, usable);
+        ostra::test::PrivateSettingsFolder settings;
+        QTemporaryDir dir;
+        writeFile(dir.filePath("a-file"), "not a folder");
+        const QString archive =
+            usable ? dir.filePath("archive.sqlite") : dir.filePath("a-file/archive.sqlite");
+        std::unique_ptr<QProcess> sim(ostra::test::startSimulator(
+            {"--link", "6", "--transfers", "20", "--records", "15", "--seed", "5", "--baud", "0"}));
+        const Run run = runDecode({"--com", "6", "--transfers", "20", "--archive", archive});
+        QCOMPARE(run.out.count("\r\n"), 300);
+        QVERIFY(sim->waitForFinished(10000));
+        if (!usable) {
+            QCOMPARE(run.exitCode, 1);
+            QVERIFY2(run.err.contains("records are not being archived") &&
+                         run.err.contains("300 records were not archived"),
+                     run.err.constData());
+            return;
+        }
+        QVERIFY2(run.exitCode == 0, run.err.constData());
+        QProcess exported;
+        exported.start(QStringLiteral(OSTRA12_ARCHIVE_TOOL),
+                       {"--archive", archive, "export", "--report", "-"});
+        QVERIFY(exported.waitForFinished(30000));
+        const auto withoutNumbers = [](const QByteArray &report) {
+            QList<QByteArray> lines;
+            for (const QByteArray &line : report.split('\n')) {
+                if (!line.isEmpty()) {
+                    lines << line.mid(6);
+                }
+            }
+            std::sort(lines.begin(), lines.end());
+            return lines;
+        };
+        QCOMPARE(withoutNumbers(exported.readAllStandardOutput()), withoutNumbers(run.out));
+    }
+
     void listeningFailures()
     {
         ostra::test::PrivateSettingsFolder settings;

@@ -2,6 +2,7 @@
 // UTF-8 (--utf8), and answers --help, --version and bad options. ostra12-decode hands it every
 // command line but the plain decoding of a capture, which it does itself without loading Qt.
 
+#include "ArchiveWorker.h"
 #include "CaptureDecoding.h"
 #include "Error.h"
 #include "Language.h"
@@ -26,6 +27,7 @@
 #endif
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -67,6 +69,7 @@ struct Options
     int com = 0;
     long baud = 9600;
     unsigned long long transfers = 0;
+    QString archive; // with --com: the archive that takes every record received
 };
 
 std::string utf8Line(std::string_view windows1256)
@@ -109,6 +112,11 @@ Options parseOptions(const QCoreApplication &app)
         {QStringLiteral("transfers"),
          ListenTool::tr("With --com, stop after K decoded transfers (default: until interrupted)."),
          QStringLiteral("K")},
+        {QStringLiteral("archive"),
+         ListenTool::tr("With --com, also keep every record received in the archive FILE, as the "
+                        "window does (the window's archive: %1).")
+             .arg(ostra::RecordArchive::defaultPath()),
+         QStringLiteral("FILE")},
     });
     parser.addPositionalArgument(QStringLiteral("FILE"),
                                  ListenTool::tr("The capture; standard input when absent or -."),
@@ -131,7 +139,7 @@ Options parseOptions(const QCoreApplication &app)
         options.com = static_cast<int>(
             numberOption(parser, QStringLiteral("com"), ostra::kFirstPort, ostra::kLastPort));
     }
-    for (const char *listeningOnly : {"baud", "transfers"}) {
+    for (const char *listeningOnly : {"baud", "transfers", "archive"}) {
         if (parser.isSet(QString::fromLatin1(listeningOnly)) && options.com == 0) {
             usageError(parser, ListenTool::tr("--%1 goes with --com").arg(listeningOnly));
         }
@@ -144,6 +152,7 @@ Options parseOptions(const QCoreApplication &app)
         options.transfers = static_cast<unsigned long long>(
             numberOption(parser, QStringLiteral("transfers"), 1, 1LL << 62));
     }
+    options.archive = parser.value(QStringLiteral("archive"));
     const QStringList files = parser.positionalArguments();
     if (files.size() > 1) {
         usageError(parser, ListenTool::tr("more than one FILE given"));
@@ -209,20 +218,45 @@ int listen(QCoreApplication &app, const Options &options)
         com.setPortOpen(false);
         app.quit();
     };
+    // With --archive the records go to the archive's own thread too, as the window's do; what
+    // it could not take is said once, and it is all done before the tool ends.
+    std::unique_ptr<ostra::ArchiveLink> archive;
+    if (!options.archive.isEmpty()) {
+        archive = std::make_unique<ostra::ArchiveLink>(options.archive, QString());
+        QObject::connect(archive.get(), &ostra::ArchiveLink::stateChanged, &app, [&] {
+            static QString told;
+            const ostra::ArchiveState &state = archive->state();
+            const QString problem = state.open && state.waiting == 0 ? QString() : state.problem;
+            if (!problem.isEmpty() && problem != told) {
+                std::fprintf(
+                    stderr, "ostra12-decode: %s\n",
+                    qPrintable(ListenTool::tr("records are not being archived: %1").arg(problem)));
+            }
+            told = problem;
+        });
+        archive->start(QByteArray(), QString());
+    }
     // Each transfer's lines go out as soon as its END has been read.
-    QObject::connect(&session, &ostra::LineSession::recordsReceived, &app,
-                     [&](const ostra::ReceivedRecords &received) {
-                         try {
-                             for (const ostra::Record &record : received.records) {
-                                 report.appendLine(
-                                     ostra::formatReportLine(record, report.lineCount() + 1));
-                             }
-                             report.flush();
-                         } catch (const ostra::Error &e) {
-                             std::fprintf(stderr, "ostra12-decode: %s\n", e.what());
-                             stop(1);
-                         }
-                     });
+    QObject::connect(
+        &session, &ostra::LineSession::recordsReceived, &app,
+        [&](const ostra::ReceivedRecords &received) {
+            try {
+                for (const ostra::Record &record : received.records) {
+                    report.appendLine(ostra::formatReportLine(record, report.lineCount() + 1));
+                }
+                report.flush();
+            } catch (const ostra::Error &e) {
+                std::fprintf(stderr, "ostra12-decode: %s\n", e.what());
+                stop(1);
+            }
+            if (archive) {
+                std::vector<ostra::ArchiveEntry> entries;
+                for (const ostra::Record &record : received.records) {
+                    entries.push_back(ostra::entryOf(record, received.receivedAtMs, received.port));
+                }
+                archive->add(std::move(entries));
+            }
+        });
     QObject::connect(&com, &ostra::CommControl::OnComm, &app, [&] {
         const ostra::CommEventResult result = session.receiveEvent();
         if (!result.lineError.isEmpty()) {
@@ -251,6 +285,18 @@ int listen(QCoreApplication &app, const Options &options)
         return 1;
     }
     app.exec();
+    if (archive) {
+        archive->waitUntilDone();
+        QCoreApplication::processEvents(); // what the archive's thread last said
+        const ostra::ArchiveState &state = archive->state();
+        if (state.waiting > 0 || !state.open) {
+            std::fprintf(stderr, "ostra12-decode: %s\n",
+                         qPrintable(ListenTool::tr("%1 records were not archived: %2")
+                                        .arg(state.waiting)
+                                        .arg(state.problem)));
+            status = std::max(status, 1);
+        }
+    }
     ostra::printSummary(session.counters(), kWording);
     return status;
 }
