@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QDate>
 #include <QDateTime>
+#include <QEventLoop>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -21,13 +22,19 @@
 #include <QMessageBox>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QShortcut>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTableWidget>
+#include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <atomic>
+#include <climits>
+#include <memory>
 
 namespace {
 
@@ -386,12 +393,8 @@ void ArchiveWindow::exportCsv(const QString &path)
                                ? path
                                : QFileDialog::getSaveFileName(this, tr("Export CSV"), QString(),
                                                               tr("CSV file (*.csv)"));
-    if (target.isEmpty()) {
-        return;
-    }
-    const ostra::ExportOutcome outcome = ostra::exportCsv(m_archive, filter(), target);
-    if (!outcome.problem.isEmpty()) {
-        QMessageBox::warning(this, ostra::applicationTitle(), outcome.problem);
+    if (!target.isEmpty()) {
+        runExport(tr("Exporting CSV…"), target, &ostra::exportCsv);
     }
 }
 
@@ -401,11 +404,48 @@ void ArchiveWindow::exportReport(const QString &path)
                                ? path
                                : QFileDialog::getSaveFileName(this, tr("Export report"), QString(),
                                                               tr("Text file (*.txt)"));
-    if (target.isEmpty()) {
-        return;
+    if (!target.isEmpty()) {
+        runExport(tr("Exporting the report…"), target, &ostra::exportReport);
     }
-    const ostra::ExportOutcome outcome = ostra::exportReport(m_archive, filter(), target);
-    if (!outcome.problem.isEmpty()) {
+}
+
+void ArchiveWindow::runExport(const QString &what, const QString &target, ExportFunction write)
+{
+    // The export reads through a connection of its own on a thread of its own, so that the
+    // window goes on being drawn; a bar says how far it has come, and Cancel leaves nothing
+    // written (a file of that name stays as it was).
+    const ostra::ArchiveFilter current = filter();
+    const QString archivePath = m_archive.path();
+    std::atomic<qint64> done{0};
+    std::atomic<bool> stop{false};
+    ostra::ExportOutcome outcome;
+    std::unique_ptr<QThread> job(QThread::create([&] {
+        ostra::RecordArchive archive(archivePath);
+        if (!archive.open(ostra::ArchiveAccess::Read)) {
+            outcome.problem = archive.problem();
+            return;
+        }
+        outcome = write(archive, current, target, [&](qint64 records) {
+            done = records;
+            return !stop;
+        });
+    }));
+    QProgressDialog progress(what, tr("Cancel"), 0,
+                             int(std::min<qint64>(m_archive.count(current).value_or(0), INT_MAX)),
+                             this);
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(500);
+    connect(&progress, &QProgressDialog::canceled, this, [&] { stop = true; });
+    QEventLoop waiting;
+    connect(job.get(), &QThread::finished, &waiting, &QEventLoop::quit);
+    QTimer follow;
+    connect(&follow, &QTimer::timeout, this, [&] { progress.setValue(int(done.load())); });
+    follow.start(100);
+    job->start();
+    waiting.exec();
+    job->wait();
+    progress.reset();
+    if (!outcome.problem.isEmpty() && !outcome.cancelled) {
         QMessageBox::warning(this, ostra::applicationTitle(), outcome.problem);
     }
 }

@@ -5,6 +5,7 @@
 // archive as they are scrolled to, a page at a time by key, so that a million records open at
 // once and the last page costs what the first does.
 
+#include "ArchiveExport.h"
 #include "RecordArchive.h"
 
 #include <QAbstractTableModel>
@@ -109,6 +110,11 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    using ExportFunction = ostra::ExportOutcome (*)(ostra::RecordArchive &,
+                                                    const ostra::ArchiveFilter &, const QString &,
+                                                    const ostra::ExportProgress &);
+    // Runs an export on a thread of its own with a progress bar and Cancel.
+    void runExport(const QString &what, const QString &target, ExportFunction write);
     void buildWindow();
     void applyFilter();
     // Shows the totals of what the filter takes, and by day.

@@ -126,14 +126,44 @@ QString unreadable(RecordArchive &archive)
         .arg(archive.problem());
 }
 
+// How often an export says how far it has come (and may be stopped).
+constexpr qint64 kProgressEvery = 10000;
+
+// Thrown from inside the archive's read when the progress says stop.
+struct Stopped
+{
+};
+
+void tellProgress(const ExportProgress &progress, qint64 records)
+{
+    if (progress && records % kProgressEvery == 0 && !progress(records)) {
+        throw Stopped{};
+    }
+}
+
+// Reads through `read`, which may be stopped by the progress: then nothing is put in place.
+template <typename Read> bool readUnlessStopped(ExportOutcome &outcome, Read read)
+{
+    try {
+        return read();
+    } catch (const Stopped &) {
+        outcome.cancelled = true;
+        return false;
+    }
+}
+
 // An export that has gone through the archive: done when the output takes the last bytes; an
-// archive that could not be read leaves no file behind.
+// archive that could not be read, or an export stopped, leaves no file behind.
 ExportOutcome finished(ExportOutcome outcome, bool read, RecordArchive &archive, Output &out)
 {
     if (!read) {
         out.abandon();
     }
-    outcome.problem = read ? out.finish() : unreadable(archive);
+    outcome.problem =
+        read ? out.finish()
+        : outcome.cancelled
+            ? QCoreApplication::translate("ArchiveExport", "stopped; nothing was written")
+            : unreadable(archive);
     return outcome;
 }
 
@@ -148,12 +178,12 @@ ExportOutcome exportEach(RecordArchive &archive, const ArchiveFilter &filter, co
         return outcome;
     }
     out.write(start);
-    const bool read = archive.forEach(filter, [&](const ArchiveEntry &entry) {
-        ++outcome.records;
-        out.write(line(entry, outcome.records));
-        if (progress && outcome.records % 10000 == 0) {
-            progress(outcome.records);
-        }
+    const bool read = readUnlessStopped(outcome, [&] {
+        return archive.forEach(filter, [&](const ArchiveEntry &entry) {
+            ++outcome.records;
+            out.write(line(entry, outcome.records));
+            tellProgress(progress, outcome.records);
+        });
     });
     return finished(outcome, read, archive, out);
 }
@@ -209,8 +239,8 @@ ExportOutcome exportCsv(RecordArchive &archive, const ArchiveFilter &filter, con
     out.write(QByteArray("\xEF\xBB\xBF") + kCsvHeader + "\r\n");
     // Each line is made in the output's buffer: a million lines make every copy count.
     out.buffer().reserve((1 << 20) + 4096);
-    const bool read =
-        archive.forEachRow(filter, QLatin1String(kCsvRow), [&](const ArchiveRow &row) {
+    const bool read = readUnlessStopped(outcome, [&] {
+        return archive.forEachRow(filter, QLatin1String(kCsvRow), [&](const ArchiveRow &row) {
             ++outcome.records;
             const QByteArray made = row.value(0).toByteArray();
             // The four numbers in front, each ended by its comma.
@@ -244,10 +274,9 @@ ExportOutcome exportCsv(RecordArchive &archive, const ArchiveFilter &filter, con
             line.append(',');
             line.append(sourceFields.value(numbers[3], QByteArrayLiteral("\r\n")));
             out.wrote();
-            if (progress && outcome.records % 10000 == 0) {
-                progress(outcome.records);
-            }
+            tellProgress(progress, outcome.records);
         });
+    });
     return finished(outcome, read, archive, out);
 }
 

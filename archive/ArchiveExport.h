@@ -13,11 +13,13 @@ namespace ostra {
 struct ExportOutcome
 {
     qint64 records = 0;
-    QString problem; // empty when every byte was written
+    QString problem;        // empty when every byte was written
+    bool cancelled = false; // the progress said stop: nothing was written
 };
 
-// Told how many records are out, now and then.
-using ExportProgress = std::function<void(qint64)>;
+// Told how many records are out, now and then; false stops the export, which then leaves no
+// output behind (a file that was there stays as it was).
+using ExportProgress = std::function<bool(qint64)>;
 
 // The CSV header line's columns, in order.
 extern const char kCsvHeader[];

@@ -7,6 +7,10 @@
         <source>cannot read the archive: %1</source>
         <translation>بایگانی خوانده نمی‌شود: %1</translation>
     </message>
+    <message>
+        <source>stopped; nothing was written</source>
+        <translation>متوقف شد؛ چیزی نوشته نشد</translation>
+    </message>
 </context>
 <context>
     <name>ArchivePrint</name>
@@ -540,6 +544,18 @@ ostra12-archive COMMAND --help درباره هر کدام بیشتر می‌گو
     <message>
         <source>The ticket was printed, but the archive could not note it: %1</source>
         <translation>قبض چاپ شد، اما بایگانی نتوانست آن را یادداشت کند: %1</translation>
+    </message>
+    <message>
+        <source>Exporting CSV…</source>
+        <translation>در حال نوشتن CSV…</translation>
+    </message>
+    <message>
+        <source>Exporting the report…</source>
+        <translation>در حال نوشتن گزارش…</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>لغو</translation>
     </message>
 </context>
 <context>

@@ -433,6 +433,59 @@ private slots:
         QCOMPARE(archive.timesPrinted(1), std::optional<int>(1));
     }
 
+    // An export stopped part-way (Cancel) leaves nothing behind: no new file, and a file of that
+    // name exactly as it was.
+    void aStoppedExportLeavesNothing_data()
+    {
+        QTest::addColumn<bool>("csv");
+        QTest::addColumn<bool>("oldFile");
+        QTest::newRow("CSV, a new file") << true << false;
+        QTest::newRow("CSV over an old file") << true << true;
+        QTest::newRow("report, a new file") << false << false;
+        QTest::newRow("report over an old file") << false << true;
+    }
+    void aStoppedExportLeavesNothing()
+    {
+        QFETCH(bool, csv);
+        QFETCH(bool, oldFile);
+        QTemporaryDir dir;
+        RecordArchive archive(dir.filePath("archive.sqlite"));
+        QVERIFY(archive.open());
+        std::vector<ArchiveEntry> entries;
+        for (int i = 0; i < 21000; ++i) {
+            ArchiveEntry entry = entriesOf(recordsOf({kExampleRecord})).front();
+            entry.firstReading = i; // a weighing of its own
+            entries.push_back(entry);
+        }
+        QVERIFY(archive.add(entries).has_value());
+        const QString target = dir.filePath("out.txt");
+        if (oldFile) {
+            writeFile(target, "an earlier export");
+        }
+        int told = 0;
+        const ExportProgress stopAtTheSecond = [&](qint64) { return ++told < 2; };
+        const ExportOutcome outcome = csv ? exportCsv(archive, {}, target, stopAtTheSecond)
+                                          : exportReport(archive, {}, target, stopAtTheSecond);
+        QVERIFY(outcome.cancelled);
+        QCOMPARE(told, 2);
+        QVERIFY(outcome.records < 21000);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).contains("out.txt"),
+                 oldFile);
+        if (oldFile) {
+            QCOMPARE(readAll(target), QByteArray("an earlier export"));
+        }
+        QCOMPARE(QDir(dir.path())
+                     .entryList({"out.txt*", ".out.txt*", "*.tmp"}, QDir::Files | QDir::Hidden)
+                     .size(),
+                 oldFile ? 1 : 0);
+        // Not stopped, the same export is whole.
+        const ExportOutcome whole =
+            csv ? exportCsv(archive, {}, target, [](qint64) { return true; })
+                : exportReport(archive, {}, target, [](qint64) { return true; });
+        QVERIFY2(whole.problem.isEmpty(), qPrintable(whole.problem));
+        QCOMPARE(whole.records, qint64(21000));
+    }
+
     // An archive of the first layout is brought up to date and keeps its records; printing a
     // ticket is remembered, so that the next print is a copy.
     void anOlderLayoutIsKept()

@@ -499,8 +499,11 @@ int runExport(RecordArchive &archive, const QStringList &arguments)
         if (!parser.isSet(*option)) {
             continue;
         }
-        const ExportOutcome outcome = write(archive, *filter, parser.value(*option),
-                                            [&](qint64 done) { progress.update(done); });
+        const ExportOutcome outcome =
+            write(archive, *filter, parser.value(*option), [&](qint64 done) {
+                progress.update(done);
+                return true;
+            });
         if (!outcome.problem.isEmpty()) {
             say(outcome.problem);
             return kArchiveFailed;
