@@ -247,8 +247,10 @@ void ArchiveWindow::buildWindow()
         connect(edit, &QLineEdit::textChanged, this, &ArchiveWindow::applyFilter);
         return edit;
     };
-    fromDate = field(tr("&From"), 0, todayInPersian(), QStringLiteral("1391/05/12"));
-    toDate = field(tr("&To"), 1, todayInPersian(), QStringLiteral("1391/05/12"));
+    // Empty dates take every day: the window opens on the newest records, whatever their block
+    // date (a day's filter could hide what just arrived).
+    fromDate = field(tr("&From"), 0, QString(), todayInPersian());
+    toDate = field(tr("&To"), 1, QString(), todayInPersian());
     identifier = field(tr("&Identifier"), 2, QString(), tr("part of it"));
     codeA = field(tr("Code &A"), 3, QString(), QStringLiteral("0-255"));
     codeB = field(tr("Code &B"), 4, QString(), QStringLiteral("0-255"));
@@ -314,7 +316,7 @@ ostra::ArchiveFilter ArchiveWindow::filter() const
     for (const auto &[edit, code] :
          {std::pair{codeA, &filter.codeA}, std::pair{codeB, &filter.codeB}}) {
         bool number = false;
-        const int value = edit->text().trimmed().toInt(&number);
+        const int value = ostra::latinDigits(edit->text().trimmed()).toInt(&number);
         if (number && value >= 0 && value <= 255) {
             *code = value;
         }

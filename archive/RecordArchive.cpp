@@ -68,6 +68,18 @@ ArchiveEntry entryOfRow(const QSqlQuery &query)
     return entry;
 }
 
+// A part of an identifier as the search compares it: Persian and Arabic-Indic digits as the
+// device's, and one form of each letter that Persian and Arabic write differently.
+QString searchForm(const QString &text)
+{
+    QString form = latinDigits(text);
+    form.replace(QChar(0x06CC), QChar(0x064A)); // Farsi Yeh -> Yeh
+    form.replace(QChar(0x0649), QChar(0x064A)); // Alef Maksura -> Yeh
+    form.replace(QChar(0x06A9), QChar(0x0643)); // Keheh -> Kaf
+    form.replace(QChar(0x0629), QChar(0x0647)); // Teh Marbuta -> Heh
+    return form;
+}
+
 // "WHERE ..." for the filter, with its values bound by name afterwards.
 QString whereClause(const ArchiveFilter &filter)
 {
@@ -79,7 +91,11 @@ QString whereClause(const ArchiveFilter &filter)
         parts << QStringLiteral("block_date <= :to");
     }
     if (!filter.identifierPart.isEmpty()) {
-        parts << QStringLiteral("instr(identifier, :part) > 0");
+        // The letter's Persian and Arabic forms match each other (the stored value is as the
+        // device sent it; the part typed is put in the same forms when bound).
+        parts << QStringLiteral("instr(replace(replace(replace(replace(identifier, "
+                                "'\u06CC', '\u064A'), '\u0649', '\u064A'), '\u06A9', "
+                                "'\u0643'), '\u0629', '\u0647'), :part) > 0");
     }
     if (filter.codeA) {
         parts << QStringLiteral("code_a = :codeA");
@@ -106,7 +122,7 @@ void bindFilter(QSqlQuery &query, const ArchiveFilter &filter)
         query.bindValue(QStringLiteral(":to"), *filter.to);
     }
     if (!filter.identifierPart.isEmpty()) {
-        query.bindValue(QStringLiteral(":part"), filter.identifierPart);
+        query.bindValue(QStringLiteral(":part"), searchForm(filter.identifierPart));
     }
     if (filter.codeA) {
         query.bindValue(QStringLiteral(":codeA"), *filter.codeA);
@@ -220,9 +236,25 @@ ArchiveEntry entryOf(const Record &record, qint64 receivedAtMs, const QString &p
     return entry;
 }
 
-std::optional<qint64> parseBlockDate(const QString &text)
+QString latinDigits(const QString &text)
 {
-    static const QRegularExpression pattern(QStringLiteral("^(\\d{4,5})/(\\d{2,3})/(\\d{2,3})$"));
+    QString latin = text;
+    for (QChar &c : latin) {
+        const char16_t u = c.unicode();
+        if (u >= 0x06F0 && u <= 0x06F9) {
+            c = QChar(u'0' + (u - 0x06F0));
+        } else if (u >= 0x0660 && u <= 0x0669) {
+            c = QChar(u'0' + (u - 0x0660));
+        }
+    }
+    return latin;
+}
+
+std::optional<qint64> parseBlockDate(const QString &typed)
+{
+    static const QRegularExpression pattern(
+        QStringLiteral("^([0-9]{4,5})/([0-9]{2,3})/([0-9]{2,3})$"));
+    const QString text = latinDigits(typed);
     const QRegularExpressionMatch match = pattern.match(text);
     if (!match.hasMatch()) {
         return std::nullopt;

@@ -64,8 +64,11 @@ void appendDecimal(QByteArray &out, qint64 value, int width = 0);
 
 // The hash the archive finds a record's identity by (its report line without the number).
 qint64 identityHash(const ArchiveEntry &entry);
-// "1391/05/12" as a block date; nothing when it is not one.
+// "1391/05/12" as a block date (in Latin, Persian or Arabic-Indic digits); nothing when it is
+// not one.
 std::optional<qint64> parseBlockDate(const QString &text);
+// Persian (U+06F0-06F9) and Arabic-Indic (U+0660-0669) digits as Latin ones.
+QString latinDigits(const QString &text);
 
 // Which records a query takes: block dates from and to (inclusive), a part of the identifier,
 // code A, code B. Unset parts take every record.

@@ -266,6 +266,50 @@ private slots:
         QCOMPARE((*byCode)[0].group, QStringLiteral("1"));
     }
 
+    // What an operator types with a Persian keyboard finds what the table shows: Persian and
+    // Arabic-Indic digits, and the Persian forms of letters the device sends in Arabic form.
+    void persianTypingFinds_data()
+    {
+        QTest::addColumn<QString>("part");
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<int>("found");
+        QTest::newRow("Latin digits") << "12"
+                                      << "" << 2;
+        QTest::newRow("Persian digits") << QStringLiteral("\u06F1\u06F2") << "" << 2;
+        QTest::newRow("Arabic-Indic digits") << QStringLiteral("\u0661\u0662") << "" << 2;
+        QTest::newRow("Farsi Yeh for the device's Yeh")
+            << QStringLiteral("\u06F1\u06F2\u06CC") << "" << 1;
+        QTest::newRow("Keheh for the device's Kaf") << QStringLiteral("\u06A9\u06F3") << "" << 1;
+        QTest::newRow("a date in Persian digits")
+            << "" << QStringLiteral("\u06F1\u06F3\u06F9\u06F1/\u06F0\u06F5/\u06F1\u06F3") << 1;
+    }
+    void persianTypingFinds()
+    {
+        QFETCH(QString, part);
+        QFETCH(QString, from);
+        QFETCH(int, found);
+        QTemporaryDir dir;
+        RecordArchive archive(dir.filePath("archive.sqlite"));
+        QVERIFY(archive.open());
+        const ArchiveEntry example = entriesOf(recordsOf({kExampleRecord})).front();
+        std::vector<ArchiveEntry> entries(3, example);
+        entries[0].identifier = QStringLiteral("12\u064A345"); // Yeh, as Windows-1256 has it
+        entries[1].identifier = QStringLiteral("12\u0628346");
+        entries[2].identifier = QStringLiteral("77\u06433") + "45"; // Kaf
+        entries[2].blockDate = 1391005013;
+        QCOMPARE(archive.add(entries), std::optional<int>(0));
+        ArchiveFilter filter;
+        filter.identifierPart = part;
+        if (!from.isEmpty()) {
+            filter.from = parseBlockDate(from);
+            QVERIFY(filter.from.has_value());
+            filter.to = filter.from;
+        }
+        QCOMPARE(archive.count(filter), std::optional<qint64>(found));
+        // What is stored is as it came.
+        QCOMPARE(archive.entry(1)->identifier, QStringLiteral("12\u064A345"));
+    }
+
     // What opening does with each kind of file: only a program about to write records makes an
     // archive or sets a damaged one aside, and only at its own place or on a file marked as
     // ours; everything else is refused, byte for byte as it was, with a message saying what it is.

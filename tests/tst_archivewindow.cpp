@@ -132,7 +132,10 @@ private slots:
         QTemporaryDir dir;
         fillArchive(dir.filePath("archive.sqlite"));
         ArchiveWindow window(dir.filePath("archive.sqlite"));
-        QTest::keyClicks(window.toDate, QString()); // the fields start at today's date
+        // It opens on every record, newest first, whatever their dates.
+        QCOMPARE(window.fromDate->text(), QString());
+        QCOMPARE(window.model()->rowCount(), 4);
+        QCOMPARE(window.model()->entryAt(0).blockDate, qint64(1391005013));
         window.fromDate->setText(from);
         window.toDate->setText(to);
         QTest::keyClicks(window.identifier, identifier);
