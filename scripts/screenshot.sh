@@ -13,9 +13,19 @@ build="$PWD/build"
 export XDG_CONFIG_HOME="$(mktemp -d)"
 export XDG_STATE_HOME="$XDG_CONFIG_HOME/state" XDG_DATA_HOME="$XDG_CONFIG_HOME/data"
 trap 'rm -rf "$XDG_CONFIG_HOME"' EXIT
+# The window is started only once Com1 leads to the simulator: without the link it would open
+# the machine's own first serial port.
+wait_for_link() {
+    for _ in $(seq 100); do
+        [ -L "$XDG_CONFIG_HOME/Velmo/Ostra12/com1" ] && return 0
+        sleep 0.1
+    done
+    echo "screenshot.sh: the simulator made no com1 link" >&2
+    exit 1
+}
 "$build/tools/ostra12-sim" --link 1 --transfers 3 --records 5 --seed 4 --baud 38400 \
     --interval 0.3 --hold 20 >/dev/null 2>&1 &
-sleep 0.5
+wait_for_link
 mkdir -p docs
 xvfb-run -a -s "-screen 0 1280x900x24" bash -c "
     '$build/app/ostra12' & app=\$!
@@ -36,7 +46,7 @@ kill %1 2>/dev/null || true; wait || true
 rm -f "$XDG_STATE_HOME/Velmo/Ostra12/journal.txt" "$XDG_STATE_HOME/Velmo/Ostra12/journal.saved"
 "$build/tools/ostra12-sim" --link 1 --transfers 3 --records 5 --seed 4 --baud 38400 \
     --interval 0.3 --hold 20 >/dev/null 2>&1 &
-sleep 0.5
+wait_for_link
 xvfb-run -a -s "-screen 0 1280x900x24" bash -c "
     '$build/app/ostra12' --language fa & app=\$!
     sleep 3
