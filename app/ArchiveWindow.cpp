@@ -419,6 +419,7 @@ void ArchiveWindow::runExport(const QString &what, const QString &target, Export
     const ostra::ArchiveFilter current = filter();
     const QString archivePath = m_archive.path();
     std::atomic<qint64> done{0};
+    std::atomic<qint64> all{0}; // counted by the job, not on the window's thread
     std::atomic<bool> stop{false};
     ostra::ExportOutcome outcome;
     std::unique_ptr<QThread> job(QThread::create([&] {
@@ -427,21 +428,23 @@ void ArchiveWindow::runExport(const QString &what, const QString &target, Export
             outcome.problem = archive.problem();
             return;
         }
+        all = archive.count(current).value_or(0);
         outcome = write(archive, current, target, [&](qint64 records) {
             done = records;
             return !stop;
         });
     }));
-    QProgressDialog progress(what, tr("Cancel"), 0,
-                             int(std::min<qint64>(m_archive.count(current).value_or(0), INT_MAX)),
-                             this);
+    QProgressDialog progress(what, tr("Cancel"), 0, 0, this);
     progress.setWindowModality(Qt::WindowModal);
     progress.setMinimumDuration(500);
     connect(&progress, &QProgressDialog::canceled, this, [&] { stop = true; });
     QEventLoop waiting;
     connect(job.get(), &QThread::finished, &waiting, &QEventLoop::quit);
     QTimer follow;
-    connect(&follow, &QTimer::timeout, this, [&] { progress.setValue(int(done.load())); });
+    connect(&follow, &QTimer::timeout, this, [&] {
+        progress.setMaximum(int(std::min<qint64>(all.load(), INT_MAX)));
+        progress.setValue(int(std::min<qint64>(done.load(), INT_MAX)));
+    });
     follow.start(100);
     job->start();
     waiting.exec();

@@ -491,13 +491,16 @@ RecordArchive::Probe RecordArchive::probe() const
         return found;
     }
     if (found.stampedOurs) {
-        // Is it sound? Read as a file nobody changes, which makes no file beside it: safe here,
-        // where this process has no other connection to it whose locks a close could drop.
+        // Is it sound? Without a WAL beside it, read as a file nobody changes, which makes no
+        // file beside it (safe here, where this process has no other connection to it whose
+        // locks a close could drop). With a WAL, read with it: the file alone may be a
+        // checkpoint cut short, which only looks damaged.
+        const bool withWal = QFileInfo::exists(m_path + QStringLiteral("-wal"));
         const QString name = m_connection + QStringLiteral("-probe");
         QSqlError error;
         {
             QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-            db.setDatabaseName(readOnlyUri(m_path, true));
+            db.setDatabaseName(readOnlyUri(m_path, !withWal));
             db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_OPEN_READONLY"));
             QSqlQuery query(db);
             if (!db.open() || !query.exec(QStringLiteral("SELECT count(*) FROM sqlite_master"))) {

@@ -221,18 +221,18 @@ int listen(QCoreApplication &app, const Options &options)
     // With --archive the records go to the archive's own thread too, as the window's do; what
     // it could not take is said once, and it is all done before the tool ends.
     std::unique_ptr<ostra::ArchiveLink> archive;
+    QString archiveProblemTold;
     if (!options.archive.isEmpty()) {
         archive = std::make_unique<ostra::ArchiveLink>(options.archive, QString());
         QObject::connect(archive.get(), &ostra::ArchiveLink::stateChanged, &app, [&] {
-            static QString told;
             const ostra::ArchiveState &state = archive->state();
             const QString problem = state.open && state.waiting == 0 ? QString() : state.problem;
-            if (!problem.isEmpty() && problem != told) {
+            if (!problem.isEmpty() && problem != archiveProblemTold) {
                 std::fprintf(
                     stderr, "ostra12-decode: %s\n",
                     qPrintable(ListenTool::tr("records are not being archived: %1").arg(problem)));
             }
-            told = problem;
+            archiveProblemTold = problem;
         });
         archive->start(QByteArray(), QString());
     }
