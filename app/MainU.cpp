@@ -147,22 +147,30 @@ TForm1::TForm1(ostra::PortSettingsStore store, QWidget *parent)
     : QMainWindow(parent), Memo1(new ReportView),
       m_session(new ostra::LineSession(std::move(store),
                                        ostra::LineSession::WhenDeviceLost::WaitAndReopen, this)),
-      m_reportLog(Memo1->document())
+      m_reportLog(Memo1->document()),
+      m_keeper(new ostra::RecordKeeper(
+          {[this] { return m_reportLog.lineCount(); }, [this] { return m_reportLog.toJournal(); }},
+          ostra::ReportJournal::defaultFolder(), this))
 {
     buildWindow();
     wireEvents();
+    wireKeeper();
     LeftoverAnswer leftover = LeftoverAnswer::None;
     guarded([&] { leftover = askAboutLeftover(); });
     guarded([this] { FormCreate(this); });
     guarded([&] { actOnLeftover(leftover); });
     // The archive opens on its own thread: the window does not wait for its driver or its
     // schema.
-    guarded([this] { openArchive(); });
+    guarded([this] { m_keeper->startArchive(ostra::RecordArchive::defaultPath()); });
     // From here on, what the operator types is part of the report the journal keeps.
     connect(Memo1->document(), &QTextDocument::contentsChanged, this, &TForm1::onReportEdited);
 }
 
-TForm1::~TForm1() = default;
+TForm1::~TForm1()
+{
+    // What was handed to the archive's thread is done before the window's parts go.
+    delete m_keeper;
+}
 
 void TForm1::buildWindow()
 {
@@ -277,28 +285,15 @@ void TForm1::buildStatusLine()
     m_counterRefresh = new QTimer(this);
     m_counterRefresh->setSingleShot(true);
     m_counterRefresh->setInterval(250);
-    m_journalCatchUp = new QTimer(this);
-    m_journalCatchUp->setSingleShot(true);
-    m_journalCatchUp->setInterval(1000);
     showCounters();
 }
 
 TForm1::LeftoverAnswer TForm1::askAboutLeftover()
 {
-    const bool kept = m_journal.open();
-    if (!m_journal.damagedAside().isEmpty()) {
-        showJournalStatus(tr("The journal of unsaved lines was not a report; it was kept aside "
-                             "as %1.")
-                              .arg(QDir::toNativeSeparators(m_journal.damagedAside())));
-    }
-    if (!kept) {
-        showJournalStatus(
-            tr("Unsaved lines are not being kept against a crash: %1.").arg(m_journal.problem()));
+    if (!m_keeper->openJournal()) {
         return LeftoverAnswer::None;
     }
-    const ostra::ReportJournal::Leftover &left = m_journal.leftover();
-    // Whatever the operator answers, the records the journal holds belong in the archive.
-    m_leftoverReport = left.report;
+    const ostra::ReportJournal::Leftover &left = m_keeper->leftover();
     if (!left.hasUnsavedLines()) {
         return LeftoverAnswer::None;
     }
@@ -344,51 +339,13 @@ void TForm1::actOnLeftover(LeftoverAnswer answer)
 {
     if (answer == LeftoverAnswer::PutBack) {
         // The report as it stood, unsaved again so that closing asks; numbering goes on after it.
-        const ostra::ReportJournal::Leftover &left = m_journal.leftover();
         m_changingReport = true;
-        m_reportLog.restore(left.report);
+        m_reportLog.restore(m_keeper->leftover().report);
         m_changingReport = false;
-        if (left.lastLineCut) {
-            // The cut line stays a line of its own: the next write starts on a new line.
-            m_journal.append(QByteArray(ostra::kLineEnd));
-            showJournalProblem();
-        }
-        m_journal.releaseLeftover();
+        m_keeper->leftoverPutBack();
     } else if (answer == LeftoverAnswer::SetAside) {
-        const QString aside = m_journal.setAside();
-        showJournalStatus(
-            tr("The unsaved lines of the last run were kept aside in %1.").arg(aside));
+        m_keeper->setLeftoverAside();
     }
-}
-
-void TForm1::writeJournal(const QByteArray &newLines)
-{
-    if (!m_journal.isOpen()) {
-        return;
-    }
-    // After an edit the journal gets the whole report anew; otherwise what it lacks is appended,
-    // lines whose write failed earlier first, so that it never has a gap.
-    const bool written = m_journalBehind ? m_journal.rewrite(m_reportLog.toJournal() + newLines)
-                                         : m_journal.append(m_unjournalled + newLines);
-    if (written) {
-        m_journalBehind = false;
-        m_unjournalled.clear();
-    } else if (!m_journalBehind) {
-        m_unjournalled += newLines;
-    }
-    showJournalProblem();
-}
-
-void TForm1::showJournalProblem()
-{
-    if (m_journal.problem() == m_journalProblem) {
-        return;
-    }
-    m_journalProblem = m_journal.problem();
-    showJournalStatus(
-        m_journalProblem.isEmpty()
-            ? QString()
-            : tr("Unsaved lines are not being kept against a crash: %1.").arg(m_journalProblem));
 }
 
 void TForm1::onReportEdited()
@@ -396,8 +353,7 @@ void TForm1::onReportEdited()
     if (m_changingReport) {
         return;
     }
-    m_journalBehind = true;
-    m_journalCatchUp->start();
+    m_keeper->reportEdited();
 }
 
 void TForm1::dropSeenLines(qint64 seen)
@@ -406,17 +362,13 @@ void TForm1::dropSeenLines(qint64 seen)
     if (m_reportLog.lineCount() > seen) {
         // Lines came while the question was open: they were not seen, so they stay.
         m_reportLog.removeFirstLines(seen);
-        m_journalBehind = true;
         m_changingReport = false;
-        writeJournal(QByteArray());
+        m_keeper->linesDropped(m_reportLog.lineCount());
         return;
     }
     m_reportLog.clear();
     m_changingReport = false;
-    m_journal.discard();
-    m_journalBehind = false;
-    m_unjournalled.clear();
-    showJournalProblem();
+    m_keeper->nothingUnsaved();
 }
 
 void TForm1::showJournalStatus(const QString &text)
@@ -463,10 +415,20 @@ void TForm1::wireEvents()
     connect(btnArchive, &QPushButton::clicked, this,
             [this] { guarded([this] { btnArchiveClick(btnArchive); }); });
     connect(m_counterRefresh, &QTimer::timeout, this, &TForm1::showCounters);
-    connect(m_journalCatchUp, &QTimer::timeout, this, [this] {
-        if (m_journalBehind) {
-            writeJournal(QByteArray());
-        }
+}
+
+void TForm1::wireKeeper()
+{
+    connect(m_keeper, &ostra::RecordKeeper::journalStatusChanged, this, &TForm1::showJournalStatus);
+    connect(m_keeper, &ostra::RecordKeeper::archiveStatusChanged, this, &TForm1::showArchiveStatus);
+    connect(m_keeper, &ostra::RecordKeeper::recordsArchived, this, &TForm1::recordsArchived);
+    connect(m_keeper, &ostra::RecordKeeper::archiveKeptAside, this, [this](const QString &path) {
+        QMessageBox box(QMessageBox::Warning, ostra::applicationTitle(),
+                        tr("The archive of received records was damaged. It was kept aside as %1, "
+                           "and a new archive was started.")
+                            .arg(QDir::toNativeSeparators(path)),
+                        QMessageBox::Ok, isVisible() ? this : nullptr);
+        box.exec();
     });
 }
 
@@ -589,26 +551,7 @@ void TForm1::DecodeBlock()
 
 void TForm1::keepReceived(const ostra::ReceivedRecords &received)
 {
-    // The records go to the journal as lines, on disk before they show in the view; then to the
-    // archive's own thread, which takes them in order (the next start archives what the journal
-    // holds and the archive lacks, should the program stop first).
-    m_keptLines.clear();
-    const qint64 before = m_reportLog.lineCount();
-    m_keptLines.reserve(received.records.size());
-    QByteArray bytes;
-    for (const ostra::Record &record : received.records) {
-        m_keptLines.push_back(
-            ostra::formatReportLine(record, before + qint64(m_keptLines.size()) + 1));
-        ostra::appendReportLine(bytes, m_keptLines.back());
-    }
-    writeJournal(bytes);
-
-    std::vector<ostra::ArchiveEntry> entries;
-    entries.reserve(received.records.size());
-    for (const ostra::Record &record : received.records) {
-        entries.push_back(ostra::entryOf(record, received.receivedAtMs, received.port));
-    }
-    m_archiveLink->add(std::move(entries));
+    m_keptLines = m_keeper->keep(received);
 }
 
 void TForm1::showReceived()
@@ -637,42 +580,8 @@ void TForm1::recordsArchived(int alreadyThere)
     }
 }
 
-void TForm1::openArchive()
+void TForm1::showArchiveStatus(const QString &text)
 {
-    // Records that waited for the archive when the last run stopped wait beside the journal,
-    // in its care; with no journal of its own this window keeps them in memory only.
-    const QString backlog = m_journal.isOpen() ? QFileInfo(m_journal.filePath()).absolutePath() +
-                                                     QStringLiteral("/archive-backlog.txt")
-                                               : QString();
-    m_archiveLink =
-        std::make_unique<ostra::ArchiveLink>(ostra::RecordArchive::defaultPath(), backlog);
-    connect(m_archiveLink.get(), &ostra::ArchiveLink::stateChanged, this,
-            &TForm1::showArchiveStatus);
-    connect(m_archiveLink.get(), &ostra::ArchiveLink::added, this, &TForm1::recordsArchived);
-    connect(m_archiveLink.get(), &ostra::ArchiveLink::keptAside, this, [this](const QString &path) {
-        QMessageBox box(QMessageBox::Warning, ostra::applicationTitle(),
-                        tr("The archive of received records was damaged. It was kept aside as %1, "
-                           "and a new archive was started.")
-                            .arg(QDir::toNativeSeparators(path)),
-                        QMessageBox::Ok, isVisible() ? this : nullptr);
-        box.exec();
-    });
-    m_archiveLink->start(m_leftoverReport, QFileInfo(m_journal.filePath()).fileName());
-    m_leftoverReport.clear();
-}
-
-void TForm1::showArchiveStatus()
-{
-    const ostra::ArchiveState &state = m_archiveLink->state();
-    QString text;
-    if (!state.open || state.waiting > 0) {
-        text = tr("Received records are not being archived: %1.").arg(state.problem);
-        if (state.waiting > 0) {
-            text += ostra::digitsForPeople(
-                tr(" %n records wait here and are archived once the archive can be written.",
-                   nullptr, int(state.waiting)));
-        }
-    }
     m_archiveStatus->showText(text);
     m_archiveStatus->setVisible(!text.isEmpty());
 }
@@ -717,7 +626,7 @@ bool TForm1::saveReport()
         // The journal's own files are never a report's place: a save there would be emptied or
         // overwritten by the journal itself.
         const QFileInfo target(ostra::saveTarget(path));
-        const QFileInfo journal(m_journal.filePath());
+        const QFileInfo journal(m_keeper->journalPath());
         const QString targetFolder = QFileInfo(target.absolutePath()).canonicalFilePath();
         if (target.absolutePath() == journal.absolutePath() ||
             (!targetFolder.isEmpty() &&
@@ -730,18 +639,7 @@ bool TForm1::saveReport()
         }
         ostra::saveReportFile(m_reportLog.windows1256Pieces(), path);
         Memo1->document()->setModified(false);
-        // The lines are safe. The journal keeps them, marked saved, so that a report put back
-        // after a crash is the whole report and its numbering goes on.
-        if (m_journal.isOpen()) {
-            const bool marked = m_journalBehind || !m_unjournalled.isEmpty()
-                                    ? m_journal.markSaved(m_reportLog.toJournal())
-                                    : m_journal.markSaved();
-            if (marked) {
-                m_journalBehind = false;
-                m_unjournalled.clear();
-            }
-            showJournalProblem();
-        }
+        m_keeper->reportSaved();
         box.setText(tr("File Saved Successfully."));
         saved = true;
     } catch (const ostra::Error &e) {
@@ -777,7 +675,9 @@ void TForm1::Button1Click(QObject *)
 void TForm1::btnArchiveClick(QObject *)
 {
     if (m_archiveWindow == nullptr) {
-        m_archiveWindow = new ArchiveWindow(m_archiveLink->archivePath(), this);
+        const ostra::ArchiveLink *archive = m_keeper->archive();
+        m_archiveWindow = new ArchiveWindow(
+            archive ? archive->archivePath() : ostra::RecordArchive::defaultPath(), this);
     }
     m_archiveWindow->show();
     m_archiveWindow->raise();
@@ -787,7 +687,7 @@ void TForm1::btnArchiveClick(QObject *)
 void TForm1::closeEvent(QCloseEvent *event)
 {
     if (!Memo1->document()->isModified() || Memo1->document()->isEmpty()) {
-        m_journal.discard(); // nothing unsaved
+        m_keeper->nothingUnsaved();
         event->accept();
         return;
     }

@@ -3,18 +3,17 @@
 //
 //   serial line -> LineSession's CommControl (Com) -> OnComm, one per byte -> ComComm -> the
 //   session's framing -> on "END" DecodeBlock -> the session decodes -> at the end of the read
-//   the records are journalled (keepReceived), then shown (showReceived) in the report view
-//   (Memo1) through ReportLog, and archived on the archive's own thread (ArchiveLink)
+//   the session's RecordKeeper numbers and journals them and hands them to the archive's own
+//   thread (keepReceived); then they are shown (showReceived) in the report view (Memo1) through
+//   ReportLog
 //
 // Port settings come from the store at start-up (FormCreate) and on "Set Port" through the
 // session; "Save" and "Clear" go through ReportFile and ReportLog. Every handler runs in a guard
 // that shows what it lets through in the application's error box.
 
-#include "ArchiveWorker.h"
 #include "LineSession.h"
 #include "PortSettingsStore.h"
-#include "RecordArchive.h"
-#include "ReportJournal.h"
+#include "RecordKeeper.h"
 #include "ReportLog.h"
 #include "ReportView.h"
 
@@ -69,6 +68,7 @@ public:
     ostra::ReportLog &reportLog() { return m_reportLog; }
     const ostra::ReceiveCounters &counters() const { return m_session->counters(); }
     ostra::LineSession &session() { return *m_session; }
+    ostra::RecordKeeper &keeper() { return *m_keeper; }
 
     // Handlers, named after their component and event.
     void FormCreate(QObject *Sender);
@@ -84,7 +84,7 @@ protected:
 
 private:
     void DecodeBlock();
-    // What the transfers of one read of the port brought: archived and journalled, then shown.
+    // What the transfers of one read of the port brought: kept by the keeper, then shown.
     void keepReceived(const ostra::ReceivedRecords &received);
     void showReceived();
     void LoadPortSettings();
@@ -105,16 +105,10 @@ private:
     LeftoverAnswer askAboutLeftover();
     void actOnLeftover(LeftoverAnswer answer);
     void showJournalStatus(const QString &text);
-    // Starts the archive's own thread; receiving goes on without the archive when it cannot be
-    // had. Records an earlier run could not archive, and every record of the journal it left
-    // that the archive lacks, go into it first.
-    void openArchive();
+    void showArchiveStatus(const QString &text);
+    void wireKeeper();
     // The archive took a read's records: the status line says how many it had before.
     void recordsArchived(int alreadyThere);
-    void showArchiveStatus();
-    // Brings the journal up to the report: `newLines` (CR LF each) are about to show.
-    void writeJournal(const QByteArray &newLines);
-    void showJournalProblem();
     void onReportEdited();
     // Clear and Discard take away only the lines the operator saw when asked.
     void dropSeenLines(qint64 seen);
@@ -123,7 +117,7 @@ private:
     QFileDialog *saveDialog();
 
     template <typename Handler> void guarded(Handler &&handler);
-    // Runs a port action, keeping the status line's account of the port up to date.
+    // The lists show the port and rate in force, whatever was typed.
     void showChoiceInForce();
     int chosenPort() const;
     void showPortStatus();
@@ -138,19 +132,13 @@ private:
     StatusLabel *m_journalStatus = nullptr;
     StatusLabel *m_archiveStatus = nullptr;
     QTimer *m_counterRefresh = nullptr;
-    QTimer *m_journalCatchUp = nullptr; // writes an edited report to the journal once typing pauses
 
     ostra::LineSession *m_session = nullptr;
     ostra::ReportLog m_reportLog;
-    ostra::ReportJournal m_journal;
-    std::unique_ptr<ostra::ArchiveLink> m_archiveLink; // the archive's thread, once started
-    ArchiveWindow *m_archiveWindow = nullptr;          // made when first opened
-    QByteArray m_leftoverReport;   // the last run's journal, until the archive's thread has it
-    QString m_journalProblem;      // told once in the status line
-    bool m_changingReport = false; // the window itself changes the report: not an edit
-    bool m_journalBehind = false;  // edited since the journal last held the whole report
-    QByteArray m_unjournalled;     // lines shown whose journal write failed, in order
-    std::vector<std::string> m_keptLines; // journalled, numbered lines of the read, to show
-    QString m_shownNews;                  // the last transfer's news as shown
-    QString m_receivedNews;               // what became of the last transfer
+    ostra::RecordKeeper *m_keeper = nullptr;
+    ArchiveWindow *m_archiveWindow = nullptr; // made when first opened
+    bool m_changingReport = false;            // the window itself changes the report: not an edit
+    std::vector<std::string> m_keptLines;     // journalled, numbered lines of the read, to show
+    QString m_shownNews;                      // the last transfer's news as shown
+    QString m_receivedNews;                   // what became of the last transfer
 };

@@ -796,10 +796,6 @@ an input that could not be read (the summary then says where it was cut short).<
         <translation>همراه ‎--com‎، هر رکورد دریافتی را مانند پنجره در بایگانی FILE نیز نگه دار (بایگانی پنجره: %1).</translation>
     </message>
     <message>
-        <source>records are not being archived: %1</source>
-        <translation>رکوردها بایگانی نمی‌شوند: %1</translation>
-    </message>
-    <message>
         <source>%1 records were not archived: %2</source>
         <translation>%1 رکورد بایگانی نشد: %2</translation>
     </message>
@@ -984,14 +980,6 @@ an input that could not be read (the summary then says where it was cut short).<
         <translation>همهٔ رکوردهای دریافتی، برای جستجو، جمع، خروجی و چاپ (Ctrl+F)</translation>
     </message>
     <message>
-        <source>The journal of unsaved lines was not a report; it was kept aside as %1.</source>
-        <translation>دفتر سطرهای ذخیره‌نشده گزارش نبود؛ کنار گذاشته شد: %1.</translation>
-    </message>
-    <message>
-        <source>Unsaved lines are not being kept against a crash: %1.</source>
-        <translation>سطرهای ذخیره‌نشده در برابر خرابی نگه داشته نمی‌شوند: %1.</translation>
-    </message>
-    <message>
         <source>1 line received between %1 and %2 was not saved when Ostra12 last stopped. Put it back in the report?</source>
         <translation>۱ سطر دریافت‌شده میان %1 و %2 هنگام توقف پیشین Ostra12 ذخیره نشده بود. به گزارش بازگردانده شود؟</translation>
     </message>
@@ -1006,10 +994,6 @@ an input that could not be read (the summary then says where it was cut short).<
     <message>
         <source>The last line was cut short when Ostra12 stopped; it is put back as it is: “%1”</source>
         <translation>سطر آخر هنگام توقف Ostra12 ناتمام ماند؛ همان‌گونه که هست بازگردانده می‌شود: «%1»</translation>
-    </message>
-    <message>
-        <source>The unsaved lines of the last run were kept aside in %1.</source>
-        <translation>سطرهای ذخیره‌نشدهٔ اجرای پیشین در %1 کنار گذاشته شدند.</translation>
     </message>
     <message>
         <source>Text file(*.txt)</source>
@@ -1032,16 +1016,6 @@ an input that could not be read (the summary then says where it was cut short).<
     <message>
         <source>The archive of received records was damaged. It was kept aside as %1, and a new archive was started.</source>
         <translation>بایگانی رکوردهای دریافتی آسیب دیده بود. با نام %1 کنار گذاشته شد و بایگانی تازه‌ای آغاز شد.</translation>
-    </message>
-    <message>
-        <source>Received records are not being archived: %1.</source>
-        <translation>رکوردهای دریافتی بایگانی نمی‌شوند: %1.</translation>
-    </message>
-    <message numerus="yes">
-        <source> %n records wait here and are archived once the archive can be written.</source>
-        <translation>
-            <numerusform> %n رکورد در انتظارند و همین که بایگانی نوشتنی شود بایگانی می‌شوند.</numerusform>
-        </translation>
     </message>
     <message>
         <source>Cannot save %1: it is the journal of unsaved lines; choose another name</source>
@@ -1073,6 +1047,31 @@ an input that could not be read (the summary then says where it was cut short).<
     <message>
         <source>Line %1 holds “%2” (U+%3), which Windows-1256 cannot represent.</source>
         <translation>سطر %1 «%2» (U+%3) را دارد که Windows-1256 نمی‌تواند نشان دهد.</translation>
+    </message>
+</context>
+<context>
+    <name>ostra::RecordKeeper</name>
+    <message>
+        <source>The journal of unsaved lines was not a report; it was kept aside as %1.</source>
+        <translation>دفتر سطرهای ذخیره‌نشده گزارش نبود؛ کنار گذاشته شد: %1.</translation>
+    </message>
+    <message>
+        <source>Unsaved lines are not being kept against a crash: %1.</source>
+        <translation>سطرهای ذخیره‌نشده در برابر خرابی نگه داشته نمی‌شوند: %1.</translation>
+    </message>
+    <message>
+        <source>The unsaved lines of the last run were kept aside in %1.</source>
+        <translation>سطرهای ذخیره‌نشدهٔ اجرای پیشین در %1 کنار گذاشته شدند.</translation>
+    </message>
+    <message>
+        <source>Received records are not being archived: %1.</source>
+        <translation>رکوردهای دریافتی بایگانی نمی‌شوند: %1.</translation>
+    </message>
+    <message numerus="yes">
+        <source> %n records wait here and are archived once the archive can be written.</source>
+        <translation>
+            <numerusform> %n رکورد در انتظارند و همین که بایگانی نوشتنی شود بایگانی می‌شوند.</numerusform>
+        </translation>
     </message>
 </context>
 </TS>

@@ -8,6 +8,7 @@
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <QTest>
 
 #include <functional>
 
@@ -36,6 +37,16 @@ inline Run run(const QString &program, const QStringList &arguments,
     process.waitForFinished(120000);
     return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
             process.readAllStandardOutput(), process.readAllStandardError()};
+}
+
+// Another program (the sqlite3 shell) takes the archive's write lock and keeps it until it is
+// told "COMMIT;".
+inline void holdArchive(QProcess &holder, const QString &archive)
+{
+    holder.start("sqlite3", {archive});
+    holder.write("BEGIN EXCLUSIVE;\n");
+    // Held once nobody else may begin writing.
+    QTRY_VERIFY(run("sqlite3", {archive, "BEGIN IMMEDIATE; ROLLBACK;"}).exitCode != 0);
 }
 
 inline Run archiveTool(const QString &archive, const QStringList &arguments,

@@ -43,16 +43,6 @@ QStringList identitiesOf(const QByteArray &report)
     return identities;
 }
 
-// Another program (the sqlite3 shell) takes the archive's write lock and keeps it until it is
-// told "COMMIT;".
-void holdArchive(QProcess &holder, const QString &archive)
-{
-    holder.start("sqlite3", {archive});
-    holder.write("BEGIN EXCLUSIVE;\n");
-    // Held once nobody else may begin writing.
-    QTRY_VERIFY(run("sqlite3", {archive, "BEGIN IMMEDIATE; ROLLBACK;"}).exitCode != 0);
-}
-
 QStringList sorted(QStringList list)
 {
     list.sort();

@@ -2,12 +2,12 @@
 // UTF-8 (--utf8), and answers --help, --version and bad options. ostra12-decode hands it every
 // command line but the plain decoding of a capture, which it does itself without loading Qt.
 
-#include "ArchiveWorker.h"
 #include "CaptureDecoding.h"
 #include "Error.h"
 #include "Language.h"
 #include "LineSession.h"
 #include "OptionNumbers.h"
+#include "RecordKeeper.h"
 #include "StreamReport.h"
 #include "Utf8Lines.h"
 
@@ -218,45 +218,34 @@ int listen(QCoreApplication &app, const Options &options)
         com.setPortOpen(false);
         app.quit();
     };
-    // With --archive the records go to the archive's own thread too, as the window's do; what
-    // it could not take is said once, and it is all done before the tool ends.
-    std::unique_ptr<ostra::ArchiveLink> archive;
+    // The window's keeper, without a journal: standard output is the report. With --archive
+    // the records go to the archive's own thread too, as the window's do; what it could not
+    // take is said once, and it is all done before the tool ends.
+    ostra::RecordKeeper keeper(
+        {[&report] { return report.lineCount(); }, [] { return QByteArray(); }});
     QString archiveProblemTold;
     if (!options.archive.isEmpty()) {
-        archive = std::make_unique<ostra::ArchiveLink>(options.archive, QString());
-        QObject::connect(archive.get(), &ostra::ArchiveLink::stateChanged, &app, [&] {
-            const ostra::ArchiveState &state = archive->state();
-            const QString problem = state.open && state.waiting == 0 ? QString() : state.problem;
-            if (!problem.isEmpty() && problem != archiveProblemTold) {
-                std::fprintf(
-                    stderr, "ostra12-decode: %s\n",
-                    qPrintable(ListenTool::tr("records are not being archived: %1").arg(problem)));
-            }
-            archiveProblemTold = problem;
-        });
-        archive->start(QByteArray(), QString());
+        QObject::connect(&keeper, &ostra::RecordKeeper::archiveStatusChanged, &app,
+                         [&](const QString &problem) {
+                             if (!problem.isEmpty() && problem != archiveProblemTold) {
+                                 std::fprintf(stderr, "ostra12-decode: %s\n", qPrintable(problem));
+                             }
+                             archiveProblemTold = problem;
+                         });
+        keeper.startArchive(options.archive);
     }
     // Each transfer's lines go out as soon as its END has been read.
-    QObject::connect(
-        &session, &ostra::LineSession::recordsReceived, &app,
-        [&](const ostra::ReceivedRecords &received) {
-            try {
-                for (const ostra::Record &record : received.records) {
-                    report.appendLine(ostra::formatReportLine(record, report.lineCount() + 1));
-                }
-                report.flush();
-            } catch (const ostra::Error &e) {
-                std::fprintf(stderr, "ostra12-decode: %s\n", e.what());
-                stop(1);
+    session.setKeeper([&](const ostra::ReceivedRecords &received) {
+        try {
+            for (const std::string &line : keeper.keep(received)) {
+                report.appendLine(line);
             }
-            if (archive) {
-                std::vector<ostra::ArchiveEntry> entries;
-                for (const ostra::Record &record : received.records) {
-                    entries.push_back(ostra::entryOf(record, received.receivedAtMs, received.port));
-                }
-                archive->add(std::move(entries));
-            }
-        });
+            report.flush();
+        } catch (const ostra::Error &e) {
+            std::fprintf(stderr, "ostra12-decode: %s\n", e.what());
+            stop(1);
+        }
+    });
     QObject::connect(&com, &ostra::CommControl::OnComm, &app, [&] {
         const ostra::CommEventResult result = session.receiveEvent();
         if (!result.lineError.isEmpty()) {
@@ -285,7 +274,7 @@ int listen(QCoreApplication &app, const Options &options)
         return 1;
     }
     app.exec();
-    if (archive) {
+    if (ostra::ArchiveLink *archive = keeper.archive()) {
         archive->waitUntilDone();
         QCoreApplication::processEvents(); // what the archive's thread last said
         const ostra::ArchiveState &state = archive->state();

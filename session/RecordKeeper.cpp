@@ -1,0 +1,210 @@
+#include "RecordKeeper.h"
+
+#include "BlockDecoder.h"
+#include "Language.h"
+#include "ReportLines.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTimer>
+
+namespace ostra {
+namespace {
+
+// Typing pauses this long before the journal takes the edited report.
+constexpr int kCatchUpMs = 1000;
+
+} // namespace
+
+RecordKeeper::RecordKeeper(Report report, const QString &journalFolder, QObject *parent)
+    : QObject(parent), m_report(std::move(report)), m_journal(journalFolder),
+      m_catchUp(new QTimer(this))
+{
+    m_catchUp->setSingleShot(true);
+    m_catchUp->setInterval(kCatchUpMs);
+    connect(m_catchUp, &QTimer::timeout, this, &RecordKeeper::catchUp);
+}
+
+RecordKeeper::~RecordKeeper() = default;
+
+bool RecordKeeper::openJournal()
+{
+    const bool kept = m_journal.open();
+    QStringList said;
+    if (!m_journal.damagedAside().isEmpty()) {
+        said << tr("The journal of unsaved lines was not a report; it was kept aside as %1.")
+                    .arg(QDir::toNativeSeparators(m_journal.damagedAside()));
+    }
+    if (!kept) {
+        m_journalProblem = m_journal.problem();
+        said << tr("Unsaved lines are not being kept against a crash: %1.").arg(m_journalProblem);
+    }
+    setJournalStatus(said.join(QLatin1Char(' ')));
+    // Whatever becomes of them in the report, the records the journal holds belong in the archive.
+    m_leftoverReport = m_journal.leftover().report;
+    return kept;
+}
+
+void RecordKeeper::leftoverPutBack()
+{
+    if (m_journal.leftover().lastLineCut) {
+        // The next write starts on a new line.
+        m_journal.append(QByteArray(kLineEnd));
+        tellJournalProblem();
+    }
+    m_journal.releaseLeftover();
+}
+
+QString RecordKeeper::setLeftoverAside()
+{
+    const QString aside = m_journal.setAside();
+    setJournalStatus(tr("The unsaved lines of the last run were kept aside in %1.").arg(aside));
+    return aside;
+}
+
+void RecordKeeper::startArchive(const QString &archivePath)
+{
+    // Records that wait for the archive wait beside the journal, in its care; without a journal
+    // they wait in memory only.
+    const QString backlog = m_journal.isOpen() ? QFileInfo(m_journal.filePath()).absolutePath() +
+                                                     QStringLiteral("/archive-backlog.txt")
+                                               : QString();
+    m_archive = std::make_unique<ArchiveLink>(archivePath, backlog);
+    connect(m_archive.get(), &ArchiveLink::stateChanged, this,
+            [this] {
+                m_archiveStatus = archiveStatusNow();
+                emit archiveStatusChanged(m_archiveStatus);
+            });
+    connect(m_archive.get(), &ArchiveLink::added, this, &RecordKeeper::recordsArchived);
+    connect(m_archive.get(), &ArchiveLink::keptAside, this, &RecordKeeper::archiveKeptAside);
+    m_archive->start(m_leftoverReport, QFileInfo(m_journal.filePath()).fileName());
+    m_leftoverReport.clear();
+}
+
+std::vector<std::string> RecordKeeper::keep(const ReceivedRecords &received)
+{
+    // On disk in the journal before they show; then to the archive's thread, which takes them
+    // in order (the next start archives what the journal holds and the archive lacks, should
+    // the program stop first).
+    std::vector<std::string> lines;
+    lines.reserve(received.records.size());
+    const qint64 before = m_report.lineCount();
+    QByteArray bytes;
+    for (const Record &record : received.records) {
+        lines.push_back(formatReportLine(record, before + qint64(lines.size()) + 1));
+        appendReportLine(bytes, lines.back());
+    }
+    writeJournal(bytes);
+
+    if (m_archive) {
+        std::vector<ArchiveEntry> entries;
+        entries.reserve(received.records.size());
+        for (const Record &record : received.records) {
+            entries.push_back(entryOf(record, received.receivedAtMs, received.port));
+        }
+        m_archive->add(std::move(entries));
+    }
+    return lines;
+}
+
+void RecordKeeper::writeJournal(const QByteArray &newLines)
+{
+    if (!m_journal.isOpen()) {
+        return;
+    }
+    // After an edit the journal gets the whole report anew; otherwise what it lacks is appended,
+    // lines whose write failed earlier first, so that it never has a gap.
+    const bool written = m_journalBehind ? m_journal.rewrite(m_report.wholeText() + newLines)
+                                         : m_journal.append(m_unjournalled + newLines);
+    if (written) {
+        m_journalBehind = false;
+        m_unjournalled.clear();
+    } else if (!m_journalBehind) {
+        m_unjournalled += newLines;
+    }
+    tellJournalProblem();
+}
+
+void RecordKeeper::reportEdited()
+{
+    m_journalBehind = true;
+    m_catchUp->start();
+}
+
+void RecordKeeper::catchUp()
+{
+    if (m_journalBehind) {
+        writeJournal(QByteArray());
+    }
+}
+
+void RecordKeeper::reportSaved()
+{
+    if (!m_journal.isOpen()) {
+        return;
+    }
+    // The journal keeps the saved lines, so that a report put back after a crash is the whole
+    // report and its numbering goes on.
+    const bool marked = m_journalBehind || !m_unjournalled.isEmpty()
+                            ? m_journal.markSaved(m_report.wholeText())
+                            : m_journal.markSaved();
+    if (marked) {
+        m_journalBehind = false;
+        m_unjournalled.clear();
+    }
+    tellJournalProblem();
+}
+
+void RecordKeeper::linesDropped(qint64 linesLeft)
+{
+    if (linesLeft > 0) {
+        m_journalBehind = true;
+        writeJournal(QByteArray());
+        return;
+    }
+    nothingUnsaved();
+}
+
+void RecordKeeper::nothingUnsaved()
+{
+    m_journal.discard();
+    m_journalBehind = false;
+    m_unjournalled.clear();
+    m_catchUp->stop();
+    tellJournalProblem();
+}
+
+QString RecordKeeper::archiveStatusNow() const
+{
+    const ArchiveState &state = m_archive->state();
+    if (state.open && state.waiting == 0) {
+        return {};
+    }
+    QString text = tr("Received records are not being archived: %1.").arg(state.problem);
+    if (state.waiting > 0) {
+        text += digitsForPeople(
+            tr(" %n records wait here and are archived once the archive can be written.", nullptr,
+               int(state.waiting)));
+    }
+    return text;
+}
+
+void RecordKeeper::tellJournalProblem()
+{
+    if (m_journal.problem() == m_journalProblem) {
+        return;
+    }
+    m_journalProblem = m_journal.problem();
+    setJournalStatus(
+        m_journalProblem.isEmpty()
+            ? QString()
+            : tr("Unsaved lines are not being kept against a crash: %1.").arg(m_journalProblem));
+}
+
+void RecordKeeper::setJournalStatus(const QString &text)
+{
+    m_journalStatus = text;
+    emit journalStatusChanged(text);
+}
+
+} // namespace ostra

@@ -1,0 +1,107 @@
+#pragma once
+// The keeper of what a line receives. Each read's records are numbered after the report's last
+// line, written to the journal (synced, on the caller's thread: a line is safe the moment it
+// shows), and handed to the archive's own thread, which takes them in order. Whoever shows the
+// report (the window, or ostra12-listen's standard output) only shows the lines keep() returns
+// and the texts the keeper says, and tells it when the report was edited, saved or cleared.
+//
+// Records the archive cannot take yet wait in its backlog beside the journal; records an earlier
+// run left in the journal that the archive lacks are archived when the archive starts.
+
+#include "ArchiveWorker.h"
+#include "LineSession.h"
+#include "ReportJournal.h"
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class QTimer;
+
+namespace ostra {
+
+class RecordKeeper : public QObject
+{
+    Q_OBJECT
+
+public:
+    // What the keeper reads of the report it keeps: its number of lines (received lines are
+    // numbered after them) and its whole text as the journal holds it (after an edit).
+    struct Report
+    {
+        std::function<qint64()> lineCount;
+        std::function<QByteArray()> wholeText;
+    };
+
+    // The journal is kept in `journalFolder`, once openJournal() takes it.
+    explicit RecordKeeper(Report report,
+                          const QString &journalFolder = ReportJournal::defaultFolder(),
+                          QObject *parent = nullptr);
+    // Lets the archive's thread finish what it was handed.
+    ~RecordKeeper() override;
+
+    // Takes the journal. False when it cannot be kept; journalStatus() says why and receiving
+    // goes on without it. Without it (a listener), received lines are kept by the archive only.
+    bool openJournal();
+    bool journalOpen() const { return m_journal.isOpen(); }
+    QString journalPath() const { return m_journal.filePath(); }
+    // What the journal held when it was opened.
+    const ReportJournal::Leftover &leftover() const { return m_journal.leftover(); }
+    // The leftover is in the report again; a cut last line stays a line of its own.
+    void leftoverPutBack();
+    // Keeps the leftover aside beside the journal; returns the file. Throws Error.
+    QString setLeftoverAside();
+
+    // Starts the archive's thread on `archivePath`; the leftover's records it lacks go in first.
+    void startArchive(const QString &archivePath);
+    ArchiveLink *archive() const { return m_archive.get(); }
+
+    // Journals a read's records as numbered report lines and hands them to the archive; returns
+    // the lines (Windows-1256, without line ends) for the report to show.
+    std::vector<std::string> keep(const ReceivedRecords &received);
+
+    // The report changed other than by keep(): the journal takes it whole once typing pauses.
+    void reportEdited();
+    // The report was saved as it stands: the journal keeps it, marked saved.
+    void reportSaved();
+    // Every line the operator saw was dropped; `linesLeft` came meanwhile and stay.
+    void linesDropped(qint64 linesLeft);
+    // Nothing unsaved is left: the journal is removed.
+    void nothingUnsaved();
+
+    // What the status line says of the journal and the archive; empty while all is well.
+    QString journalStatus() const { return m_journalStatus; }
+    QString archiveStatus() const { return m_archiveStatus; }
+
+signals:
+    void journalStatusChanged(const QString &text);
+    void archiveStatusChanged(const QString &text);
+    // A read's records were archived; `alreadyThere` of them were there before.
+    void recordsArchived(int alreadyThere);
+    // The archive was damaged and kept aside as `path`; a new one was started.
+    void archiveKeptAside(const QString &path);
+
+private:
+    void writeJournal(const QByteArray &newLines);
+    void catchUp();
+    void tellJournalProblem();
+    void setJournalStatus(const QString &text);
+    QString archiveStatusNow() const;
+
+    Report m_report;
+    ReportJournal m_journal;
+    std::unique_ptr<ArchiveLink> m_archive;
+    QTimer *m_catchUp = nullptr;  // writes an edited report to the journal once typing pauses
+    QByteArray m_leftoverReport;  // the last run's journal, until the archive's thread has it
+    bool m_journalBehind = false; // edited since the journal last held the whole report
+    QByteArray m_unjournalled;    // lines shown whose journal write failed, in order
+    QString m_journalProblem;     // the journal's problem as last told
+    QString m_journalStatus;
+    QString m_archiveStatus; // as the archive's thread last told it
+};
+
+} // namespace ostra

@@ -1,0 +1,234 @@
+// The record keeper without a window: the sequences an operator goes through (receive, save,
+// receive, crash, restore; a report edited, cleared), with a real journal folder and a real
+// archive file, and the archive held by another program while records arrive.
+
+#include "ArchiveFiles.h"
+#include "RecordKeeper.h"
+#include "TestFiles.h"
+#include "ToolRuns.h"
+#include "TransferMaker.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace ostra;
+using namespace ostra::test;
+
+namespace {
+
+// The report a keeper keeps, as a view would hold it: lines in order.
+struct ShownReport
+{
+    std::vector<std::string> lines;
+
+    RecordKeeper::Report asKept()
+    {
+        return {[this] { return qint64(lines.size()); },
+                [this] {
+                    QByteArray text;
+                    for (const std::string &line : lines) {
+                        text += QByteArray::fromStdString(line) + "\r\n";
+                    }
+                    return text;
+                }};
+    }
+    void show(const std::vector<std::string> &kept)
+    {
+        lines.insert(lines.end(), kept.begin(), kept.end());
+    }
+    QByteArray text() { return asKept().wholeText(); }
+};
+
+// One read of the port: `transfers` generated transfers of 15 records.
+ReceivedRecords aRead(TransferMaker &maker, int transfers = 1)
+{
+    ReceivedRecords received;
+    received.receivedAtMs = 1700000000000LL;
+    received.port = QStringLiteral("Com1");
+    for (int t = 0; t < transfers; ++t) {
+        const std::string transfer = maker.transfer(15);
+        const std::string block = transfer.substr(5, transfer.size() - 8);
+        decodeRecords(reinterpret_cast<const std::uint8_t *>(block.data()), block.size(),
+                      received.records);
+    }
+    return received;
+}
+
+// The lines of a report without their numbers: what the archive holds of them.
+QStringList identitiesOf(const std::vector<std::string> &lines)
+{
+    QStringList identities;
+    for (const std::string &line : lines) {
+        identities << QString::fromLatin1(QByteArray::fromStdString(line).mid(6));
+    }
+    return identities;
+}
+
+QStringList sorted(QStringList list)
+{
+    list.sort();
+    return list;
+}
+
+} // namespace
+
+class TestKeeper : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    // Receive, save, receive, crash: the journal offers the whole report back with the unsaved
+    // lines counted, and an archive restored from before any of it gets every journalled record
+    // when the next run starts.
+    void crashAfterSaveLosesNothing()
+    {
+        QTemporaryDir dir;
+        const QString journalFolder = dir.filePath("state");
+        TransferMaker maker(7);
+        ShownReport report;
+        {
+            RecordKeeper keeper(report.asKept(), journalFolder);
+            QVERIFY(keeper.openJournal());
+            keeper.startArchive(dir.filePath("archive.sqlite"));
+            report.show(keeper.keep(aRead(maker, 2)));
+            report.show(keeper.keep(aRead(maker)));
+            keeper.reportSaved();
+            report.show(keeper.keep(aRead(maker, 2)));
+            // Numbered after the report's lines, in order, across reads and the save.
+            QCOMPARE(report.lines.size(), size_t(75));
+            QCOMPARE(QByteArray::fromStdString(report.lines[0]).left(6), QByteArray("00001 "));
+            QCOMPARE(QByteArray::fromStdString(report.lines[74]).left(6), QByteArray("00075 "));
+            QCOMPARE(readAll(keeper.journalPath()), report.text());
+            keeper.archive()->waitUntilDone();
+            // The program stops here without a word: the journal stays.
+        }
+        QCOMPARE(sorted(archivedIdentities(dir.filePath("archive.sqlite"))),
+                 sorted(identitiesOf(report.lines)));
+
+        ShownReport next;
+        RecordKeeper keeper(next.asKept(), journalFolder);
+        QVERIFY(keeper.openJournal());
+        QCOMPARE(keeper.leftover().lines, qint64(75));
+        QCOMPARE(keeper.leftover().unsavedLines, qint64(30));
+        QCOMPARE(keeper.leftover().report, report.text());
+        // The archive comes back from a copy older than all of it.
+        keeper.startArchive(dir.filePath("restored.sqlite"));
+        keeper.archive()->waitUntilDone();
+        QCOMPARE(sorted(archivedIdentities(dir.filePath("restored.sqlite"))),
+                 sorted(identitiesOf(report.lines)));
+        QTRY_VERIFY(keeper.archive()->state().open);
+        QVERIFY(keeper.archiveStatus().isEmpty());
+    }
+
+    // Put back, then more lines: numbering goes on after the put-back report, and a cut last
+    // line stays a line of its own.
+    void putBackReportGoesOn()
+    {
+        QTemporaryDir dir;
+        const QString journalFolder = dir.filePath("state");
+        QDir().mkpath(journalFolder);
+        TransferMaker maker(8);
+        ShownReport first;
+        {
+            RecordKeeper keeper(first.asKept(), journalFolder);
+            QVERIFY(keeper.openJournal());
+            first.show(keeper.keep(aRead(maker)));
+        }
+        // Power went while the last line was written.
+        QByteArray journal = readAll(journalFolder + "/journal.txt");
+        journal.chop(10);
+        writeFile(journalFolder + "/journal.txt", journal);
+
+        ShownReport next;
+        RecordKeeper keeper(next.asKept(), journalFolder);
+        QVERIFY(keeper.openJournal());
+        QVERIFY(keeper.leftover().lastLineCut);
+        for (const QByteArray &line : keeper.leftover().report.split('\n')) {
+            next.lines.push_back(line.endsWith('\r') ? line.chopped(1).toStdString()
+                                                     : line.toStdString());
+        }
+        keeper.leftoverPutBack();
+        next.show(keeper.keep(aRead(maker)));
+        QCOMPARE(next.lines.size(), size_t(30));
+        QCOMPARE(QByteArray::fromStdString(next.lines[15]).left(6), QByteArray("00016 "));
+        QCOMPARE(readAll(keeper.journalPath()), next.text());
+    }
+
+    // What the operator does to the report reaches the journal: an edit once typing pauses,
+    // a clear with lines that came meanwhile, a clear of everything.
+    void editsAndClearsReachTheJournal()
+    {
+        QTemporaryDir dir;
+        TransferMaker maker(9);
+        ShownReport report;
+        RecordKeeper keeper(report.asKept(), dir.filePath("state"));
+        QVERIFY(keeper.openJournal());
+        report.show(keeper.keep(aRead(maker, 2)));
+
+        report.lines[3] += " checked by the driver";
+        keeper.reportEdited();
+        QTRY_COMPARE(readAll(keeper.journalPath()), report.text());
+
+        // The first 20 lines seen and cleared; the rest came while the question was open.
+        report.lines.erase(report.lines.begin(), report.lines.begin() + 20);
+        keeper.linesDropped(qint64(report.lines.size()));
+        QCOMPARE(readAll(keeper.journalPath()), report.text());
+        report.show(keeper.keep(aRead(maker)));
+        QCOMPARE(readAll(keeper.journalPath()), report.text());
+
+        report.lines.clear();
+        keeper.linesDropped(0);
+        QVERIFY(!QFile::exists(keeper.journalPath()));
+        QVERIFY(keeper.journalStatus().isEmpty());
+    }
+
+    // Another program holds the archive while reads arrive: the records wait, the status says
+    // so, and they are all archived soon after the hold ends, with no further read.
+    void heldArchiveCatchesUpByItself()
+    {
+        QTemporaryDir dir;
+        const QString archive = dir.filePath("archive.sqlite");
+        {
+            RecordArchive made(archive);
+            QVERIFY2(made.open(), qPrintable(made.problem()));
+        }
+        QProcess holder;
+        holdArchive(holder, archive);
+
+        TransferMaker maker(10);
+        ShownReport report;
+        RecordKeeper keeper(report.asKept(), dir.filePath("state"));
+        QVERIFY(keeper.openJournal());
+        keeper.startArchive(archive);
+        report.show(keeper.keep(aRead(maker)));
+        report.show(keeper.keep(aRead(maker)));
+        QTRY_VERIFY_WITH_TIMEOUT(keeper.archiveStatus().contains("30 records wait here"), 15000);
+
+        holder.write("COMMIT;\n.quit\n");
+        QVERIFY(holder.waitForFinished(10000));
+        QTRY_VERIFY_WITH_TIMEOUT(keeper.archiveStatus().isEmpty(), 10000);
+        QCOMPARE(sorted(archivedIdentities(archive)), sorted(identitiesOf(report.lines)));
+    }
+
+    // Without a journal (a listener writing to its standard output) the keeper still numbers
+    // and archives, and says nothing of a journal.
+    void withoutJournalStillArchives()
+    {
+        QTemporaryDir dir;
+        TransferMaker maker(11);
+        ShownReport report;
+        RecordKeeper keeper(report.asKept(), dir.filePath("state"));
+        keeper.startArchive(dir.filePath("archive.sqlite"));
+        report.show(keeper.keep(aRead(maker)));
+        keeper.archive()->waitUntilDone();
+        QVERIFY(!QFile::exists(keeper.journalPath()));
+        QCOMPARE(sorted(archivedIdentities(dir.filePath("archive.sqlite"))),
+                 sorted(identitiesOf(report.lines)));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestKeeper)
+#include "tst_keeper.moc"
