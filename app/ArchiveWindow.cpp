@@ -6,10 +6,13 @@
 #include "ArchivePrint.h"
 #include "ErrorBox.h"
 
+#include <QAction>
+#include <QActionGroup>
 #include <QCalendar>
 #include <QComboBox>
 #include <QDate>
 #include <QDateTime>
+#include <QEvent>
 #include <QEventLoop>
 #include <QFileDialog>
 #include <QGridLayout>
@@ -245,6 +248,8 @@ void ArchiveWindow::buildWindow()
         filters->addWidget(caption, 0, column);
         filters->addWidget(edit, 1, column);
         connect(edit, &QLineEdit::textChanged, this, &ArchiveWindow::applyFilter);
+        // Enter: the filter is typed, on to what it found.
+        connect(edit, &QLineEdit::returnPressed, this, [this] { records->setFocus(); });
         return edit;
     };
     // Empty dates take every day: the window opens on the newest records, whatever their block
@@ -262,12 +267,16 @@ void ArchiveWindow::buildWindow()
     records->verticalHeader()->hide();
     records->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     records->setLayoutDirection(Qt::LeftToRight); // columns of figures read left to right
+    // Arrows move in the table; Tab leaves it.
+    records->setTabKeyNavigation(false);
+    records->installEventFilter(this);
     days = new QTableWidget(0, 5, this);
     days->setHorizontalHeaderLabels(
         {tr("Day"), tr("Records"), tr("First readings"), tr("Second readings"), tr("Differences")});
     days->verticalHeader()->hide();
     days->setEditTriggers(QAbstractItemView::NoEditTriggers);
     days->setLayoutDirection(Qt::LeftToRight);
+    days->setTabKeyNavigation(false);
     m_tabs = new QTabWidget(this);
     m_tabs->addTab(records, tr("Records"));
     m_tabs->addTab(days, tr("Totals by day"));
@@ -305,6 +314,34 @@ void ArchiveWindow::buildWindow()
     layout->addWidget(totals);
     layout->addLayout(buttons);
     resize(900, 560);
+}
+
+bool ArchiveWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    // Coming into the table, the newest record is the one chosen: the first Down then goes to
+    // the next one, not past it.
+    if (watched == records && event->type() == QEvent::FocusIn &&
+        !records->selectionModel()->hasSelection() && m_model->rowCount() > 0) {
+        records->setCurrentIndex(m_model->index(0, 0));
+        records->selectRow(0);
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void ArchiveWindow::printFromTheKeyboard(QPrintPreviewDialog &preview)
+{
+    // The preview's own Print action is the first of the last group of actions it makes (its
+    // toolbar: navigation, fit, zoom, orientation, mode, then print and page setup).
+    const QList<QActionGroup *> groups = preview.findChildren<QActionGroup *>();
+    if (groups.isEmpty() || groups.last()->actions().isEmpty()) {
+        return;
+    }
+    QAction *print = groups.last()->actions().constFirst();
+    for (const QKeySequence &key : {QKeySequence(QKeySequence::Print), QKeySequence(Qt::Key_Return),
+                                    QKeySequence(Qt::Key_Enter)}) {
+        auto *shortcut = new QShortcut(key, &preview);
+        connect(shortcut, &QShortcut::activated, print, &QAction::trigger);
+    }
 }
 
 ostra::ArchiveFilter ArchiveWindow::filter() const
@@ -470,6 +507,7 @@ void ArchiveWindow::printTicket()
     QPrintPreviewDialog preview(&printer, this);
     connect(&preview, &QPrintPreviewDialog::paintRequested, this,
             [&](QPrinter *target) { ostra::printTicket(entry, copy, paper, *target); });
+    printFromTheKeyboard(preview);
     if (preview.exec() != QDialog::Accepted) {
         return;
     }
@@ -496,6 +534,7 @@ void ArchiveWindow::printDayReport()
         const ostra::Outcome<void> drawn = ostra::printDayReport(m_archive, current, *target);
         problem = drawn.problem;
     });
+    printFromTheKeyboard(preview);
     preview.exec();
     if (!problem.isEmpty()) {
         QMessageBox::warning(this, ostra::applicationTitle(), problem);

@@ -14,6 +14,7 @@
 #include <vector>
 
 class QComboBox;
+class QPrintPreviewDialog;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -108,6 +109,7 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     using ExportFunction = ostra::ExportOutcome (*)(ostra::RecordArchive &,
@@ -116,6 +118,8 @@ private:
     // Runs an export on a thread of its own with a progress bar and Cancel.
     void runExport(const QString &what, const QString &target, ExportFunction write);
     void buildWindow();
+    // Ctrl+P and Enter print from a print preview, as its Print button does.
+    void printFromTheKeyboard(QPrintPreviewDialog &preview);
     void applyFilter();
     // Shows the totals of what the filter takes, and by day.
     void showTotals();

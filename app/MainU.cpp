@@ -241,7 +241,10 @@ void TForm1::buildControls(QWidget *client)
     btnSetPort = makeButton(client, tr("Set &Port"), 583, 88);
     Button1 = makeButton(client, tr("&Clear"), 584, 266);
     btnArchive = makeButton(client, tr("&Archive"), 584, 324);
-    btnArchive->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
+    // Ctrl+F as a shortcut of its own: a button's setShortcut() would take the place of its
+    // caption's Alt mnemonic.
+    auto *find = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F), this);
+    connect(find, &QShortcut::activated, btnArchive, &QPushButton::click);
     auto *save = new QShortcut(QKeySequence::Save, this);
     connect(save, &QShortcut::activated, btnSave, &QPushButton::click);
     btnArchive->setToolTip(
@@ -507,12 +510,13 @@ int TForm1::chosenPort() const
     if (index >= 0 && cboCom->itemText(index) == cboCom->currentText()) {
         return cboCom->currentData().toInt();
     }
-    return ostra::portOfLabel(cboCom->currentText().trimmed());
+    return ostra::portOfLabel(ostra::latinDigits(cboCom->currentText().trimmed()));
 }
 
 void TForm1::btnSetPortClick(QObject *)
 {
-    m_session->choose(chosenPort(), cboCom->currentText(), cboBaud->currentText().trimmed());
+    m_session->choose(chosenPort(), cboCom->currentText(),
+                      ostra::latinDigits(cboBaud->currentText().trimmed()));
     // Whatever was typed, the lists now show the choice in force, as the status line does.
     showChoiceInForce();
     StoreSettingsAndOpenPort();
@@ -665,6 +669,11 @@ void TForm1::Button1Click(QObject *)
     QMessageBox box(QMessageBox::Question, ostra::applicationTitle(),
                     ostra::fromWindows1256(kClearQuestion), QMessageBox::Ok | QMessageBox::Cancel,
                     this);
+    // The question is the program's own Persian sentence; whoever does not read Persian reads
+    // it here.
+    if (!ostra::persianInterface()) {
+        box.setInformativeText(tr("Clear the report? Lines not saved are lost."));
+    }
     const qint64 seen = m_reportLog.lineCount();
     if (box.exec() == QMessageBox::Ok) {
         dropSeenLines(seen);

@@ -1,5 +1,6 @@
 #include "RecordArchive.h"
 
+#include "Language.h"
 #include "OutputFile.h"
 #include "StandardFolders.h"
 #include "Windows1256.h"
@@ -234,20 +235,6 @@ ArchiveEntry entryOf(const Record &record, qint64 receivedAtMs, const QString &p
     entry.receivedAtMs = receivedAtMs;
     entry.source = port;
     return entry;
-}
-
-QString latinDigits(const QString &text)
-{
-    QString latin = text;
-    for (QChar &c : latin) {
-        const char16_t u = c.unicode();
-        if (u >= 0x06F0 && u <= 0x06F9) {
-            c = QChar(u'0' + (u - 0x06F0));
-        } else if (u >= 0x0660 && u <= 0x0669) {
-            c = QChar(u'0' + (u - 0x0660));
-        }
-    }
-    return latin;
 }
 
 std::optional<qint64> parseBlockDate(const QString &typed)

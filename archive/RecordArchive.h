@@ -67,8 +67,6 @@ qint64 identityHash(const ArchiveEntry &entry);
 // "1391/05/12" as a block date (in Latin, Persian or Arabic-Indic digits); nothing when it is
 // not one.
 std::optional<qint64> parseBlockDate(const QString &text);
-// Persian (U+06F0-06F9) and Arabic-Indic (U+0660-0669) digits as Latin ones.
-QString latinDigits(const QString &text);
 
 // Which records a query takes: block dates from and to (inclusive), a part of the identifier,
 // code A, code B. Unset parts take every record.

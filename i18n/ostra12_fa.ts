@@ -433,15 +433,15 @@ ostra12-archive COMMAND --help درباره هر کدام بیشتر می‌گو
     </message>
     <message>
         <source>&amp;From</source>
-        <translation>&amp;از</translation>
+        <translation>از (&amp;F)</translation>
     </message>
     <message>
         <source>&amp;To</source>
-        <translation>&amp;تا</translation>
+        <translation>تا (&amp;T)</translation>
     </message>
     <message>
         <source>&amp;Identifier</source>
-        <translation>&amp;شناسه</translation>
+        <translation>شناسه (&amp;I)</translation>
     </message>
     <message>
         <source>part of it</source>
@@ -449,11 +449,11 @@ ostra12-archive COMMAND --help درباره هر کدام بیشتر می‌گو
     </message>
     <message>
         <source>Code &amp;A</source>
-        <translation>کد &amp;A</translation>
+        <translation>کد A (&amp;A)</translation>
     </message>
     <message>
         <source>Code &amp;B</source>
-        <translation>کد &amp;B</translation>
+        <translation>کد B (&amp;B)</translation>
     </message>
     <message>
         <source>Day</source>
@@ -481,11 +481,11 @@ ostra12-archive COMMAND --help درباره هر کدام بیشتر می‌گو
     </message>
     <message>
         <source>Export &amp;CSV…</source>
-        <translation>خروجی &amp;CSV…</translation>
+        <translation>خروجی CSV (&amp;C)…</translation>
     </message>
     <message>
         <source>Export &amp;report…</source>
-        <translation>خروجی &amp;گزارش…</translation>
+        <translation>خروجی گزارش (&amp;R)…</translation>
     </message>
     <message>
         <source>A6</source>
@@ -497,11 +497,11 @@ ostra12-archive COMMAND --help درباره هر کدام بیشتر می‌گو
     </message>
     <message>
         <source>&amp;Print ticket…</source>
-        <translation>&amp;چاپ قبض…</translation>
+        <translation>چاپ قبض (&amp;P)…</translation>
     </message>
     <message>
         <source>Print &amp;day report…</source>
-        <translation>چاپ گزارش &amp;روزانه…</translation>
+        <translation>چاپ گزارش روزانه (&amp;D)…</translation>
     </message>
     <message>
         <source>The archive cannot be read: %1</source>
@@ -961,19 +961,19 @@ an input that could not be read (the summary then says where it was cut short).<
     </message>
     <message>
         <source>&amp;Save</source>
-        <translation>&amp;ذخیره</translation>
+        <translation>ذخیره (&amp;S)</translation>
     </message>
     <message>
         <source>Set &amp;Port</source>
-        <translation>تنظیم &amp;درگاه</translation>
+        <translation>تنظیم درگاه (&amp;P)</translation>
     </message>
     <message>
         <source>&amp;Clear</source>
-        <translation>&amp;پاک کردن</translation>
+        <translation>پاک کردن (&amp;C)</translation>
     </message>
     <message>
         <source>&amp;Archive</source>
-        <translation>&amp;بایگانی</translation>
+        <translation>بایگانی (&amp;A)</translation>
     </message>
     <message>
         <source>Every record received, to search, total, export and print (Ctrl+F)</source>

@@ -90,4 +90,18 @@ QString persianDateForFileName()
                                          QCalendar(QCalendar::System::Jalali));
 }
 
+QString latinDigits(const QString &text)
+{
+    QString latin = text;
+    for (QChar &c : latin) {
+        const char16_t u = c.unicode();
+        if (u >= 0x06F0 && u <= 0x06F9) {
+            c = QChar(u'0' + (u - 0x06F0));
+        } else if (u >= 0x0660 && u <= 0x0669) {
+            c = QChar(u'0' + (u - 0x0660));
+        }
+    }
+    return latin;
+}
+
 } // namespace ostra

@@ -27,6 +27,9 @@ bool persianInterface();
 
 // Digits as a person of the interface's language reads them: Persian digits in Persian.
 QString digitsForPeople(QString text);
+// What a person typed, with Persian (U+06F0-06F9) and Arabic-Indic (U+0660-0669) digits as Latin
+// ones: a number typed with the Persian layout means the same.
+QString latinDigits(const QString &text);
 // A moment for people: in the Persian calendar in Persian; in English in the Gregorian calendar
 // with the Persian date beside it ("2026-12-15 13:04:12 (1405/09/24)").
 QString momentForPeople(const QDateTime &moment);

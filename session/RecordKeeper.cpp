@@ -70,11 +70,10 @@ void RecordKeeper::startArchive(const QString &archivePath)
                                                      QStringLiteral("/archive-backlog.txt")
                                                : QString();
     m_archive = std::make_unique<ArchiveLink>(archivePath, backlog);
-    connect(m_archive.get(), &ArchiveLink::stateChanged, this,
-            [this] {
-                m_archiveStatus = archiveStatusNow();
-                emit archiveStatusChanged(m_archiveStatus);
-            });
+    connect(m_archive.get(), &ArchiveLink::stateChanged, this, [this] {
+        m_archiveStatus = archiveStatusNow();
+        emit archiveStatusChanged(m_archiveStatus);
+    });
     connect(m_archive.get(), &ArchiveLink::added, this, &RecordKeeper::recordsArchived);
     connect(m_archive.get(), &ArchiveLink::keptAside, this, &RecordKeeper::archiveKeptAside);
     m_archive->start(m_leftoverReport, QFileInfo(m_journal.filePath()).fileName());

@@ -12,10 +12,13 @@
 #include "TransferMaker.h"
 #include "WorkedExample.h"
 
+#include <QApplication>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -23,6 +26,7 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 using namespace ostra;
 using namespace ostra::test;
@@ -165,6 +169,57 @@ private slots:
         QCOMPARE(window.days->item(0, 0)->text(), QStringLiteral("1391/05/12"));
         QCOMPARE(window.days->item(0, 1)->text(), QStringLiteral("3"));
         QCOMPARE(window.days->item(2, 1)->text(), QStringLiteral("4"));
+    }
+
+    // The keyboard from the filters to paper: Enter in a filter goes to the table, the first
+    // record is the one chosen there and Down goes to the next, Tab leaves the table, and Ctrl+P
+    // in the ticket's preview goes on to print.
+    void keyboardToPaper()
+    {
+        QTemporaryDir dir;
+        fillArchive(dir.filePath("archive.sqlite"));
+        ArchiveWindow window(dir.filePath("archive.sqlite"));
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        window.identifier->setFocus();
+        QTest::keyClicks(window.identifier, "345");
+        QTest::keyClick(window.identifier, Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), window.records);
+        QCOMPARE(window.records->selectionModel()->selectedRows().value(0).row(), 0);
+        QTest::keyClick(window.records, Qt::Key_Down);
+        QCOMPARE(window.records->selectionModel()->selectedRows().value(0).row(), 1);
+        QTest::keyClick(window.records, Qt::Key_Tab);
+        QVERIFY(QApplication::focusWidget() != window.records);
+
+        // Ctrl+P in the preview: the print dialog comes (and is closed unprinted).
+        bool printDialogCame = false;
+        QTimer answerPrintDialog; // a timer of its own: the preview's stays in its slot meanwhile
+        connect(&answerPrintDialog, &QTimer::timeout, [&] {
+            if (auto *dialog = qobject_cast<QPrintDialog *>(QApplication::activeModalWidget())) {
+                printDialogCame = true;
+                dialog->reject();
+            }
+        });
+        QTimer answerPreview;
+        connect(&answerPreview, &QTimer::timeout, [&] {
+            auto *preview = qobject_cast<QPrintPreviewDialog *>(QApplication::activeModalWidget());
+            if (preview == nullptr) {
+                return;
+            }
+            if (printDialogCame) {
+                preview->reject();
+                return;
+            }
+            answerPrintDialog.start(50);
+            QTest::keyClick(preview, Qt::Key_P, Qt::ControlModifier);
+            if (!printDialogCame) {
+                preview->reject(); // Ctrl+P did nothing
+            }
+        });
+        answerPreview.start(50);
+        window.records->selectRow(0);
+        window.printTicketButton->click();
+        QVERIFY(printDialogCame);
     }
 
     // The window's exports are, byte for byte, what ostra12-archive writes for the same filters.

@@ -1,6 +1,7 @@
 // The real window, offscreen: start-up with stored settings, Set Port, receiving, the error box,
 // the status line, saving, clearing and closing.
 
+#include "ArchiveWindow.h"
 #include "CommControl.h"
 #include "ErrorBox.h"
 #include "MainU.h"
@@ -935,11 +936,36 @@ private slots:
         QCOMPARE(t.answerer.boxes.size(), 1);
         QCOMPARE(t.answerer.boxes[0].icon, QMessageBox::Question);
         QCOMPARE(t.answerer.boxes[0].text, QStringLiteral("اطلاعات پاک شود؟"));
+        // The English reader is told what the Persian question asks.
+        QCOMPARE(t.answerer.boxes[0].informativeText,
+                 QStringLiteral("Clear the report? Lines not saved are lost."));
         QCOMPARE(t.answerer.boxes[0].buttons, QMessageBox::Ok | QMessageBox::Cancel);
         t.rig.send(1, kTransfer);
         QTRY_VERIFY(ReportLog::withoutMarks(form.Memo1->toPlainText())
                         .endsWith(nextLine + kExampleLine + "\n"));
         QCOMPARE(form.reportLog().lineCount(), answer == QMessageBox::Ok ? 1 : 2);
+    }
+
+    // The archive opens from the keyboard both ways: its caption's Alt+A and Ctrl+F.
+    void archiveFromTheKeyboard_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::newRow("Alt+A, the caption's mnemonic") << int(Qt::Key_A) << int(Qt::AltModifier);
+        QTest::newRow("Ctrl+F") << int(Qt::Key_F) << int(Qt::ControlModifier);
+    }
+    void archiveFromTheKeyboard()
+    {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        WindowTest t;
+        TForm1 &form = t.open();
+        form.show();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        form.Memo1->setFocus();
+        QTest::keyClick(form.Memo1, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QTRY_VERIFY(form.archiveWindow() != nullptr && form.archiveWindow()->isVisible());
+        form.archiveWindow()->close();
     }
 
     void closingAsksAboutUnsavedLines_data()

@@ -12,7 +12,9 @@
 #include "TestFiles.h"
 #include "WorkedExample.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -39,8 +41,8 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         QCOMPARE(form.layoutDirection(), Qt::RightToLeft);
         QCOMPARE(form.windowTitle(), QStringLiteral("پایگاه داده Ostra12"));
-        QCOMPARE(form.btnSave->text(), QStringLiteral("&ذخیره"));
-        QCOMPARE(form.Button1->text(), QStringLiteral("&پاک کردن"));
+        QCOMPARE(form.btnSave->text(), QStringLiteral("ذخیره (&S)"));
+        QCOMPARE(form.Button1->text(), QStringLiteral("پاک کردن (&C)"));
         // The mirror image: the controls at the left, the report at the right, reading left
         // to right.
         QVERIFY(form.btnSave->geometry().right() < form.Memo1->geometry().left());
@@ -49,6 +51,41 @@ private slots:
         QTRY_COMPARE(form.reportLog().lineCount(), 1);
         QVERIFY2(form.transferStatus()->text().startsWith(QStringLiteral("آخرین انتقال")),
                  qPrintable(form.transferStatus()->text()));
+    }
+
+    // Every Alt+letter of the Persian windows is the English one, a Latin letter after the
+    // unbroken caption, so that one key works with either keyboard layout.
+    void mnemonicsAreLatin()
+    {
+        PrivateSettingsFolder folder;
+        auto line = linkedPseudoTerminal(1);
+        ModalAnswerer answerer;
+        TForm1 form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        form.btnArchive->click();
+        QVERIFY(form.archiveWindow() != nullptr);
+        static const QRegularExpression latinMnemonic(QStringLiteral("^[^&]+ \\(&[A-Z]\\)…?$"));
+        int captions = 0;
+        for (QWidget *window :
+             {static_cast<QWidget *>(&form), static_cast<QWidget *>(form.archiveWindow())}) {
+            QList<QString> texts;
+            for (QAbstractButton *button : window->findChildren<QAbstractButton *>()) {
+                texts << button->text();
+            }
+            for (QLabel *label : window->findChildren<QLabel *>()) {
+                texts << label->text();
+            }
+            for (const QString &text : texts) {
+                if (!text.contains(QLatin1Char('&'))) {
+                    continue;
+                }
+                ++captions;
+                QVERIFY2(latinMnemonic.match(text).hasMatch(), qPrintable(text));
+            }
+        }
+        QVERIFY(captions >= 10);
+        form.archiveWindow()->close();
     }
 
     // What is written does not change with the language: the journal, the saved file and the
