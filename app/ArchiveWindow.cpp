@@ -1,5 +1,7 @@
 #include "ArchiveWindow.h"
 
+#include "WindowSettings.h"
+
 #include "Language.h"
 
 #include "ArchiveExport.h"
@@ -12,9 +14,11 @@
 #include <QComboBox>
 #include <QDate>
 #include <QDateTime>
+#include <QDir>
 #include <QEvent>
 #include <QEventLoop>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -283,6 +287,8 @@ void ArchiveWindow::buildWindow()
 
     totals = new QLabel(this);
     totals->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    news = new QLabel(this);
+    news->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
     exportCsvButton = new QPushButton(tr("Export &CSV…"), this);
     exportReportButton = new QPushButton(tr("Export &report…"), this);
@@ -312,6 +318,7 @@ void ArchiveWindow::buildWindow()
     layout->addLayout(filters);
     layout->addWidget(m_tabs, 1);
     layout->addWidget(totals);
+    layout->addWidget(news);
     layout->addLayout(buttons);
     resize(900, 560);
 }
@@ -428,10 +435,10 @@ void ArchiveWindow::showTotals()
 
 void ArchiveWindow::exportCsv(const QString &path)
 {
-    const QString target = !path.isEmpty()
-                               ? path
-                               : QFileDialog::getSaveFileName(this, tr("Export CSV"), QString(),
-                                                              tr("CSV file (*.csv)"));
+    const QString target =
+        !path.isEmpty()
+            ? path
+            : chooseExportTarget(tr("Export CSV"), tr("CSV file (*.csv)"), QStringLiteral("csv"));
     if (!target.isEmpty()) {
         runExport(tr("Exporting CSV…"), target, &ostra::exportCsv);
     }
@@ -441,11 +448,35 @@ void ArchiveWindow::exportReport(const QString &path)
 {
     const QString target = !path.isEmpty()
                                ? path
-                               : QFileDialog::getSaveFileName(this, tr("Export report"), QString(),
-                                                              tr("Text file (*.txt)"));
+                               : chooseExportTarget(tr("Export report"), tr("Text file (*.txt)"),
+                                                    QStringLiteral("txt"));
     if (!target.isEmpty()) {
         runExport(tr("Exporting the report…"), target, &ostra::exportReport);
     }
+}
+
+QString ArchiveWindow::chooseExportTarget(const QString &title, const QString &nameFilter,
+                                          const QString &suffix)
+{
+    QFileDialog dialog(this, title);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilter(nameFilter);
+    dialog.setDefaultSuffix(suffix); // a name typed without one gets it, as Save does
+    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    QSettings remembered = windowSettings();
+    const QString folder = remembered.value(QStringLiteral("ExportFolder")).toString();
+    if (!folder.isEmpty() && QFileInfo(folder).isDir()) {
+        dialog.setDirectory(folder);
+    }
+    dialog.selectFile(
+        QStringLiteral("weighings-%1.%2").arg(ostra::persianDateForFileName(), suffix));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+        return QString();
+    }
+    const QString target = dialog.selectedFiles().constFirst();
+    remembered.setValue(QStringLiteral("ExportFolder"), QFileInfo(target).absolutePath());
+    return target;
 }
 
 void ArchiveWindow::runExport(const QString &what, const QString &target, ExportFunction write)
@@ -487,8 +518,17 @@ void ArchiveWindow::runExport(const QString &what, const QString &target, Export
     waiting.exec();
     job->wait();
     progress.reset();
-    if (!outcome.problem.isEmpty() && !outcome.cancelled) {
+    const QString shownTarget = QDir::toNativeSeparators(target);
+    if (outcome.cancelled) {
+        news->setText(tr("The export was stopped; nothing was written to %1.").arg(shownTarget));
+    } else if (!outcome.problem.isEmpty()) {
+        news->setText(tr("Nothing was written to %1: %2").arg(shownTarget, outcome.problem));
         QMessageBox::warning(this, ostra::applicationTitle(), outcome.problem);
+    } else {
+        news->setText(outcome.records == 1
+                          ? tr("1 record written to %1.").arg(shownTarget)
+                          : tr("%1 records written to %2.")
+                                .arg(ostra::countForPeople(outcome.records), shownTarget));
     }
 }
 

@@ -94,6 +94,7 @@ public:
     QTableView *records = nullptr;
     QTableWidget *days = nullptr;
     QLabel *totals = nullptr;
+    QLabel *news = nullptr; // what the last export wrote, or why it did not
     QPushButton *exportCsvButton = nullptr;
     QPushButton *exportReportButton = nullptr;
     QPushButton *printTicketButton = nullptr;
@@ -117,6 +118,9 @@ private:
                                                     const ostra::ExportProgress &);
     // Runs an export on a thread of its own with a progress bar and Cancel.
     void runExport(const QString &what, const QString &target, ExportFunction write);
+    // Asks where an export goes: a dated name with `suffix` in the folder of the last export.
+    QString chooseExportTarget(const QString &title, const QString &nameFilter,
+                               const QString &suffix);
     void buildWindow();
     // Ctrl+P and Enter print from a print preview, as its Print button does.
     void printFromTheKeyboard(QPrintPreviewDialog &preview);

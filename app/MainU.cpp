@@ -10,6 +10,7 @@
 #include "ReportView.h"
 #include "StandardFolders.h"
 #include "StatusLabel.h"
+#include "WindowSettings.h"
 #include "Windows1256.h"
 
 #include <QCloseEvent>
@@ -127,18 +128,6 @@ void showInList(QComboBox *list, int value, const QString &text)
     if (index < 0) {
         list->setEditText(text);
     }
-}
-
-// Where the window remembers what is its own (not the port settings): the registry key's
-// "Window" subkey on Windows, window.ini in the settings folder elsewhere.
-QSettings windowSettings()
-{
-#ifdef Q_OS_WIN
-    return QSettings(QStringLiteral("HKEY_CURRENT_USER\\Software\\Velmo\\Ostra12\\Window"),
-                     QSettings::NativeFormat);
-#else
-    return QSettings(ostra::settingsFolder() + QStringLiteral("/window.ini"), QSettings::IniFormat);
-#endif
 }
 
 } // namespace

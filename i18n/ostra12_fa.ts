@@ -557,6 +557,22 @@ ostra12-archive COMMAND --help درباره هر کدام بیشتر می‌گو
         <source>Cancel</source>
         <translation>لغو</translation>
     </message>
+    <message>
+        <source>The export was stopped; nothing was written to %1.</source>
+        <translation>خروجی متوقف شد؛ چیزی در ⁨%1⁩ نوشته نشد.</translation>
+    </message>
+    <message>
+        <source>Nothing was written to %1: %2</source>
+        <translation>چیزی در ⁨%1⁩ نوشته نشد: %2</translation>
+    </message>
+    <message>
+        <source>1 record written to %1.</source>
+        <translation>۱ رکورد در ⁨%1⁩ نوشته شد.</translation>
+    </message>
+    <message>
+        <source>%1 records written to %2.</source>
+        <translation>%1 رکورد در ⁨%2⁩ نوشته شد.</translation>
+    </message>
 </context>
 <context>
     <name>CaptureDecoding</name>
@@ -1036,6 +1052,10 @@ an input that could not be read (the summary then says where it was cut short).<
     <message>
         <source>Save the report before closing?</source>
         <translation>پیش از بستن، گزارش ذخیره شود؟</translation>
+    </message>
+    <message>
+        <source>Clear the report? Lines not saved are lost.</source>
+        <translation>گزارش پاک شود؟ سطرهای ذخیره‌نشده از دست می‌روند.</translation>
     </message>
 </context>
 <context>

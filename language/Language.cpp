@@ -59,6 +59,18 @@ bool persianInterface()
     return g_persian;
 }
 
+QString countForPeople(qint64 count)
+{
+    // Grouped by thousands: a comma in English, the Arabic thousands separator in Persian.
+    QString text = QString::number(count);
+    const QChar separator = g_persian ? QChar(0x066C) : QLatin1Char(',');
+    for (qsizetype at = text.size() - 3; at > (text.startsWith(QLatin1Char('-')) ? 1 : 0);
+         at -= 3) {
+        text.insert(at, separator);
+    }
+    return digitsForPeople(text);
+}
+
 QString digitsForPeople(QString text)
 {
     if (!g_persian) {

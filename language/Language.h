@@ -27,6 +27,8 @@ bool persianInterface();
 
 // Digits as a person of the interface's language reads them: Persian digits in Persian.
 QString digitsForPeople(QString text);
+// A count as a person reads it: "1,204" (in Persian "۱٬۲۰۴").
+QString countForPeople(qint64 count);
 // What a person typed, with Persian (U+06F0-06F9) and Arabic-Indic (U+0660-0669) digits as Latin
 // ones: a number typed with the Persian layout means the same.
 QString latinDigits(const QString &text);

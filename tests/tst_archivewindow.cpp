@@ -13,6 +13,8 @@
 #include "WorkedExample.h"
 
 #include <QApplication>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
@@ -220,6 +222,46 @@ private slots:
         window.records->selectRow(0);
         window.printTicketButton->click();
         QVERIFY(printDialogCame);
+    }
+
+    // Through the dialog: a dated name is offered, a name typed without an extension gets it,
+    // the next export starts in the same folder, and the window says what was written.
+    void exportsThroughTheDialog_data()
+    {
+        QTest::addColumn<bool>("csv");
+        QTest::newRow("Export CSV") << true;
+        QTest::newRow("Export report") << false;
+    }
+    void exportsThroughTheDialog()
+    {
+        QFETCH(bool, csv);
+        PrivateSettingsFolder settings;
+        QTemporaryDir dir;
+        fillArchive(dir.filePath("archive.sqlite"));
+        QDir().mkpath(dir.filePath("out"));
+        ArchiveWindow window(dir.filePath("archive.sqlite"));
+        const QString suffix = csv ? ".csv" : ".txt";
+        QString offered;
+        QString folderOffered;
+        ModalAnswerer answerer({}, {[&](QFileDialog *dialog) {
+                                        offered = dialog->selectedFiles().value(0);
+                                        ModalAnswerer::saveAs(dir.filePath("out/day"))(dialog);
+                                    },
+                                    [&](QFileDialog *dialog) {
+                                        folderOffered = dialog->directory().absolutePath();
+                                        dialog->reject();
+                                    }});
+        csv ? window.exportCsvButton->click() : window.exportReportButton->click();
+        QVERIFY2(QFileInfo(offered).fileName().contains(
+                     QRegularExpression("^weighings-1[34]\\d\\d-\\d\\d-\\d\\d\\" + suffix + "$")),
+                 qPrintable(offered));
+        QVERIFY(QFile::exists(dir.filePath("out/day" + suffix)));
+        QVERIFY(!QFile::exists(dir.filePath("out/day")));
+        QCOMPARE(window.news->text(),
+                 QStringLiteral("4 records written to %1.")
+                     .arg(QDir::toNativeSeparators(dir.filePath("out/day" + suffix))));
+        csv ? window.exportCsvButton->click() : window.exportReportButton->click();
+        QCOMPARE(folderOffered, dir.filePath("out"));
     }
 
     // The window's exports are, byte for byte, what ostra12-archive writes for the same filters.
