@@ -146,7 +146,15 @@ TForm1::TForm1(ostra::PortSettingsStore store, QWidget *parent)
     wireKeeper();
     LeftoverAnswer leftover = LeftoverAnswer::None;
     guarded([&] { leftover = askAboutLeftover(); });
-    guarded([this] { FormCreate(this); });
+    // What FormCreate could not do (the port would not open) is said once the window is up, in
+    // a box over it: a box alone before any window leaves the operator without a program to
+    // look at.
+    try {
+        FormCreate(this);
+    } catch (const std::exception &e) {
+        m_startFailure = QString::fromStdString(e.what());
+        m_startFailureDue = true;
+    }
     guarded([&] { actOnLeftover(leftover); });
     // The archive opens on its own thread: the window does not wait for its driver or its
     // schema.
@@ -680,6 +688,15 @@ void TForm1::btnArchiveClick(QObject *)
     m_archiveWindow->show();
     m_archiveWindow->raise();
     m_archiveWindow->activateWindow();
+}
+
+void TForm1::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (m_startFailureDue) {
+        m_startFailureDue = false;
+        QTimer::singleShot(0, this, [this] { ostra::showErrorBox(this, m_startFailure); });
+    }
 }
 
 void TForm1::closeEvent(QCloseEvent *event)

@@ -79,6 +79,7 @@ public:
     void btnArchiveClick(QObject *Sender);
 
 protected:
+    void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -139,6 +140,8 @@ private:
     ArchiveWindow *m_archiveWindow = nullptr; // made when first opened
     bool m_changingReport = false;            // the window itself changes the report: not an edit
     std::vector<std::string> m_keptLines;     // journalled, numbered lines of the read, to show
+    QString m_startFailure;                   // why the port did not open at start, for the box
+    bool m_startFailureDue = false;           // said once the window shows
     QString m_shownNews;                      // the last transfer's news as shown
     QString m_receivedNews;                   // what became of the last transfer
 };

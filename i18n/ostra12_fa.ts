@@ -1,5 +1,4 @@
-<?xml version="1.0" encoding="utf-8"?>
-<!DOCTYPE TS>
+<?xml version='1.0' encoding='utf-8'?>
 <TS version="2.1" language="fa_IR">
 <context>
     <name>ArchiveExport</name>
@@ -245,11 +244,11 @@
         <translation>کد B برابر N.</translation>
     </message>
     <message>
-        <source>--%1 takes a date as the report writes it, such as 1391/05/12, not &quot;%2&quot;</source>
+        <source>--%1 takes a date as the report writes it, such as 1391/05/12, not "%2"</source>
         <translation>--%1 تاریخی می‌گیرد همان‌گونه که گزارش می‌نویسد، مانند 1391/05/12، نه «%2»</translation>
     </message>
     <message>
-        <source>--%1 takes a code from 0 to 255, not &quot;%2&quot;</source>
+        <source>--%1 takes a code from 0 to 255, not "%2"</source>
         <translation>--%1 کدی از 0 تا 255 می‌گیرد، نه «%2»</translation>
     </message>
     <message>
@@ -297,7 +296,7 @@
         <translation>export: بگویید ‎--csv FILE‎، ‎--report FILE‎ یا هر دو</translation>
     </message>
     <message>
-        <source>export: unexpected &quot;%1&quot;</source>
+        <source>export: unexpected "%1"</source>
         <translation>export: «%1» نابجاست</translation>
     </message>
     <message>
@@ -321,7 +320,7 @@
         <translation>totals: ‏‎--by‎ یکی از day، identifier، code-a یا code-b را می‌گیرد</translation>
     </message>
     <message>
-        <source>Writes the ticket of record ID (the id column of the CSV) as a PDF: both readings with their times, the difference, the codes, the identifier, the block date in both calendars, when and where it was received. A ticket printed before says &quot;Copy&quot;.</source>
+        <source>Writes the ticket of record ID (the id column of the CSV) as a PDF: both readings with their times, the difference, the codes, the identifier, the block date in both calendars, when and where it was received. A ticket printed before says "Copy".</source>
         <translation>قبض رکورد ID (ستون id در CSV) را به صورت PDF می‌نویسد: هر دو توزین با ساعتشان، اختلاف، کدها، شناسه، تاریخ بلوک در هر دو تقویم، و زمان و جای دریافت. قبضی که پیش‌تر چاپ شده «رونوشت» دارد.</translation>
     </message>
     <message>
@@ -355,7 +354,7 @@ Commands:
   import FILE...   import raw captures and saved reports
   export           write records as CSV or as a saved report
   totals           totals by day, identifier, code A or code B
-  ticket ID        a record&apos;s ticket as a PDF
+  ticket ID        a record's ticket as a PDF
   day-report       the records and their totals as an A4 PDF
 ostra12-archive COMMAND --help says more of each.</source>
         <translation>بایگانی همه رکوردهایی که Ostra12 دریافت یا وارد کرده است.
@@ -381,7 +380,7 @@ ostra12-archive COMMAND --help درباره هر کدام بیشتر می‌گو
         <translation>فرمانی نام ببرید: import، export، totals، ticket یا day-report (‎--help‎ بیشتر می‌گوید)</translation>
     </message>
     <message>
-        <source>no such command: &quot;%1&quot; (import, export, totals, ticket or day-report)</source>
+        <source>no such command: "%1" (import, export, totals, ticket or day-report)</source>
         <translation>فرمانی به نام «%1» نیست (import، export، totals، ticket یا day-report)</translation>
     </message>
     <message>
@@ -421,7 +420,7 @@ ostra12-archive COMMAND --help درباره هر کدام بیشتر می‌گو
         <translation>%1: آخرین انتقال ناتمام ماند (%2 بایت پس از START، بی END)؛ رکوردهای آن در پرونده نیستند</translation>
     </message>
     <message>
-        <source>ticket: &quot;%1&quot; is not a record number</source>
+        <source>ticket: "%1" is not a record number</source>
         <translation>ticket: «%1» شماره رکورد نیست</translation>
     </message>
 </context>
@@ -616,7 +615,7 @@ ostra12-archive COMMAND --help درباره هر کدام بیشتر می‌گو
         <translation>%1 باز است: پیش از انتخاب درگاه دیگر آن را ببندید</translation>
     </message>
     <message>
-        <source>cannot apply &quot;%1&quot;: %2</source>
+        <source>cannot apply "%1": %2</source>
         <translation>«%1» به کار بسته نمی‌شود: %2</translation>
     </message>
     <message>
@@ -646,6 +645,10 @@ ostra12-archive COMMAND --help درباره هر کدام بیشتر می‌گو
     <message>
         <source>%1 (%2): the device went away (%3)</source>
         <translation>%1 (%2): دستگاه قطع شد (%3)</translation>
+    </message>
+    <message>
+        <source>%1 (%2): %3</source>
+        <translation>%3: ⁦%1 (%2)⁩</translation>
     </message>
 </context>
 <context>
@@ -686,20 +689,12 @@ ostra12-archive COMMAND --help درباره هر کدام بیشتر می‌گو
         <translation>نام درگاهی از %1 نیست</translation>
     </message>
     <message>
-        <source>the port &quot;%1&quot; was not taken (%2)</source>
+        <source>the port "%1" was not taken (%2)</source>
         <translation>درگاه «%1» پذیرفته نشد (%2)</translation>
     </message>
     <message>
-        <source>the rate &quot;%1&quot; was not taken (%2)</source>
+        <source>the rate "%1" was not taken (%2)</source>
         <translation>سرعت «%1» پذیرفته نشد (%2)</translation>
-    </message>
-    <message>
-        <source>%1 → %2: the device went away; it is opened again when it comes back, or by Set Port</source>
-        <translation>%1 → %2: دستگاه قطع شد؛ با بازگشت آن یا با «تنظیم درگاه» دوباره باز می‌شود</translation>
-    </message>
-    <message>
-        <source>%1 → %2: the device went away, and %1 now leads to %3 instead; it is not opened until you press Set Port</source>
-        <translation>%1 → %2: دستگاه قطع شد و %1 اکنون به %3 می‌رسد؛ تا «تنظیم درگاه» را نزنید باز نمی‌شود</translation>
     </message>
     <message>
         <source>the device came back and was opened again</source>
@@ -721,11 +716,31 @@ ostra12-archive COMMAND --help درباره هر کدام بیشتر می‌گو
         <source>%1 bytes is too short (at least 32: a header and one record)</source>
         <translation>%1 بایت کمتر از اندازه است (دست‌کم ۳۲: یک سرآیند و یک رکورد)</translation>
     </message>
+    <message>
+        <source>%1; the transfer under way was cut off</source>
+        <translation>%1؛ انتقالی که در جریان بود قطع شد</translation>
+    </message>
+    <message>
+        <source>the device went away in the middle of a transfer: send that transfer again from the device once it is back; it is opened again when it comes back, or by Set Port (%1 → %2)</source>
+        <translation>دستگاه در میانهٔ یک انتقال جدا شد: پس از بازگشت دستگاه، آن انتقال را دوباره از دستگاه بفرستید؛ درگاه با بازگشت دستگاه یا با «تنظیم درگاه» دوباره باز می‌شود (⁦%1 → %2⁩)</translation>
+    </message>
+    <message>
+        <source>the device went away; it is opened again when it comes back, or by Set Port (%1 → %2)</source>
+        <translation>دستگاه جدا شد؛ درگاه با بازگشت دستگاه یا با «تنظیم درگاه» دوباره باز می‌شود (⁦%1 → %2⁩)</translation>
+    </message>
+    <message>
+        <source>the device went away, and %1 now leads elsewhere; it is not opened until you press Set Port (it led to %2, now to %3)</source>
+        <translation>دستگاه جدا شد و %1 اکنون به جای دیگری می‌رود؛ تا «تنظیم درگاه» را نزنید باز نمی‌شود (پیش‌تر به ⁦%2⁩، اکنون به ⁦%3⁩)</translation>
+    </message>
+    <message>
+        <source>the device came back and was opened again; send the transfer it cut off again from the device</source>
+        <translation>دستگاه بازگشت و دوباره باز شد؛ انتقالی را که قطع شد دوباره از دستگاه بفرستید</translation>
+    </message>
 </context>
 <context>
     <name>LineSettings</name>
     <message>
-        <source>Invalid port settings &quot;%1&quot;: %2</source>
+        <source>Invalid port settings "%1": %2</source>
         <translation>تنظیمات درگاه «%1» نادرست است: %2</translation>
     </message>
     <message>
@@ -753,8 +768,8 @@ ostra12-archive COMMAND --help درباره هر کدام بیشتر می‌گو
     <name>ListenTool</name>
     <message>
         <source>Decodes a raw capture of the serial line (FILE, or standard input when FILE is absent or
-&quot;-&quot;), or listens on serial port Com N, and writes the report as a saved report file holds
-it: Windows-1256, CR LF line ends. A summary goes to standard error. Each transfer&apos;s lines
+"-"), or listens on serial port Com N, and writes the report as a saved report file holds
+it: Windows-1256, CR LF line ends. A summary goes to standard error. Each transfer's lines
 are written as soon as its END has been read.
 
 Exit status: 0 done; 1 a port error or the report could not be written; 2 a bad option or
@@ -784,7 +799,7 @@ an input that could not be read (the summary then says where it was cut short).<
         <translation>به جای خواندن ضبط، به Com N گوش بده.</translation>
     </message>
     <message>
-        <source>The line&apos;s rate with --com (default 9600).</source>
+        <source>The line's rate with --com (default 9600).</source>
         <translation>سرعت خط همراه ‎--com‎ (پیش‌فرض 9600).</translation>
     </message>
     <message>
@@ -808,7 +823,7 @@ an input that could not be read (the summary then says where it was cut short).<
         <translation>یا FILE یا ‎--com‎ را بدهید، نه هر دو</translation>
     </message>
     <message>
-        <source>With --com, also keep every record received in the archive FILE, as the window does (the window&apos;s archive: %1).</source>
+        <source>With --com, also keep every record received in the archive FILE, as the window does (the window's archive: %1).</source>
         <translation>همراه ‎--com‎، هر رکورد دریافتی را مانند پنجره در بایگانی FILE نیز نگه دار (بایگانی پنجره: %1).</translation>
     </message>
     <message>
@@ -819,7 +834,7 @@ an input that could not be read (the summary then says where it was cut short).<
 <context>
     <name>OptionNumbers</name>
     <message>
-        <source>--%1 takes a whole number from %2 to %3, not &apos;%4&apos;</source>
+        <source>--%1 takes a whole number from %2 to %3, not '%4'</source>
         <translation>‎--%1‎ عدد درستی از %2 تا %3 می‌گیرد، نه «%4»</translation>
     </message>
 </context>
@@ -830,7 +845,7 @@ an input that could not be read (the summary then says where it was cut short).<
         <translation>پوشه است</translation>
     </message>
     <message>
-        <source>it is Ostra12&apos;s own file %1, which an output would destroy</source>
+        <source>it is Ostra12's own file %1, which an output would destroy</source>
         <translation>این پرونده خود Ostra12 است (%1) و خروجی آن را نابود می‌کند</translation>
     </message>
     <message>
@@ -903,7 +918,7 @@ an input that could not be read (the summary then says where it was cut short).<
         <translation>%1 بایگانی Ostra12 نیست (پایگاه داده نیست)؛ چیزی تغییر نکرد</translation>
     </message>
     <message>
-        <source>%1 is another program&apos;s database, not an Ostra12 archive; nothing was changed</source>
+        <source>%1 is another program's database, not an Ostra12 archive; nothing was changed</source>
         <translation>%1 پایگاه داده برنامه دیگری است، نه بایگانی Ostra12؛ چیزی تغییر نکرد</translation>
     </message>
     <message>

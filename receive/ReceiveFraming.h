@@ -35,7 +35,13 @@ public:
     }
 
     // Forgets what was collected, as "START" does: a new session of the line begins.
-    void startOver() { reset(); }
+    void startOver()
+    {
+        reset();
+        m_transferUnderWay = false;
+    }
+    // "START" came and its "END" has not yet: a device that goes now cuts the transfer off.
+    bool transferUnderWay() const { return m_transferUnderWay; }
 
     const std::uint8_t *blockData() const { return m_rxBuffer.data(); }
     // Bytes between the reset and "END". May exceed kBufferCapacity (only the first bytes are
@@ -79,6 +85,7 @@ private:
         shiftIn(byte);
         if (windowEndsWithStart()) {
             reset();
+            m_transferUnderWay = true;
             return false;
         }
         if (windowEndsWithEnd()) {
@@ -100,6 +107,7 @@ private:
         }
         if (sawStart) {
             reset();
+            m_transferUnderWay = true;
             return false;
         }
         if (sawEnd) {
@@ -113,6 +121,7 @@ private:
     {
         m_blockLength = m_rxCount - 3;
         reset();
+        m_transferUnderWay = false;
     }
 
     void reset()
@@ -129,6 +138,7 @@ private:
     // text that a marker completed by the next character could still begin in.
     std::uint64_t m_recent = 0;
     int m_recentLength = 0;
+    bool m_transferUnderWay = false;
 };
 
 } // namespace ostra

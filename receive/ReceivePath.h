@@ -58,6 +58,8 @@ public:
     // The line starts a new session (the device came back after it was unplugged): a transfer
     // cut off then is not joined to the next one.
     void startNewTransfer() { m_framing.startOver(); }
+    // A transfer has begun and not ended.
+    bool transferUnderWay() const { return m_framing.transferUnderWay(); }
 
     std::int64_t lastBlockLength() const { return m_framing.blockLength(); }
     const ReceiveCounters &counters() const { return m_counters; }

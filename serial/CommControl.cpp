@@ -160,7 +160,10 @@ PortMapping CommControl::currentMapping() const
 
 void CommControl::fail(const QString &device, const QString &reason) const
 {
-    throw Error(QStringLiteral("%1 (%2): %3").arg(portLabel(m_commPort), device, reason));
+    // A translation puts the words first where its sentences lead right to left ("%3: %1 (%2)"),
+    // the device's path as an isolate.
+    throw Error(QCoreApplication::translate("CommControl", "%1 (%2): %3")
+                    .arg(portLabel(m_commPort), device, reason));
 }
 
 QString CommControl::describeOpenFailure(const QString &device) const

@@ -188,15 +188,29 @@ void LineSession::deliverReceived()
 
 void LineSession::onDeviceLost(const QString &message)
 {
+    m_transferCutOff = m_receivePath.transferUnderWay();
     if (m_whenLost == WhenDeviceLost::Stop) {
-        emit deviceLost(message);
+        emit deviceLost(m_transferCutOff
+                            ? QCoreApplication::translate(
+                                  "LineSession", "%1; the transfer under way was cut off")
+                                  .arg(message)
+                            : message);
         return;
     }
+    // The news first, the port and its device after: a status line too narrow for it all cuts
+    // the path, not what happened.
     m_problem =
-        QCoreApplication::translate(
-            "LineSession", "%1 → %2: the device went away; it is opened again when it comes back, "
-                           "or by Set Port")
-            .arg(portLabel(m_port->CommPort()), shownDevice(m_port->devicePath()));
+        m_transferCutOff
+            ? QCoreApplication::translate(
+                  "LineSession",
+                  "the device went away in the middle of a transfer: send that transfer again "
+                  "from the device once it is back; it is opened again when it comes back, or by "
+                  "Set Port (%1 → %2)")
+                  .arg(portLabel(m_port->CommPort()), shownDevice(m_port->devicePath()))
+            : QCoreApplication::translate("LineSession",
+                                          "the device went away; it is opened again when it comes "
+                                          "back, or by Set Port (%1 → %2)")
+                  .arg(portLabel(m_port->CommPort()), shownDevice(m_port->devicePath()));
     m_news.clear();
     emit statusChanged();
     m_reopen->start();
@@ -217,8 +231,8 @@ void LineSession::tryReopening()
         m_problem =
             QCoreApplication::translate(
                 "LineSession",
-                "%1 → %2: the device went away, and %1 now leads to %3 instead; it is "
-                "not opened until you press Set Port")
+                "the device went away, and %1 now leads elsewhere; it is not opened until you "
+                "press Set Port (it led to %2, now to %3)")
                 .arg(portLabel(m_port->CommPort()), m_port->openedMapping().text(), now.text());
         emit statusChanged();
         return;
@@ -235,8 +249,13 @@ void LineSession::tryReopening()
     // A new session of the line: what was cut off by the unplug is not joined to what follows.
     m_receivePath.startNewTransfer();
     m_problem.clear();
-    m_news =
-        QCoreApplication::translate("LineSession", "the device came back and was opened again");
+    m_news = m_transferCutOff
+                 ? QCoreApplication::translate("LineSession",
+                                               "the device came back and was opened again; send "
+                                               "the transfer it cut off again from the device")
+                 : QCoreApplication::translate("LineSession",
+                                               "the device came back and was opened again");
+    m_transferCutOff = false;
     emit statusChanged();
 }
 

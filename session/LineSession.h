@@ -127,6 +127,7 @@ private:
     QString m_news;
     QString m_choiceProblem;
     QString m_settingsProblem;
+    bool m_transferCutOff = false; // the device went in the middle of a transfer
 };
 
 } // namespace ostra

@@ -99,6 +99,39 @@ private slots:
         }
     }
 
+    // Whether a device that goes now cuts a transfer off, byte by byte and in reads of many.
+    void transferUnderWay_data()
+    {
+        QTest::addColumn<QByteArray>("line");
+        QTest::addColumn<bool>("underWay");
+        // In one read "START" wins over "END": the transfer is then still under way.
+        QTest::addColumn<bool>("underWayInOneRead");
+        QTest::newRow("nothing yet") << QByteArray() << false << false;
+        QTest::newRow("bytes between transfers") << QByteArray("\r\nEN") << false << false;
+        QTest::newRow("START and part of a block")
+            << QByteArray("START\x05\x6F\x05") << true << true;
+        QTest::newRow("a whole transfer") << QByteArray("START0123456789END") << false << true;
+        QTest::newRow("a whole one, then the next begun")
+            << QByteArray("START0123456789END\r\nSTART01") << true << true;
+        QTest::newRow("END without START") << QByteArray("0123END") << false << false;
+    }
+    void transferUnderWay()
+    {
+        QFETCH(QByteArray, line);
+        QFETCH(bool, underWay);
+        QFETCH(bool, underWayInOneRead);
+        ReceiveFraming byteByByte;
+        for (const char c : line) {
+            byteByByte.receive(std::string_view(&c, 1));
+        }
+        QCOMPARE(byteByByte.transferUnderWay(), underWay);
+        ReceiveFraming oneRead;
+        oneRead.receive(std::string_view(line.constData(), size_t(line.size())));
+        QCOMPARE(oneRead.transferUnderWay(), underWayInOneRead);
+        byteByByte.startOver();
+        QVERIFY(!byteByByte.transferUnderWay());
+    }
+
     void emptyReadStoresAZeroByte()
     {
         ReceiveFraming framing;

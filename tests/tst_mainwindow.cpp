@@ -284,7 +284,11 @@ private slots:
         QVERIFY(QFile::remove(portLinkPath(2)));
         QVERIFY(QFile::link("/dev/ostra12-no-such-device", portLinkPath(2)));
         TForm1 &form = t.open();
-        QCOMPARE(t.answerer.boxes.size(), 1);
+        // The box comes over the window, once it is up; never alone before it.
+        QTest::qWait(100);
+        QCOMPARE(t.answerer.boxes.size(), 0);
+        form.show();
+        QTRY_COMPARE(t.answerer.boxes.size(), 1);
         const SeenBox box = t.answerer.boxes.at(0);
         QCOMPARE(box.icon, QMessageBox::Critical);
         QCOMPARE(box.title, QStringLiteral("Ostra12"));
@@ -683,6 +687,11 @@ private slots:
         device->close();
         QVERIFY(QFile::remove(byId));
         QTRY_VERIFY(form.portStatus()->text().contains("went away"));
+        // It went in the middle of a transfer: the operator is told to send it again.
+        QVERIFY2(form.portStatus()->text().startsWith(
+                     "the device went away in the middle of a transfer: send that transfer again "
+                     "from the device once it is back"),
+                 qPrintable(form.portStatus()->text()));
         QVERIFY(!form.Com->PortOpen());
         QTest::qWait(700); // it looks for the device quietly meanwhile
         QVERIFY(t.answerer.boxes.isEmpty());
@@ -700,7 +709,8 @@ private slots:
                 std::string(kTransfer.mid(20).constData(), size_t(kTransfer.size() - 20)));
         } else if (then == "same name") {
             QTRY_VERIFY_WITH_TIMEOUT(form.Com->PortOpen(), 3000);
-            QVERIFY2(form.portStatus()->text().contains("came back and was opened again"),
+            QVERIFY2(form.portStatus()->text().contains(
+                         "came back and was opened again; send the transfer it cut off again"),
                      qPrintable(form.portStatus()->text()));
             QCOMPARE(form.Com->Settings(), QStringLiteral("9600,n,8,1"));
             // The rest of the cut-off transfer: alone, 17 bytes.
@@ -721,9 +731,9 @@ private slots:
                     ? portLinkPath(port) + " → " + QString::fromStdString(other->serialPath())
                     : portDevice(port);
             QTRY_VERIFY2(form.portStatus()->text().contains(
-                             QStringLiteral("Com%1 → %2 → %3: the device went away, and Com%1 now "
-                                            "leads to %4 instead; it is not opened until you "
-                                            "press Set Port")
+                             QStringLiteral("the device went away, and Com%1 now leads elsewhere; "
+                                            "it is not opened until you press Set Port (it led "
+                                            "to %2 → %3, now to %4)")
                                  .arg(port)
                                  .arg(portLinkPath(port), byId, now)),
                          qPrintable(form.portStatus()->text()));

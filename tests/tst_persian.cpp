@@ -148,9 +148,12 @@ private slots:
         PrivateSettingsFolder folder; // every port leads nowhere
         ModalAnswerer answerer;
         TForm1 form;
-        QCOMPARE(answerer.boxes.size(), 1);
-        QVERIFY2(answerer.boxes[0].text.contains(QStringLiteral("چنین دستگاهی نیست؛ پیوند به جایی "
-                                                                "اشاره نمی‌کند")),
+        form.show();
+        QTRY_COMPARE(answerer.boxes.size(), 1);
+        // The sentence leads, right to left; the port and its path follow, the path isolated.
+        QVERIFY2(answerer.boxes[0].text.startsWith(
+                     QStringLiteral("چنین دستگاهی نیست؛ پیوند به جایی "
+                                    "اشاره نمی‌کند: \u2066Com1 (")),
                  qPrintable(answerer.boxes[0].text));
     }
 
