@@ -1,5 +1,6 @@
 #include "ArchiveWindow.h"
 
+#include "ScreenFit.h"
 #include "WindowSettings.h"
 
 #include "Language.h"
@@ -321,6 +322,7 @@ void ArchiveWindow::buildWindow()
     layout->addWidget(news);
     layout->addLayout(buttons);
     resize(900, 560);
+    fitOnScreen(this);
 }
 
 bool ArchiveWindow::eventFilter(QObject *watched, QEvent *event)
@@ -393,6 +395,10 @@ void ArchiveWindow::recordsArrived()
 
 void ArchiveWindow::showEvent(QShowEvent *event)
 {
+    if (!m_fittedWithFrame) {
+        m_fittedWithFrame = true;
+        QTimer::singleShot(0, this, [this] { fitOnScreen(this); });
+    }
     QWidget::showEvent(event);
     // Records archived while it was closed show when it opens again.
     if (m_shownBefore) {

@@ -135,4 +135,5 @@ private:
     // over every record it takes) come on the next turn of the event loop.
     QTimer *m_totalsDue = nullptr;
     bool m_shownBefore = false;
+    bool m_fittedWithFrame = false; // placed on its screen with its frame, once shown
 };

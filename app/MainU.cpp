@@ -8,6 +8,7 @@
 #include "ReportFile.h"
 #include "ReportLines.h"
 #include "ReportView.h"
+#include "ScreenFit.h"
 #include "StandardFolders.h"
 #include "StatusLabel.h"
 #include "WindowSettings.h"
@@ -189,6 +190,7 @@ void TForm1::buildWindow()
 
     move(192, 114);
     resize(kClientWidth, kClientHeight + statusBar()->sizeHint().height());
+    fitOnScreen(this);
 }
 
 QWidget *TForm1::buildClientArea()
@@ -693,6 +695,11 @@ void TForm1::btnArchiveClick(QObject *)
 void TForm1::showEvent(QShowEvent *event)
 {
     QMainWindow::showEvent(event);
+    if (!m_fittedWithFrame) {
+        // Once shown, its frame is known: it goes inside the screen with its frame.
+        m_fittedWithFrame = true;
+        QTimer::singleShot(0, this, [this] { fitOnScreen(this); });
+    }
     if (m_startFailureDue) {
         m_startFailureDue = false;
         QTimer::singleShot(0, this, [this] { ostra::showErrorBox(this, m_startFailure); });

@@ -956,6 +956,32 @@ private slots:
         QCOMPARE(form.reportLog().lineCount(), answer == QMessageBox::Ok ? 1 : 2);
     }
 
+    // On a screen smaller than the designed place and size (the offscreen screen is 800 x 600,
+    // as a 1600 x 1200 one is at a scale factor of 2), every window stays inside its screen.
+    void windowsStayOnTheScreen()
+    {
+        WindowTest t;
+        TForm1 &form = t.open();
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        form.btnArchive->click();
+        QVERIFY(form.archiveWindow() != nullptr);
+        for (QWidget *window :
+             {static_cast<QWidget *>(&form), static_cast<QWidget *>(form.archiveWindow())}) {
+            const QRect available = window->screen()->availableGeometry();
+            QTRY_VERIFY2(available.contains(window->frameGeometry()),
+                         qPrintable(QStringLiteral("%1: %2,%3 %4x%5 on %6x%7")
+                                        .arg(window->windowTitle())
+                                        .arg(window->frameGeometry().x())
+                                        .arg(window->frameGeometry().y())
+                                        .arg(window->frameGeometry().width())
+                                        .arg(window->frameGeometry().height())
+                                        .arg(available.width())
+                                        .arg(available.height())));
+        }
+        form.archiveWindow()->close();
+    }
+
     // The archive opens from the keyboard both ways: its caption's Alt+A and Ctrl+F.
     void archiveFromTheKeyboard_data()
     {
