@@ -13,10 +13,12 @@
 #include <QLocale>
 #include <QPageLayout>
 #include <QPageSize>
+
 #include <QPainter>
 #include <QPdfWriter>
 #include <QTextDocument>
 #include <QTextOption>
+#include <cmath>
 
 namespace ostra {
 namespace {
@@ -36,14 +38,22 @@ QString shown(qint64 number)
     return digitsForPeople(QString::number(number));
 }
 
+// A number, a moment or a name kept whole, left to right, inside a sentence of either direction.
+QString isolated(const QString &text)
+{
+    return QChar(0x2066) + text + QChar(0x2069);
+}
+
 QString receivedForDisplay(const ArchiveEntry &entry)
 {
     if (entry.receivedAtMs < 0) {
-        return QCoreApplication::translate("ArchivePrint", "imported from %1").arg(entry.source);
+        return QCoreApplication::translate("ArchivePrint", "imported from %1")
+            .arg(isolated(entry.source));
     }
     return QCoreApplication::translate("ArchivePrint", "%1 on %2")
-        .arg(momentForPeople(QDateTime::fromMSecsSinceEpoch(entry.receivedAtMs).toLocalTime()),
-             entry.source);
+        .arg(isolated(
+                 momentForPeople(QDateTime::fromMSecsSinceEpoch(entry.receivedAtMs).toLocalTime())),
+             isolated(entry.source));
 }
 
 // Right to left in a Persian interface: the table's rows then read from the right.
@@ -135,10 +145,13 @@ void printTicket(const ArchiveEntry &entry, bool copy, TicketPaper paper, QPaged
         QPageLayout(size, QPageLayout::Portrait, QMarginsF(5, 5, 5, 5), QPageLayout::Millimeter));
     const auto row = [](const QString &name, const QString &value) {
         // The name at the start of the row, the value at its far end: in Persian the name at the
-        // right. (The cells change places rather than the table its direction: a right-to-left
-        // table here is laid out no wider than its text.)
+        // right, and the value a right-to-left paragraph of its own (its numbers isolated), so
+        // that "۱۹۴۴۱۹ در ساعت ۱۶:۳۱" reads in its order. (The cells change places rather than
+        // the table its direction: a right-to-left table here is laid out no wider than its
+        // text.)
         return persianInterface()
-                   ? QStringLiteral("<tr><td align=left><b>%2</b></td><td align=right>%1</td></tr>")
+                   ? QStringLiteral("<tr><td align=left><p dir=rtl><b>%2</b></p></td>"
+                                    "<td align=right>%1</td></tr>")
                          .arg(escaped(name), escaped(value))
                    : QStringLiteral("<tr><td>%1</td><td align=right><b>%2</b></td></tr>")
                          .arg(escaped(name), escaped(value));
@@ -150,12 +163,11 @@ void printTicket(const ArchiveEntry &entry, bool copy, TicketPaper paper, QPaged
                     .arg(QCoreApplication::translate("ArchivePrint", "Copy"));
     }
     html += QStringLiteral("<p align=center dir=ltr style='font-size:16pt'><b>%1</b></p>")
-                .arg(escaped(identifierForDisplay(entry.identifier)));
+                .arg(escaped(identifierForDisplay(digitsForPeople(entry.identifier))));
     html += QStringLiteral("<table width=100% cellspacing=0 cellpadding=2>");
     const auto reading = [](qint64 value, const QString &time) {
-        return digitsForPeople(QCoreApplication::translate("ArchivePrint", "%1 at %2")
-                                   .arg(value)
-                                   .arg(timeOrDash(time)));
+        return QCoreApplication::translate("ArchivePrint", "%1 at %2")
+            .arg(isolated(shown(value)), isolated(digitsForPeople(timeOrDash(time))));
     };
     html += row(QCoreApplication::translate("ArchivePrint", "First reading"),
                 reading(entry.firstReading, entry.firstTime));
@@ -180,6 +192,16 @@ void printTicket(const ArchiveEntry &entry, bool copy, TicketPaper paper, QPaged
     document.setHtml(html);
     const QRectF page = device.pageLayout().paintRectPixels(device.logicalDpiX());
     document.setTextWidth(page.width());
+    if (paper == TicketPaper::Roll80mm) {
+        // A roll is cut where the ticket ends: the page is as long as what is on it.
+        constexpr qreal kMillimetresPerInch = 25.4;
+        const qreal contentMm =
+            document.size().height() / device.logicalDpiY() * kMillimetresPerInch;
+        device.setPageLayout(
+            QPageLayout(QPageSize(QSizeF(80, std::ceil(contentMm) + 10), QPageSize::Millimeter,
+                                  QStringLiteral("80 mm roll")),
+                        QPageLayout::Portrait, QMarginsF(5, 5, 5, 5), QPageLayout::Millimeter));
+    }
     QPainter painter(&device);
     document.drawContents(&painter);
 }

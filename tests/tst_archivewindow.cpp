@@ -456,7 +456,13 @@ private slots:
         QVERIFY(!first.contains("Copy"));
         QVERIFY2(pdfInfo(dir.filePath("first.pdf")).contains("297 x 420 pts"), "not A6");
         QVERIFY(pdfText(dir.filePath("again.pdf")).contains("Copy"));
-        QVERIFY2(pdfInfo(dir.filePath("again.pdf")).contains("227 x 567 pts"), "not 80 mm wide");
+        // An 80 mm roll, cut where the ticket ends (not a 200 mm page for 70 mm of ticket).
+        const QRegularExpressionMatch roll = QRegularExpression("Page size: +227 x (\\d+) pts")
+                                                 .match(pdfInfo(dir.filePath("again.pdf")));
+        QVERIFY2(roll.hasMatch(), qPrintable(pdfInfo(dir.filePath("again.pdf"))));
+        QVERIFY2(roll.captured(1).toInt() > 150 && roll.captured(1).toInt() < 300,
+                 qPrintable(roll.captured(1)));
+        QVERIFY(pdfText(dir.filePath("again.pdf")).contains("Record"));
 
         run({"--archive", archive, "day-report", "--from", "1391/05/12", "--to", "1391/05/12",
              "--pdf", dir.filePath("day.pdf")});
@@ -473,9 +479,19 @@ private slots:
         QVERIFY2(persian.contains(QStringLiteral("۱۲۳۴۰")) &&
                      persian.contains(QStringLiteral("۱۳۹۱/۰۵/۱۲")) &&
                      // (pdftotext reads a line of a right-to-left page from its right)
-                     (persian.contains(QStringLiteral("77\u0628345")) ||
-                      persian.contains(QStringLiteral("345\u062877"))),
+                     (persian.contains(QStringLiteral("۷۷\u0628۳۴۵")) ||
+                      persian.contains(QStringLiteral("۳۴۵\u0628۷۷"))),
                  qPrintable(persian));
+        // Each value reads in its order: the reading, "at", its time; the moment, "from", the
+        // port.
+        // (pdftotext writes the letters in their joined shapes: NFKC gives the letters back)
+        const QString persianLetters = persian.normalized(QString::NormalizationForm_KC);
+        QVERIFY2(persianLetters.contains(
+                     QRegularExpression(QStringLiteral("۱۲۳۴۰\\s*در ساعت\\s*۰۸:۱۵"))),
+                 qPrintable(persian));
+        QVERIFY2(
+            persian.contains(QRegularExpression(QStringLiteral("۱۴۰۲/[۰-۹/: ]+\\s*از\\s*Com1"))),
+            qPrintable(persian));
         QVERIFY2(!persian.contains("First reading") && !persian.contains("12340"),
                  qPrintable(persian));
         run({"--archive", archive, "day-report", "--from", "1391/05/12", "--to", "1391/05/12",
