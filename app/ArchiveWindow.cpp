@@ -50,8 +50,8 @@ constexpr int kPage = 200; // rows read at a time
 
 QString todayInPersian()
 {
-    return QDate::currentDate().toString(QStringLiteral("yyyy/MM/dd"),
-                                         QCalendar(QCalendar::System::Jalali));
+    return ostra::digitsForPeople(QDate::currentDate().toString(
+        QStringLiteral("yyyy/MM/dd"), QCalendar(QCalendar::System::Jalali)));
 }
 
 QString receivedText(const ostra::ArchiveEntry &entry)
@@ -262,8 +262,8 @@ void ArchiveWindow::buildWindow()
     fromDate = field(tr("&From"), 0, QString(), todayInPersian());
     toDate = field(tr("&To"), 1, QString(), todayInPersian());
     identifier = field(tr("&Identifier"), 2, QString(), tr("part of it"));
-    codeA = field(tr("Code &A"), 3, QString(), QStringLiteral("0-255"));
-    codeB = field(tr("Code &B"), 4, QString(), QStringLiteral("0-255"));
+    codeA = field(tr("Code &A"), 3, QString(), ostra::digitsForPeople(QStringLiteral("0-255")));
+    codeB = field(tr("Code &B"), 4, QString(), ostra::digitsForPeople(QStringLiteral("0-255")));
 
     records = new QTableView(this);
     records->setModel(m_model);

@@ -231,7 +231,7 @@ void TForm1::buildControls(QWidget *client)
     }
     QList<QPair<QString, int>> rates;
     for (const int rate : {1200, 2400, 4800, 9600, 19200, 38400}) {
-        rates.append({QString::number(rate), rate});
+        rates.append({ostra::digitsForPeople(QString::number(rate)), rate});
     }
     auto *portList = new PortList(client);
     portList->beforePopup = [this] { describePorts(); };
@@ -489,7 +489,7 @@ void TForm1::showChoiceInForce()
 {
     showInList(cboCom, Com->CommPort(), ostra::portLabel(Com->CommPort()));
     const qint32 rate = Com->lineSettings().baudRate;
-    showInList(cboBaud, rate, QString::number(rate));
+    showInList(cboBaud, rate, ostra::digitsForPeople(QString::number(rate)));
 }
 
 void TForm1::LoadPortSettings()

@@ -1,4 +1,5 @@
-<?xml version='1.0' encoding='utf-8'?>
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
 <TS version="2.1" language="fa_IR">
 <context>
     <name>ArchiveExport</name>
@@ -244,11 +245,11 @@
         <translation>کد B برابر N.</translation>
     </message>
     <message>
-        <source>--%1 takes a date as the report writes it, such as 1391/05/12, not "%2"</source>
+        <source>--%1 takes a date as the report writes it, such as 1391/05/12, not &quot;%2&quot;</source>
         <translation>--%1 تاریخی می‌گیرد همان‌گونه که گزارش می‌نویسد، مانند 1391/05/12، نه «%2»</translation>
     </message>
     <message>
-        <source>--%1 takes a code from 0 to 255, not "%2"</source>
+        <source>--%1 takes a code from 0 to 255, not &quot;%2&quot;</source>
         <translation>--%1 کدی از 0 تا 255 می‌گیرد، نه «%2»</translation>
     </message>
     <message>
@@ -296,7 +297,7 @@
         <translation>export: بگویید ‎--csv FILE‎، ‎--report FILE‎ یا هر دو</translation>
     </message>
     <message>
-        <source>export: unexpected "%1"</source>
+        <source>export: unexpected &quot;%1&quot;</source>
         <translation>export: «%1» نابجاست</translation>
     </message>
     <message>
@@ -320,7 +321,7 @@
         <translation>totals: ‏‎--by‎ یکی از day، identifier، code-a یا code-b را می‌گیرد</translation>
     </message>
     <message>
-        <source>Writes the ticket of record ID (the id column of the CSV) as a PDF: both readings with their times, the difference, the codes, the identifier, the block date in both calendars, when and where it was received. A ticket printed before says "Copy".</source>
+        <source>Writes the ticket of record ID (the id column of the CSV) as a PDF: both readings with their times, the difference, the codes, the identifier, the block date in both calendars, when and where it was received. A ticket printed before says &quot;Copy&quot;.</source>
         <translation>قبض رکورد ID (ستون id در CSV) را به صورت PDF می‌نویسد: هر دو توزین با ساعتشان، اختلاف، کدها، شناسه، تاریخ بلوک در هر دو تقویم، و زمان و جای دریافت. قبضی که پیش‌تر چاپ شده «رونوشت» دارد.</translation>
     </message>
     <message>
@@ -354,7 +355,7 @@ Commands:
   import FILE...   import raw captures and saved reports
   export           write records as CSV or as a saved report
   totals           totals by day, identifier, code A or code B
-  ticket ID        a record's ticket as a PDF
+  ticket ID        a record&apos;s ticket as a PDF
   day-report       the records and their totals as an A4 PDF
 ostra12-archive COMMAND --help says more of each.</source>
         <translation>بایگانی همه رکوردهایی که Ostra12 دریافت یا وارد کرده است.
@@ -380,7 +381,7 @@ ostra12-archive COMMAND --help درباره هر کدام بیشتر می‌گو
         <translation>فرمانی نام ببرید: import، export، totals، ticket یا day-report (‎--help‎ بیشتر می‌گوید)</translation>
     </message>
     <message>
-        <source>no such command: "%1" (import, export, totals, ticket or day-report)</source>
+        <source>no such command: &quot;%1&quot; (import, export, totals, ticket or day-report)</source>
         <translation>فرمانی به نام «%1» نیست (import، export، totals، ticket یا day-report)</translation>
     </message>
     <message>
@@ -420,7 +421,7 @@ ostra12-archive COMMAND --help درباره هر کدام بیشتر می‌گو
         <translation>%1: آخرین انتقال ناتمام ماند (%2 بایت پس از START، بی END)؛ رکوردهای آن در پرونده نیستند</translation>
     </message>
     <message>
-        <source>ticket: "%1" is not a record number</source>
+        <source>ticket: &quot;%1&quot; is not a record number</source>
         <translation>ticket: «%1» شماره رکورد نیست</translation>
     </message>
 </context>
@@ -574,22 +575,37 @@ ostra12-archive COMMAND --help درباره هر کدام بیشتر می‌گو
     </message>
 </context>
 <context>
+    <name>BlockVerdict</name>
+    <message>
+        <source>not a whole number of 16-byte slots</source>
+        <translation>شمار درستی از خانه‌های ۱۶ بایتی نیست</translation>
+    </message>
+    <message>
+        <source>too long</source>
+        <translation>بیش از اندازه بلند</translation>
+    </message>
+    <message>
+        <source>too short</source>
+        <translation>بیش از اندازه کوتاه</translation>
+    </message>
+</context>
+<context>
     <name>CaptureDecoding</name>
     <message>
         <source>standard input</source>
         <translation>ورودی استاندارد</translation>
     </message>
     <message>
-        <source>cannot read %s: %s</source>
-        <translation>%s خوانده نمی‌شود: %s</translation>
+        <source>cannot read %1: %2</source>
+        <translation>%1 خوانده نمی‌شود: %2</translation>
     </message>
     <message>
-        <source>cannot write the report: %s</source>
-        <translation>گزارش نوشته نمی‌شود: %s</translation>
+        <source>cannot write the report: %1</source>
+        <translation>گزارش نوشته نمی‌شود: %1</translation>
     </message>
     <message>
-        <source>the input was cut short after %llu bytes</source>
-        <translation>ورودی پس از %llu بایت قطع شد</translation>
+        <source>the input was cut short after %1 bytes</source>
+        <translation>ورودی پس از %1 بایت قطع شد</translation>
     </message>
 </context>
 <context>
@@ -615,7 +631,7 @@ ostra12-archive COMMAND --help درباره هر کدام بیشتر می‌گو
         <translation>%1 باز است: پیش از انتخاب درگاه دیگر آن را ببندید</translation>
     </message>
     <message>
-        <source>cannot apply "%1": %2</source>
+        <source>cannot apply &quot;%1&quot;: %2</source>
         <translation>«%1» به کار بسته نمی‌شود: %2</translation>
     </message>
     <message>
@@ -689,11 +705,11 @@ ostra12-archive COMMAND --help درباره هر کدام بیشتر می‌گو
         <translation>نام درگاهی از %1 نیست</translation>
     </message>
     <message>
-        <source>the port "%1" was not taken (%2)</source>
+        <source>the port &quot;%1&quot; was not taken (%2)</source>
         <translation>درگاه «%1» پذیرفته نشد (%2)</translation>
     </message>
     <message>
-        <source>the rate "%1" was not taken (%2)</source>
+        <source>the rate &quot;%1&quot; was not taken (%2)</source>
         <translation>سرعت «%1» پذیرفته نشد (%2)</translation>
     </message>
     <message>
@@ -740,7 +756,7 @@ ostra12-archive COMMAND --help درباره هر کدام بیشتر می‌گو
 <context>
     <name>LineSettings</name>
     <message>
-        <source>Invalid port settings "%1": %2</source>
+        <source>Invalid port settings &quot;%1&quot;: %2</source>
         <translation>تنظیمات درگاه «%1» نادرست است: %2</translation>
     </message>
     <message>
@@ -768,8 +784,8 @@ ostra12-archive COMMAND --help درباره هر کدام بیشتر می‌گو
     <name>ListenTool</name>
     <message>
         <source>Decodes a raw capture of the serial line (FILE, or standard input when FILE is absent or
-"-"), or listens on serial port Com N, and writes the report as a saved report file holds
-it: Windows-1256, CR LF line ends. A summary goes to standard error. Each transfer's lines
+&quot;-&quot;), or listens on serial port Com N, and writes the report as a saved report file holds
+it: Windows-1256, CR LF line ends. A summary goes to standard error. Each transfer&apos;s lines
 are written as soon as its END has been read.
 
 Exit status: 0 done; 1 a port error or the report could not be written; 2 a bad option or
@@ -799,7 +815,7 @@ an input that could not be read (the summary then says where it was cut short).<
         <translation>به جای خواندن ضبط، به Com N گوش بده.</translation>
     </message>
     <message>
-        <source>The line's rate with --com (default 9600).</source>
+        <source>The line&apos;s rate with --com (default 9600).</source>
         <translation>سرعت خط همراه ‎--com‎ (پیش‌فرض 9600).</translation>
     </message>
     <message>
@@ -823,7 +839,7 @@ an input that could not be read (the summary then says where it was cut short).<
         <translation>یا FILE یا ‎--com‎ را بدهید، نه هر دو</translation>
     </message>
     <message>
-        <source>With --com, also keep every record received in the archive FILE, as the window does (the window's archive: %1).</source>
+        <source>With --com, also keep every record received in the archive FILE, as the window does (the window&apos;s archive: %1).</source>
         <translation>همراه ‎--com‎، هر رکورد دریافتی را مانند پنجره در بایگانی FILE نیز نگه دار (بایگانی پنجره: %1).</translation>
     </message>
     <message>
@@ -834,7 +850,7 @@ an input that could not be read (the summary then says where it was cut short).<
 <context>
     <name>OptionNumbers</name>
     <message>
-        <source>--%1 takes a whole number from %2 to %3, not '%4'</source>
+        <source>--%1 takes a whole number from %2 to %3, not &apos;%4&apos;</source>
         <translation>‎--%1‎ عدد درستی از %2 تا %3 می‌گیرد، نه «%4»</translation>
     </message>
 </context>
@@ -845,7 +861,7 @@ an input that could not be read (the summary then says where it was cut short).<
         <translation>پوشه است</translation>
     </message>
     <message>
-        <source>it is Ostra12's own file %1, which an output would destroy</source>
+        <source>it is Ostra12&apos;s own file %1, which an output would destroy</source>
         <translation>این پرونده خود Ostra12 است (%1) و خروجی آن را نابود می‌کند</translation>
     </message>
     <message>
@@ -859,6 +875,36 @@ an input that could not be read (the summary then says where it was cut short).<
     <message>
         <source>it was not opened</source>
         <translation>باز نشده بود</translation>
+    </message>
+</context>
+<context>
+    <name>PlatformFiles</name>
+    <message>
+        <source>a symbolic link</source>
+        <translation>یک پیوند نمادین</translation>
+    </message>
+    <message>
+        <source>a folder</source>
+        <translation>یک پوشه</translation>
+    </message>
+    <message>
+        <source>not a regular file</source>
+        <translation>پرونده‌ای معمولی نیست</translation>
+    </message>
+</context>
+<context>
+    <name>PortNames</name>
+    <message>
+        <source>%1 to %2</source>
+        <translation>⁦%1⁩ تا ⁦%2⁩</translation>
+    </message>
+    <message>
+        <source>%1: no such device</source>
+        <translation>چنین دستگاهی نیست: ⁦%1⁩</translation>
+    </message>
+    <message>
+        <source>serial number %1</source>
+        <translation>شمارهٔ سریال ⁦%1⁩</translation>
     </message>
 </context>
 <context>
@@ -918,7 +964,7 @@ an input that could not be read (the summary then says where it was cut short).<
         <translation>%1 بایگانی Ostra12 نیست (پایگاه داده نیست)؛ چیزی تغییر نکرد</translation>
     </message>
     <message>
-        <source>%1 is another program's database, not an Ostra12 archive; nothing was changed</source>
+        <source>%1 is another program&apos;s database, not an Ostra12 archive; nothing was changed</source>
         <translation>%1 پایگاه داده برنامه دیگری است، نه بایگانی Ostra12؛ چیزی تغییر نکرد</translation>
     </message>
     <message>

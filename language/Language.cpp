@@ -42,6 +42,11 @@ void applyLanguage(InterfaceLanguage language)
 {
     g_persian = language == InterfaceLanguage::Persian;
     if (!g_persian) {
+        // English's own plural forms: "1 record", "2 records".
+        static QTranslator plurals;
+        if (plurals.load(QStringLiteral(":/i18n/ostra12_en.qm"))) {
+            QCoreApplication::installTranslator(&plurals);
+        }
         return;
     }
     static QTranslator translator;

@@ -1,5 +1,7 @@
 #include "PlatformFiles.h"
 
+#include <QCoreApplication>
+
 #include <QFileInfo>
 
 #include <QDir>
@@ -69,12 +71,12 @@ namespace {
 QString whatItIs(const QFileInfo &info)
 {
     if (info.isSymLink()) {
-        return QStringLiteral("a symbolic link");
+        return QCoreApplication::translate("PlatformFiles", "a symbolic link");
     }
     if (info.isDir()) {
-        return QStringLiteral("a folder");
+        return QCoreApplication::translate("PlatformFiles", "a folder");
     }
-    return QStringLiteral("not a regular file");
+    return QCoreApplication::translate("PlatformFiles", "not a regular file");
 }
 
 } // namespace
@@ -106,8 +108,9 @@ Outcome<void> openRegularFile(QFile &file, const QString &path, QIODevice::OpenM
     }
     const int fd = ::open(QFile::encodeName(path).constData(), flags, 0666);
     if (fd < 0) {
-        return Outcome<void>::failed(errno == ELOOP ? QStringLiteral("a symbolic link")
-                                                    : lastSystemError());
+        return Outcome<void>::failed(
+            errno == ELOOP ? QCoreApplication::translate("PlatformFiles", "a symbolic link")
+                           : lastSystemError());
     }
     struct stat status
     {

@@ -1,5 +1,7 @@
 #include "PortNames.h"
 
+#include <QCoreApplication>
+
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSerialPortInfo>
@@ -14,7 +16,8 @@ QString portLabel(int port)
 
 QString portRangeText()
 {
-    return QStringLiteral("%1 to %2").arg(portLabel(kFirstPort), portLabel(kLastPort));
+    return QCoreApplication::translate("PortNames", "%1 to %2")
+        .arg(portLabel(kFirstPort), portLabel(kLastPort));
 }
 
 int portOfLabel(const QString &label)
@@ -38,7 +41,7 @@ QString describePortDevice(int port)
         }
     }
     if (info.isNull()) {
-        return QStringLiteral("%1: no such device").arg(shown);
+        return QCoreApplication::translate("PortNames", "%1: no such device").arg(shown);
     }
 #else
     const QFileInfo file(device);
@@ -46,7 +49,7 @@ QString describePortDevice(int port)
     QString shown =
         file.isSymLink() ? QStringLiteral("%1 → %2").arg(device, file.symLinkTarget()) : device;
     if (real.isEmpty()) {
-        return QStringLiteral("%1: no such device").arg(shown);
+        return QCoreApplication::translate("PortNames", "%1: no such device").arg(shown);
     }
     if (file.isSymLink() && real != file.symLinkTarget()) {
         shown += QStringLiteral(" → ") + real;
@@ -61,7 +64,8 @@ QString describePortDevice(int port)
         known << info.manufacturer();
     }
     if (!info.serialNumber().isEmpty()) {
-        known << QStringLiteral("serial number %1").arg(info.serialNumber());
+        known << QCoreApplication::translate("PortNames", "serial number %1")
+                     .arg(info.serialNumber());
     }
     return known.isEmpty() ? shown
                            : QStringLiteral("%1 (%2)").arg(shown, known.join(QStringLiteral(", ")));

@@ -22,17 +22,37 @@ QString shownDevice(const QString &device)
 
 } // namespace
 
+// The decoder's reasons for a rejected block, marked here for the translation.
+[[maybe_unused]] constexpr const char *kRejectionReasons[] = {
+    QT_TRANSLATE_NOOP("BlockVerdict", "not a whole number of 16-byte slots"),
+    QT_TRANSLATE_NOOP("BlockVerdict", "too long"),
+    QT_TRANSLATE_NOOP("BlockVerdict", "too short"),
+};
+
 QString countersForPeople(const ReceiveCounters &counters)
 {
     if (!persianInterface()) {
         return QString::fromStdString(describeCounters(counters));
     }
     const auto number = [](std::uint64_t n) { return digitsForPeople(QString::number(n)); };
-    return QCoreApplication::translate("LineSession",
-                                       "%1 bytes read, %2 transfers decoded, %3 lines, %4 blocks "
-                                       "rejected")
-        .arg(number(counters.bytesReceived), number(counters.transfersDecoded()),
-             number(counters.linesProduced), number(counters.rejected()));
+    QString text = QCoreApplication::translate("LineSession",
+                                               "%1 bytes read, %2 transfers decoded, %3 lines, %4 "
+                                               "blocks rejected")
+                       .arg(number(counters.bytesReceived), number(counters.transfersDecoded()),
+                            number(counters.linesProduced), number(counters.rejected()));
+    // Why blocks were rejected, as the English account says it.
+    QStringList reasons;
+    for (std::size_t v = 0; v < kBlockVerdictCount; ++v) {
+        const auto verdict = BlockVerdict(v);
+        if (verdict != BlockVerdict::Decoded && counters.of(verdict) != 0) {
+            reasons << number(counters.of(verdict)) + QLatin1Char(' ') +
+                           QCoreApplication::translate("BlockVerdict", rejectionReason(verdict));
+        }
+    }
+    if (!reasons.isEmpty()) {
+        text += QStringLiteral(" (%1)").arg(reasons.join(QStringLiteral("، ")));
+    }
+    return text;
 }
 
 QString verdictForPeople(BlockVerdict verdict, std::int64_t length)
@@ -191,8 +211,8 @@ void LineSession::onDeviceLost(const QString &message)
     m_transferCutOff = m_receivePath.transferUnderWay();
     if (m_whenLost == WhenDeviceLost::Stop) {
         emit deviceLost(m_transferCutOff
-                            ? QCoreApplication::translate(
-                                  "LineSession", "%1; the transfer under way was cut off")
+                            ? QCoreApplication::translate("LineSession",
+                                                          "%1; the transfer under way was cut off")
                                   .arg(message)
                             : message);
         return;

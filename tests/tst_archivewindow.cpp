@@ -5,6 +5,7 @@
 #include "ArchiveFiles.h"
 #include "ArchivePrint.h"
 #include "ArchiveWindow.h"
+#include "Language.h"
 #include "MainU.h"
 #include "ModalAnswerer.h"
 #include "SerialTestSupport.h"
@@ -95,6 +96,22 @@ class TestArchiveWindow : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase() { applyLanguage(InterfaceLanguage::English); }
+
+    // A count of one reads as one, in English too.
+    void oneRecordIsSingular()
+    {
+        QTemporaryDir dir;
+        fillArchive(dir.filePath("archive.sqlite"));
+        ArchiveWindow window(dir.filePath("archive.sqlite"));
+        window.fromDate->setText("1391/05/13");
+        QTRY_VERIFY2(window.totals->text().startsWith("1 record; first readings"),
+                     qPrintable(window.totals->text()));
+        window.fromDate->setText("1391/05/12");
+        QTRY_VERIFY2(window.totals->text().startsWith("4 records; first readings"),
+                     qPrintable(window.totals->text()));
+    }
+
     // Typing in a filter narrows the table at once, and the totals line follows.
     void filtersNarrowAsTyped_data()
     {
@@ -117,11 +134,11 @@ private slots:
         QTest::newRow("a part of the identifier") << "1391/05/01"
                                                   << "1391/05/31"
                                                   << "77"
-                                                  << "" << 1 << "1 records";
+                                                  << "" << 1 << "1 record;";
         QTest::newRow("code A") << "1391/05/01"
                                 << "1391/05/31"
                                 << ""
-                                << "9" << 1 << "1 records";
+                                << "9" << 1 << "1 record;";
         QTest::newRow("a date being typed takes no part") << "1391/05/1"
                                                           << "1391/05/12"
                                                           << ""
@@ -311,7 +328,7 @@ private slots:
         QCOMPARE(window.model()->rowCount(), 0);
         line->write(exampleTransfer());
         QTRY_COMPARE(window.model()->rowCount(), 1);
-        QTRY_VERIFY(window.totals->text().startsWith("1 records"));
+        QTRY_VERIFY(window.totals->text().startsWith("1 record;"));
         QCOMPARE(form.reportLog().lineCount(), 1);
     }
 

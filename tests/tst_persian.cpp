@@ -157,6 +157,20 @@ private slots:
                  qPrintable(answerer.boxes[0].text));
     }
 
+    // The counters say why blocks were rejected, as the English ones do.
+    void rejectedBlocksSayWhy()
+    {
+        ReceiveCounters counters;
+        counters.bytesReceived = 40;
+        counters.blocks[size_t(BlockVerdict::NotWholeSlots)] = 1;
+        counters.blocks[size_t(BlockVerdict::TooShort)] = 2;
+        const QString said = countersForPeople(counters);
+        QVERIFY2(said.endsWith(QStringLiteral("(۱ شمار درستی از خانه‌های ۱۶ بایتی نیست، ۲ بیش "
+                                              "از "
+                                              "اندازه کوتاه)")),
+                 qPrintable(said));
+    }
+
     // The journal's question dates its lines in the Persian calendar, with Persian digits.
     void datesForPeople()
     {

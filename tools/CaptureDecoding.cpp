@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <initializer_list>
+#include <string>
 #include <vector>
 
 // The texts are marked for the translation; the plain decoder has no Qt and says them as they are.
@@ -25,6 +27,30 @@ namespace {
 // returns what it has at once, so a live line still shows each transfer as it ends.
 constexpr std::size_t kReadChunk = 1 << 20;
 
+// `format` with %1, %2, ... replaced by `values` in one pass: a translation may reorder them,
+// drop one or carry a stray '%' without harm (it is never a printf format).
+std::string filled(const std::string &format, std::initializer_list<std::string> values)
+{
+    std::string out;
+    for (std::size_t at = 0; at < format.size(); ++at) {
+        const char next = at + 1 < format.size() ? format[at + 1] : '\0';
+        const std::size_t index = static_cast<std::size_t>(next - '1');
+        if (format[at] == '%' && next >= '1' && next <= '9' && index < values.size()) {
+            out += *(values.begin() + index);
+            ++at;
+        } else {
+            out += format[at];
+        }
+    }
+    return out;
+}
+
+// One line to standard error, after the tool's name.
+void say(const std::string &line)
+{
+    std::fprintf(stderr, "ostra12-decode: %s\n", line.c_str());
+}
+
 std::string worded(const Wording &wording, const char *format)
 {
     return wording.text != nullptr ? wording.text(format) : std::string(format);
@@ -36,7 +62,7 @@ void printSummary(const ReceiveCounters &counters, const Wording &wording)
 {
     const std::string summary =
         wording.summary != nullptr ? wording.summary(counters) : describeCounters(counters);
-    std::fprintf(stderr, "ostra12-decode: %s\n", summary.c_str());
+    say(summary);
 }
 
 int decodeCapture(const std::string &file, StreamReport::Utf8Converter utf8, const Wording &wording)
@@ -50,11 +76,10 @@ int decodeCapture(const std::string &file, StreamReport::Utf8Converter utf8, con
         standardInput ? worded(wording, QT_TRANSLATE_NOOP("CaptureDecoding", "standard input"))
                       : file;
     const std::string cannotRead =
-        "ostra12-decode: " +
-        worded(wording, QT_TRANSLATE_NOOP("CaptureDecoding", "cannot read %s: %s")) + "\n";
+        worded(wording, QT_TRANSLATE_NOOP("CaptureDecoding", "cannot read %1: %2"));
     const int fd = standardInput ? 0 : ::open(file.c_str(), O_RDONLY | O_BINARY);
     if (fd < 0) {
-        std::fprintf(stderr, cannotRead.c_str(), name.c_str(), std::strerror(errno));
+        say(filled(cannotRead, {name, std::strerror(errno)}));
         return 2;
     }
     ReceivePath receivePath;
@@ -75,11 +100,9 @@ int decodeCapture(const std::string &file, StreamReport::Utf8Converter utf8, con
             report.flush();
         }
     } catch (const Error &e) {
-        const std::string format =
-            "ostra12-decode: " +
-            worded(wording, QT_TRANSLATE_NOOP("CaptureDecoding", "cannot write the report: %s")) +
-            "\n";
-        std::fprintf(stderr, format.c_str(), e.detailUtf8().c_str());
+        say(filled(
+            worded(wording, QT_TRANSLATE_NOOP("CaptureDecoding", "cannot write the report: %1")),
+            {e.detailUtf8()}));
         printSummary(receivePath.counters(), wording);
         return 1;
     }
@@ -87,14 +110,10 @@ int decodeCapture(const std::string &file, StreamReport::Utf8Converter utf8, con
         ::close(fd);
     }
     if (readErrno != 0) {
-        std::fprintf(stderr, cannotRead.c_str(), name.c_str(), std::strerror(readErrno));
-        const std::string cutShort =
-            "ostra12-decode: " +
-            worded(wording, QT_TRANSLATE_NOOP("CaptureDecoding",
-                                              "the input was cut short after %llu bytes")) +
-            "\n";
-        std::fprintf(stderr, cutShort.c_str(),
-                     static_cast<unsigned long long>(receivePath.counters().bytesReceived));
+        say(filled(cannotRead, {name, std::strerror(readErrno)}));
+        say(filled(worded(wording, QT_TRANSLATE_NOOP("CaptureDecoding",
+                                                     "the input was cut short after %1 bytes")),
+                   {std::to_string(receivePath.counters().bytesReceived)}));
         printSummary(receivePath.counters(), wording);
         return 2;
     }

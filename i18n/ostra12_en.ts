@@ -1,0 +1,34 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en" sourcelanguage="en">
+<context>
+    <name>ArchiveWindow</name>
+    <message numerus="yes">
+        <source>%n records; first readings %1, second readings %2, differences %3</source>
+        <translation>
+            <numerusform>%n record; first readings %1, second readings %2, differences %3</numerusform>
+            <numerusform>%n records; first readings %1, second readings %2, differences %3</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>TForm1</name>
+    <message numerus="yes">
+        <source>; %n of its records already archived</source>
+        <translation>
+            <numerusform>; %n of its records already archived</numerusform>
+            <numerusform>; %n of its records already archived</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>ostra::RecordKeeper</name>
+    <message numerus="yes">
+        <source> %n records wait here and are archived once the archive can be written.</source>
+        <translation>
+            <numerusform> %n record waits here and is archived once the archive can be written.</numerusform>
+            <numerusform> %n records wait here and are archived once the archive can be written.</numerusform>
+        </translation>
+    </message>
+</context>
+</TS>
