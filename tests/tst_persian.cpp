@@ -165,7 +165,8 @@ private slots:
         counters.blocks[size_t(BlockVerdict::NotWholeSlots)] = 1;
         counters.blocks[size_t(BlockVerdict::TooShort)] = 2;
         const QString said = countersForPeople(counters);
-        QVERIFY2(said.endsWith(QStringLiteral("(۱ شمار درستی از خانه‌های ۱۶ بایتی نیست، ۲ بیش "
+        QVERIFY2(said.endsWith(QStringLiteral("(۱ شمار درستی از خانه‌های ۱۶ بایتی نیست، ۲ "
+                                              "بیش "
                                               "از "
                                               "اندازه کوتاه)")),
                  qPrintable(said));
