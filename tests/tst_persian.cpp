@@ -165,10 +165,10 @@ private slots:
         counters.blocks[size_t(BlockVerdict::NotWholeSlots)] = 1;
         counters.blocks[size_t(BlockVerdict::TooShort)] = 2;
         const QString said = countersForPeople(counters);
-        QVERIFY2(said.endsWith(QStringLiteral("(۱ شمار درستی از خانه‌های ۱۶ بایتی نیست، ۲ "
-                                              "بیش "
-                                              "از "
-                                              "اندازه کوتاه)")),
+        const QString notWhole = QStringLiteral(
+            "۱ شمار درستی از خانه‌های ۱۶ بایتی نیست");
+        const QString tooShort = QStringLiteral("۲ بیش از اندازه کوتاه");
+        QVERIFY2(said.endsWith("(" + notWhole + QStringLiteral("، ") + tooShort + ")"),
                  qPrintable(said));
     }
 
