@@ -1,6 +1,9 @@
 #include "Application.h"
 #include "Language.h"
 #include "MainU.h"
+#include "RightToLeftStyle.h"
+
+#include <QStyle>
 
 #include <QCommandLineParser>
 #include <QStringList>
@@ -106,6 +109,9 @@ int main(int argc, char **argv)
     ostra::Application app(argc, argv);
     ostra::applyLanguage(
         ostra::chooseLanguage(language).value_or(ostra::InterfaceLanguage::English));
+    if (ostra::persianInterface()) {
+        QApplication::setStyle(new RightToLeftStyle(QApplication::style()->name()));
+    }
     TForm1 Form1;
     Form1.show();
     return app.exec();
