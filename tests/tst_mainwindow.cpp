@@ -409,6 +409,12 @@ private slots:
             << "Com256"
             << "4800" << 1 << "19200"
             << "the port \"Com256\" was not taken (not a port name from Com1 to Com255)";
+        QTest::newRow("Persian digits typed")
+            << QStringLiteral("Com۱۲") << QStringLiteral("۵۷۶۰۰") << 12 << "57600"
+            << "";
+        QTest::newRow("Arabic-Indic digits typed")
+            << QStringLiteral("com٣") << QStringLiteral("٩٦٠٠") << 3 << "9600"
+            << "";
         QTest::newRow("port and rate with spaces around them") << " com12 "
                                                                << " 9600 " << 12 << "9600"
                                                                << "";
@@ -428,8 +434,16 @@ private slots:
         for (QComboBox *list : {form.cboCom, form.cboBaud}) {
             list->lineEdit()->clear();
         }
-        QTest::keyClicks(form.cboCom->lineEdit(), typedPort);
-        QTest::keyClicks(form.cboBaud->lineEdit(), typedRate);
+        // Digits of the Persian layout come as an input method commits them: no key of QTest's.
+        const auto type = [](QLineEdit *edit, const QString &text) {
+            bool ascii = true;
+            for (const QChar c : text) {
+                ascii = ascii && c.unicode() < 0x80;
+            }
+            ascii ? QTest::keyClicks(edit, text) : edit->insert(text);
+        };
+        type(form.cboCom->lineEdit(), typedPort);
+        type(form.cboBaud->lineEdit(), typedRate);
         QTest::mouseClick(form.btnSetPort, Qt::LeftButton);
         QVERIFY(t.answerer.boxes.isEmpty());
         QCOMPARE(form.Com->CommPort(), qint16(port));
