@@ -16,10 +16,31 @@
 #ifndef Q_OS_WIN
 #include <cerrno>
 #include <csignal>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 namespace ostra {
+#ifndef Q_OS_WIN
+namespace {
+
+// Whether `device` is a terminal, as a serial port is: asked of the device, not read from an
+// error's text. A device that cannot be opened here is not called no terminal.
+bool isTerminal(const QString &device)
+{
+    const int fd =
+        ::open(QFile::encodeName(device).constData(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        return true;
+    }
+    const bool terminal = ::isatty(fd) == 1;
+    ::close(fd);
+    return terminal;
+}
+
+} // namespace
+#endif
 namespace {
 
 bool readLineErrorCounts(QSerialPort &port, LineErrorCounts &counts)
@@ -172,9 +193,9 @@ QString CommControl::describeOpenFailure(const QString &device) const
     case QSerialPort::DeviceNotFoundError:
         return QCoreApplication::translate("CommControl", "no such device");
     case QSerialPort::PermissionError:
-        // Qt reports a port that another program holds as a permission error too.
-        if (m_port->errorString().contains(QLatin1String("lock"), Qt::CaseInsensitive) ||
-            QFileInfo(device).isWritable() || QFileInfo(device).isReadable()) {
+        // Qt reports a port that another program holds (its lock file) as a permission error
+        // too: a device this user may open is held, not forbidden.
+        if (QFileInfo(device).isWritable() || QFileInfo(device).isReadable()) {
 #ifndef Q_OS_WIN
             if (const QString lock = describePortLock(device); !lock.isEmpty()) {
                 return lock;
@@ -187,10 +208,9 @@ QString CommControl::describeOpenFailure(const QString &device) const
                                            "permission denied (is the user in the dialout group?)");
     default:
 #ifndef Q_OS_WIN
-        // /dev/null, /dev/zero and the like open, but answer no terminal settings.
-        if (const QString why = m_port->errorString();
-            why.contains(QLatin1String("Inappropriate ioctl")) ||
-            why.contains(QLatin1String("Invalid argument"))) {
+        // /dev/null, /dev/zero and the like open, but answer no terminal settings: asked of the
+        // device itself (the system's words for it change with its language).
+        if (!isTerminal(device)) {
             return QCoreApplication::translate("CommControl", "%1 is not a serial port")
                 .arg(device);
         }
@@ -242,8 +262,13 @@ void CommControl::setPortOpen(bool open)
     m_openedMapping = currentMapping();
     if (!applyToPort(m_line) || !m_port->setFlowControl(QSerialPort::NoFlowControl)) {
         const QString reason = m_port->errorString();
+#ifndef Q_OS_WIN
+        const bool terminal = ::isatty(int(m_port->handle())) == 1;
+#else
+        const bool terminal = true;
+#endif
         m_port->close();
-        if (reason.contains(QLatin1String("Inappropriate ioctl"))) {
+        if (!terminal) {
             fail(device,
                  QCoreApplication::translate("CommControl", "%1 is not a serial port").arg(target));
         }
