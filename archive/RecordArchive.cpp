@@ -866,9 +866,10 @@ bool RecordArchive::prepareSchema()
               {QStringLiteral("CREATE TABLE IF NOT EXISTS sources("
                               "id INTEGER PRIMARY KEY, name TEXT NOT NULL UNIQUE)"),
                // A record's identity is its report line without the number. A 64-bit hash of
-               // it is indexed, and an insert compares the columns themselves on the rows with
-               // the same hash: a unique index over the columns would store them all a second
-               // time. No time is '' rather than NULL, so that it compares equal.
+               // its columns (but the difference) is indexed, and an insert compares every
+               // column on the rows with the same hash: a unique index over the columns would
+               // store them all a second time. No time is '' rather than NULL, so that it
+               // compares equal.
                QStringLiteral(
                    "CREATE TABLE IF NOT EXISTS records("
                    "id INTEGER PRIMARY KEY, identity_hash INTEGER NOT NULL, "

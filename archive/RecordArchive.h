@@ -3,10 +3,12 @@
 // SQL. It sits beside the report and changes nothing in it.
 //
 // A record's identity is its report line without the line number: the same weighing, whether it
-// came from the line, a capture or a saved report, is stored once (an index over a hash of the
-// columns that make that line, difference included). Each transfer is one transaction, on disk when
-// it commits (WAL, synchronous=FULL); a busy timeout lets two windows on two ports share the file.
-// The file is $XDG_DATA_HOME/Velmo/Ostra12/archive.sqlite (~/.local/share/...), or
+// came from the line, a capture or a saved report, is stored once. It is found by an index over
+// a 64-bit hash of the line's columns but the difference (as archives were always indexed), and
+// an insert compares every column, the difference included, on the rows with that hash. Each
+// transfer is one transaction, on disk when it commits (WAL, synchronous=FULL); a busy timeout
+// lets two windows on two ports share the file. The file is
+// $XDG_DATA_HOME/Velmo/Ostra12/archive.sqlite (~/.local/share/...), or
 // %LOCALAPPDATA%\Velmo\Ostra12\archive.sqlite on Windows.
 
 #include "BlockDecoder.h"

@@ -11,16 +11,12 @@ build="${1:-build-release}"
 work="$(mktemp -d)"
 export XDG_CONFIG_HOME="$work/config" XDG_STATE_HOME="$work/state" XDG_DATA_HOME="$work/data"
 unset QT_QPA_PLATFORM WAYLAND_DISPLAY
-for n in $(seq 140 190); do
-    [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] || { display=":$n"; break; }
-done
-Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
+source "$(dirname "$0")/../scripts/xvfb.sh"
+start_xvfb
+xvfb=$XVFB_PID
 "$build/tools/ostra12-sim" --link 1 --transfers 0 --hold 600 >/dev/null 2>&1 &
 sim=$!
 trap 'kill $xvfb $sim 2>/dev/null || true; rm -rf "$work"' EXIT
-export DISPLAY="$display"
-for _ in $(seq 100); do xprop -root >/dev/null 2>&1 && break; sleep 0.1; done
 for _ in $(seq 100); do [ -L "$XDG_CONFIG_HOME/Velmo/Ostra12/com1" ] && break; sleep 0.1; done
 
 start_once() { # WINDOW-NAME PROGRAM [ARGUMENT...] -> "wall_ms cpu_ms"

@@ -1,8 +1,10 @@
 #pragma once
 // The report's text is Windows-1256 on the line and in files, Unicode in the view.
 //
-// Both directions are table-driven, so every build converts alike whatever converters its Qt
-// has. Saving converts as Windows does: a character outside the code page takes its best fit
+// Elsewhere both directions are table-driven (tables made from the code page and Windows' public
+// best-fit data), so every build converts alike whatever converters its Qt has; on Windows the
+// system's own code page 1256 converts, and the tests hold both to the same tables. Saving
+// converts as Windows does: a character outside the code page takes its best fit
 // from Windows' own table (Farsi Yeh becomes Arabic Yeh, Arabic-Indic digits become ASCII
 // digits, presentation forms become their letters), and Persian digits become ASCII digits too.
 // What has no byte at all is an error: a save must never put a silent "?" in its place.

@@ -26,19 +26,31 @@ wait_for_link() {
 "$build/tools/ostra12-sim" --link 1 --transfers 3 --records 5 --seed 4 --baud 38400 \
     --interval 0.3 --hold 20 >/dev/null 2>&1 &
 wait_for_link
+# Until the journal holds N lines: the window has them then, and shows them as it is painted.
+wait_for_lines() { # N
+    local journal="$XDG_STATE_HOME/Velmo/Ostra12/journal.txt"
+    for _ in $(seq 300); do
+        [ -f "$journal" ] && [ "$(grep -c $'\r$' "$journal")" -ge "$1" ] && return 0
+        sleep 0.1
+    done
+    echo "screenshot.sh: the window did not receive $1 lines" >&2
+    exit 1
+}
+export -f wait_for_lines
 mkdir -p docs
 xvfb-run -a -s "-screen 0 1280x900x24" bash -c "
     '$build/app/ostra12' & app=\$!
-    sleep 3
+    xdotool search --sync --onlyvisible --name '^Ostra12 Database\$' >/dev/null
+    wait_for_lines 15
+    sleep 0.3 # painted
     import -window root -crop 700x510+188+110 docs/screenshot.png
     xdotool windowfocus --sync \$(xdotool search --name '^Ostra12 Database\$' | head -n 1)
     xdotool key ctrl+f
-    sleep 2
-    archive=\$(xdotool search --name '^Ostra12 Archive\$' | head -n 1)
+    archive=\$(xdotool search --sync --onlyvisible --name '^Ostra12 Archive\$' | head -n 1)
     xdotool windowfocus --sync \$archive
     xdotool key alt+f ctrl+a; xdotool type 1300/01/01
     xdotool key alt+t ctrl+a; xdotool type 1500/12/29
-    sleep 1
+    sleep 0.3 # painted
     import -window \$archive docs/screenshot-archive.png
     kill \$app"
 kill %1 2>/dev/null || true; wait || true
@@ -49,7 +61,9 @@ rm -f "$XDG_STATE_HOME/Velmo/Ostra12/journal.txt" "$XDG_STATE_HOME/Velmo/Ostra12
 wait_for_link
 xvfb-run -a -s "-screen 0 1280x900x24" bash -c "
     '$build/app/ostra12' --language fa & app=\$!
-    sleep 3
+    xdotool search --sync --onlyvisible --name 'Ostra12' >/dev/null
+    wait_for_lines 15
+    sleep 0.3 # painted
     import -window root -crop 700x510+188+110 docs/screenshot-fa.png
     kill \$app"
 kill %1 2>/dev/null || true; wait || true

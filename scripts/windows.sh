@@ -50,13 +50,10 @@ cp "$qt/plugins/platforms/qoffscreen.dll" "$tests/platforms/"
 echo "== a Wine prefix of its own, on a virtual display"
 export WINEPREFIX="$PWD/build-windows/wineprefix" WINEDEBUG=-all
 rm -rf "$WINEPREFIX"
-for n in $(seq 100 129); do
-    [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] || { display=":$n"; break; }
-done
-Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
+source scripts/xvfb.sh
+start_xvfb
+xvfb=$XVFB_PID
 trap 'wineserver -k 2>/dev/null || true; kill $xvfb 2>/dev/null || true' EXIT
-export DISPLAY="$display"
 wineboot -i >/dev/null 2>&1
 # COM1 ... COM32 lead to links of our own, which Wine keeps at every session start; the checks
 # point them at pseudo-terminals. Until then they lead nowhere.

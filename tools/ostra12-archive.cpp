@@ -1,12 +1,15 @@
 // ostra12-archive: the archive of every record from the command line: import captures and saved
-// reports, export as CSV or as a saved report, totals by day, identifier or code.
+// reports, export as CSV or as a saved report, totals by day, identifier or code, a record's
+// ticket and a day report as PDFs.
 //
 //   ostra12-archive [--archive FILE] import FILE...
-//   ostra12-archive [--archive FILE] export [--from DATE] [--to DATE] [--identifier TEXT]
-//                                           [--code-a N] [--code-b N] [--csv FILE|-] [--report
-//                                           FILE|-]
-//   ostra12-archive [--archive FILE] totals --by day|identifier|code-a|code-b [filters] [--csv
-//   FILE|-]
+//   ostra12-archive [--archive FILE] export [filters] [--csv FILE|-] [--report FILE|-]
+//   ostra12-archive [--archive FILE] totals --by day|identifier|code-a|code-b [filters]
+//                                           [--csv FILE|-]
+//   ostra12-archive [--archive FILE] ticket ID --pdf FILE [--roll]
+//   ostra12-archive [--archive FILE] day-report [filters] --pdf FILE
+//
+// filters: [--from DATE] [--to DATE] [--identifier TEXT] [--code-a N] [--code-b N]
 //
 // Exit status: 0 done, 1 the archive or an output could not be used, 2 a bad command line or an
 // input that cannot be read.
@@ -703,20 +706,20 @@ int main(int argc, char **argv)
     const QStringList commandArguments =
         QStringList{QStringLiteral("ostra12-archive")} + rest.mid(1);
     if (command == QLatin1String("import")) {
-        archive.keepTemporariesInMemory();
-        return runImport(archive, commandArguments);
+        archive.keepTemporariesInMemory(); // it only adds
     }
-    if (command == QLatin1String("export")) {
-        return runExport(archive, commandArguments);
-    }
-    if (command == QLatin1String("totals")) {
-        return runTotals(archive, commandArguments);
-    }
-    if (command == QLatin1String("ticket")) {
-        return runTicket(archive, commandArguments);
-    }
-    if (command == QLatin1String("day-report")) {
-        return runDayReport(archive, commandArguments);
+    // Each command parses its own options, opens the archive as it needs it, runs and says
+    // what became of it through the same helpers (parseCommand, openArchive, say).
+    using Run = int (*)(RecordArchive &, const QStringList &);
+    static const std::pair<const char *, Run> kCommands[] = {{"import", runImport},
+                                                             {"export", runExport},
+                                                             {"totals", runTotals},
+                                                             {"ticket", runTicket},
+                                                             {"day-report", runDayReport}};
+    for (const auto &[name, run] : kCommands) {
+        if (command == QLatin1String(name)) {
+            return run(archive, commandArguments);
+        }
     }
     say(ArchiveTool::tr("no such command: \"%1\" (import, export, totals, ticket or day-report)")
             .arg(command));

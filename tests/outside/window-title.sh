@@ -22,14 +22,10 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# A display of our own: the first free number from 70 on.
-for n in $(seq 70 120); do
-    [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] || { display=":$n"; break; }
-done
-Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-pids+=($!)
-export DISPLAY="$display"
-for _ in $(seq 100); do xprop -root >/dev/null 2>&1 && break; sleep 0.1; done
+# A display of our own.
+source "$(dirname "$0")/../../scripts/xvfb.sh"
+start_xvfb 1024x768x24 "$work/xvfb.log"
+pids+=("$XVFB_PID")
 
 "$sim" --link 1 --transfers 1 --records 3 --baud 0 --hold 30 >/dev/null 2>"$work/sim.log" &
 pids+=($!)

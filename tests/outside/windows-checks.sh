@@ -30,13 +30,9 @@ status=0
 pass() { echo "PASS: $*"; }
 fail() { echo "FAIL: $*"; status=1; }
 
-for n in $(seq 130 180); do
-    [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] || { display=":$n"; break; }
-done
-Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-pids+=($!)
-export DISPLAY="$display"
-for _ in $(seq 100); do xprop -root >/dev/null 2>&1 && break; sleep 0.1; done
+source scripts/xvfb.sh
+start_xvfb
+pids+=("$XVFB_PID")
 # The Persian Yeh typed below is on a key of its own before any Wine program starts: Wine reads
 # the keyboard map once, so a key xdotool maps on the fly may reach it as nothing.
 xmodmap -e "keycode 248 = U06CC U06CC"
@@ -279,7 +275,7 @@ pids+=($!)
 persian=""
 for _ in $(seq 300); do
     # The question about the lines left unsaved above comes first: No keeps them aside.
-    for box in $(windows_named '^Ostra12$'); do xdotool key --window "$box" Escape; done
+    for box in $(windows_named '^Ostra12$'); do xdotool key --window "$box" Escape 2>/dev/null || true; done
     persian="$(windows_named '^پایگاه داده Ostra12$' | head -n 1)"
     [ -n "$persian" ] && break
     sleep 0.1
@@ -296,27 +292,31 @@ fi
 wineserver -k 2>/dev/null || true
 sleep 1
 
-# A COM port with no device behind it: the error box comes up before the window, and the window
-# once it is answered.
+# A COM port with no device behind it: the window comes up (after the question about the lines
+# left unsaved above, answered with Return), and the error box over it.
 "$wine" reg add 'HKCU\Software\Velmo\Ostra12' /v Port /t REG_DWORD /d 200 /f >/dev/null 2>&1
 (cd "$dist" && exec "$wine" ./ostra12.exe) >/dev/null 2>&1 &
 pids+=($!)
-for _ in $(seq 300); do [ -n "$(windows_named '^Ostra12$')" ] && break; sleep 0.1; done
-box="$(windows_named '^Ostra12$' | head -n 1)"
-if [ -n "$box" ]; then
-    pass "COM200 with no device: an error box"
-    # A box that has just come up under Wine may not take keys yet: Return again until it
-    # goes, for as long as wait_for_window waits.
+for _ in $(seq 300); do
+    [ -n "$(windows_named '^Ostra12 Database$')" ] && break
+    for box in $(windows_named '^Ostra12$'); do xdotool key --window "$box" Return 2>/dev/null || true; done
+    sleep 0.1
+done
+box=""
+for _ in $(seq 300); do box="$(windows_named '^Ostra12$' | head -n 1)"; [ -n "$box" ] && break; sleep 0.1; done
+if [ -n "$box" ] && [ -n "$(windows_named '^Ostra12 Database$')" ]; then
+    pass "COM200 with no device: the window, and an error box over it"
+    # A box that has just come up under Wine may not take keys yet: Return again until it goes.
     answered=1
     for _ in $(seq 60); do
         xdotool key --window "$box" Return 2>/dev/null || true
         sleep 0.5
-        [ -n "$(windows_named '^Ostra12 Database$')" ] && { answered=0; break; }
+        [ -z "$(windows_named '^Ostra12$')" ] && { answered=0; break; }
     done
-    [ $answered = 0 ] && pass "the window comes up after the error box" ||
-        fail "no window after the error box"
+    [ $answered = 0 ] && [ -n "$(windows_named '^Ostra12 Database$')" ] &&
+        pass "Return answers the error box; the window stays" || fail "the error box did not go"
 else
-    fail "no error box for COM200"
+    fail "no window with an error box over it for COM200"
 fi
 wineserver -k 2>/dev/null || true
 sleep 1
