@@ -1,5 +1,7 @@
 #include "ArchiveWindow.h"
 
+#include "ArchiveImport.h"
+
 #include "ScreenFit.h"
 #include "WindowSettings.h"
 
@@ -293,6 +295,9 @@ void ArchiveWindow::buildWindow()
 
     exportCsvButton = new QPushButton(tr("Export &CSV…"), this);
     exportReportButton = new QPushButton(tr("Export &report…"), this);
+    importButton = new QPushButton(tr("I&mport…"), this);
+    importButton->setToolTip(tr("Captures of the line and saved reports, years of them at once: "
+                                "each record is archived once"));
     ticketPaper = new QComboBox(this);
     ticketPaper->addItem(tr("A6"), int(ostra::TicketPaper::A6));
     ticketPaper->addItem(tr("80 mm roll"), int(ostra::TicketPaper::Roll80mm));
@@ -300,6 +305,7 @@ void ArchiveWindow::buildWindow()
     printDayReportButton = new QPushButton(tr("Print &day report…"), this);
     connect(exportCsvButton, &QPushButton::clicked, this, [this] { exportCsv(); });
     connect(exportReportButton, &QPushButton::clicked, this, [this] { exportReport(); });
+    connect(importButton, &QPushButton::clicked, this, [this] { importFiles(); });
     connect(printTicketButton, &QPushButton::clicked, this, &ArchiveWindow::printTicket);
     connect(printDayReportButton, &QPushButton::clicked, this, &ArchiveWindow::printDayReport);
     auto *print = new QShortcut(QKeySequence::Print, this);
@@ -310,6 +316,7 @@ void ArchiveWindow::buildWindow()
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(exportCsvButton);
     buttons->addWidget(exportReportButton);
+    buttons->addWidget(importButton);
     buttons->addStretch(1);
     buttons->addWidget(ticketPaper);
     buttons->addWidget(printTicketButton);
@@ -485,45 +492,50 @@ QString ArchiveWindow::chooseExportTarget(const QString &title, const QString &n
     return target;
 }
 
+void ArchiveWindow::runJob(const QString &what, const std::function<void(JobProgress &)> &work)
+{
+    // The job runs with a connection of its own on a thread of its own, so that the window
+    // goes on being drawn; a bar says how far it has come, and Cancel asks it to stop.
+    JobProgress job;
+    std::unique_ptr<QThread> thread(QThread::create([&] { work(job); }));
+    QProgressDialog progress(what, tr("Cancel"), 0, 0, this);
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(500);
+    connect(&progress, &QProgressDialog::canceled, this, [&] { job.stop = true; });
+    QEventLoop waiting;
+    connect(thread.get(), &QThread::finished, &waiting, &QEventLoop::quit);
+    QTimer follow;
+    connect(&follow, &QTimer::timeout, this, [&] {
+        // Out of 1000, whatever the unit: a bar's range is an int.
+        const qint64 all = job.all.load();
+        progress.setMaximum(all > 0 ? 1000 : 0);
+        progress.setValue(all > 0 ? int(std::min<qint64>(job.done.load(), all) * 1000 / all) : 0);
+    });
+    follow.start(100);
+    thread->start();
+    waiting.exec();
+    thread->wait();
+    progress.reset();
+}
+
 void ArchiveWindow::runExport(const QString &what, const QString &target, ExportFunction write)
 {
-    // The export reads through a connection of its own on a thread of its own, so that the
-    // window goes on being drawn; a bar says how far it has come, and Cancel leaves nothing
-    // written (a file of that name stays as it was).
+    // Cancel leaves nothing written (a file of that name stays as it was).
     const ostra::ArchiveFilter current = filter();
     const QString archivePath = m_archive.path();
-    std::atomic<qint64> done{0};
-    std::atomic<qint64> all{0}; // counted by the job, not on the window's thread
-    std::atomic<bool> stop{false};
     ostra::ExportOutcome outcome;
-    std::unique_ptr<QThread> job(QThread::create([&] {
+    runJob(what, [&](JobProgress &job) {
         ostra::RecordArchive archive(archivePath);
         if (!archive.open(ostra::ArchiveAccess::Read)) {
             outcome.problem = archive.problem();
             return;
         }
-        all = archive.count(current).value_or(0);
+        job.all = archive.count(current).value_or(0); // counted here, not on the window's thread
         outcome = write(archive, current, target, [&](qint64 records) {
-            done = records;
-            return !stop;
+            job.done = records;
+            return !job.stop;
         });
-    }));
-    QProgressDialog progress(what, tr("Cancel"), 0, 0, this);
-    progress.setWindowModality(Qt::WindowModal);
-    progress.setMinimumDuration(500);
-    connect(&progress, &QProgressDialog::canceled, this, [&] { stop = true; });
-    QEventLoop waiting;
-    connect(job.get(), &QThread::finished, &waiting, &QEventLoop::quit);
-    QTimer follow;
-    connect(&follow, &QTimer::timeout, this, [&] {
-        progress.setMaximum(int(std::min<qint64>(all.load(), INT_MAX)));
-        progress.setValue(int(std::min<qint64>(done.load(), INT_MAX)));
     });
-    follow.start(100);
-    job->start();
-    waiting.exec();
-    job->wait();
-    progress.reset();
     const QString shownTarget = QDir::toNativeSeparators(target);
     if (outcome.cancelled) {
         news->setText(tr("The export was stopped; nothing was written to %1.").arg(shownTarget));
@@ -536,6 +548,94 @@ void ArchiveWindow::runExport(const QString &what, const QString &target, Export
                           : tr("%1 records written to %2.")
                                 .arg(ostra::countForPeople(outcome.records), shownTarget));
     }
+}
+
+void ArchiveWindow::importFiles(QStringList paths)
+{
+    if (paths.isEmpty()) {
+        QFileDialog dialog(this, tr("Import captures and saved reports"));
+        dialog.setFileMode(QFileDialog::ExistingFiles);
+        dialog.setNameFilters(
+            {tr("Saved reports and captures (*.txt *.bin *.cap)"), tr("All files (*)")});
+        dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+        QSettings remembered = windowSettings();
+        const QString folder = remembered.value(QStringLiteral("ImportFolder")).toString();
+        if (!folder.isEmpty() && QFileInfo(folder).isDir()) {
+            dialog.setDirectory(folder);
+        }
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+            return;
+        }
+        paths = dialog.selectedFiles();
+        remembered.setValue(QStringLiteral("ImportFolder"),
+                            QFileInfo(paths.constFirst()).absolutePath());
+    }
+    // Years of saved reports: the bar counts their bytes. Each batch is archived whole, so a
+    // stopped import keeps what it archived (importing the file again adds the rest, once).
+    const QString archivePath = m_archive.path();
+    qint64 records = 0;
+    qint64 alreadyThere = 0;
+    int files = 0;
+    QStringList problems;
+    bool stopped = false;
+    runJob(tr("Importing…"), [&](JobProgress &job) {
+        for (const QString &path : paths) {
+            job.all += QFileInfo(path).size();
+        }
+        ostra::RecordArchive archive(archivePath);
+        archive.keepTemporariesInMemory(); // it only adds
+        archive.setBusyTimeout(60000);     // the main window's adds are brief
+        if (!archive.open(ostra::ArchiveAccess::Use)) {
+            problems << archive.problem();
+            return;
+        }
+        qint64 before = 0;
+        for (const QString &path : paths) {
+            const ostra::ImportOutcome outcome =
+                ostra::importFile(archive, path, [&](qint64 read, qint64, qint64) {
+                    job.done = before + read;
+                    return !job.stop;
+                });
+            before += QFileInfo(path).size();
+            records += outcome.records;
+            alreadyThere += outcome.alreadyThere;
+            using Failure = ostra::ImportOutcome::Failure;
+            if (outcome.failure == Failure::Stopped) {
+                stopped = true;
+                return;
+            }
+            if (outcome.failure == Failure::None) {
+                ++files;
+            } else if (outcome.failure == Failure::NoRecords) {
+                problems << tr("%1: no records; it is neither a capture nor a saved report")
+                                .arg(QDir::toNativeSeparators(path));
+            } else {
+                problems << QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path),
+                                                         outcome.problem);
+                if (outcome.failure == Failure::ArchiveFailed) {
+                    return;
+                }
+            }
+        }
+    });
+    const QString counts =
+        tr("%1 records, %2 new, %3 already archived")
+            .arg(ostra::countForPeople(records), ostra::countForPeople(records - alreadyThere),
+                 ostra::countForPeople(alreadyThere));
+    if (stopped) {
+        news->setText(tr("The import was stopped; what it had read is archived: %1.").arg(counts));
+    } else {
+        news->setText(
+            tr("Imported %1 of %2 files: %3.")
+                .arg(ostra::countForPeople(files), ostra::countForPeople(paths.size()), counts));
+    }
+    if (!problems.isEmpty()) {
+        QMessageBox box(QMessageBox::Warning, ostra::applicationTitle(),
+                        tr("Some files were not imported."), QMessageBox::Ok, this);
+        box.setInformativeText(problems.join(QLatin1Char('\n')));
+        box.exec();
+    }
+    recordsArrived();
 }
 
 void ArchiveWindow::printTicket()

@@ -11,6 +11,8 @@
 #include <QAbstractTableModel>
 #include <QWidget>
 
+#include <atomic>
+#include <functional>
 #include <vector>
 
 class QComboBox;
@@ -97,6 +99,7 @@ public:
     QLabel *news = nullptr; // what the last export wrote, or why it did not
     QPushButton *exportCsvButton = nullptr;
     QPushButton *exportReportButton = nullptr;
+    QPushButton *importButton = nullptr;
     QPushButton *printTicketButton = nullptr;
     QPushButton *printDayReportButton = nullptr;
     QComboBox *ticketPaper = nullptr;
@@ -105,6 +108,9 @@ public:
     // The actions behind the buttons, with the file or nothing for a dialog.
     void exportCsv(const QString &path = QString());
     void exportReport(const QString &path = QString());
+    // Imports `paths` (none: chosen in a dialog) as a job; the line under the totals says what
+    // became of them.
+    void importFiles(QStringList paths = {});
     void printTicket();
     void printDayReport();
 
@@ -118,6 +124,15 @@ private:
                                                     const ostra::ExportProgress &);
     // Runs an export on a thread of its own with a progress bar and Cancel.
     void runExport(const QString &what, const QString &target, ExportFunction write);
+    // How far a job has come, shared with its thread.
+    struct JobProgress
+    {
+        std::atomic<qint64> done{0};
+        std::atomic<qint64> all{0};
+        std::atomic<bool> stop{false};
+    };
+    // Runs `work` on a thread of its own behind a progress bar with Cancel (which sets stop).
+    void runJob(const QString &what, const std::function<void(JobProgress &)> &work);
     // Asks where an export goes: a dated name with `suffix` in the folder of the last export.
     QString chooseExportTarget(const QString &title, const QString &nameFilter,
                                const QString &suffix);

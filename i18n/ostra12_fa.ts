@@ -13,6 +13,21 @@
     </message>
 </context>
 <context>
+    <name>ArchiveImport</name>
+    <message>
+        <source>there is no such file</source>
+        <translation>چنین پرونده‌ای نیست</translation>
+    </message>
+    <message>
+        <source>it is a folder</source>
+        <translation>پوشه است</translation>
+    </message>
+    <message>
+        <source>it is not a regular file</source>
+        <translation>پرونده معمولی نیست</translation>
+    </message>
+</context>
+<context>
     <name>ArchivePrint</name>
     <message>
         <source>imported from %1</source>
@@ -217,10 +232,6 @@
         <translation>%1 خوانده نمی‌شود: %2</translation>
     </message>
     <message>
-        <source>it is a folder</source>
-        <translation>پوشه است</translation>
-    </message>
-    <message>
         <source>cannot write the archive %1: %2</source>
         <translation>بایگانی %1 نوشته نمی‌شود: %2</translation>
     </message>
@@ -391,14 +402,6 @@ ostra12-archive COMMAND --help درباره هر کدام بیشتر می‌گو
     <message>
         <source>%1: %2 more lines that are not records were not imported</source>
         <translation>%1: %2 سطر دیگر که رکورد نیستند وارد نشدند</translation>
-    </message>
-    <message>
-        <source>there is no such file</source>
-        <translation>چنین پرونده‌ای نیست</translation>
-    </message>
-    <message>
-        <source>it is not a regular file</source>
-        <translation>پرونده معمولی نیست</translation>
     </message>
     <message>
         <source>no records found in %1: it is neither a capture nor a saved report</source>
@@ -572,6 +575,50 @@ ostra12-archive COMMAND --help درباره هر کدام بیشتر می‌گو
     <message>
         <source>%1 records written to %2.</source>
         <translation>%1 رکورد در ⁨%2⁩ نوشته شد.</translation>
+    </message>
+    <message>
+        <source>I&amp;mport…</source>
+        <translation>ورود (&amp;M)…</translation>
+    </message>
+    <message>
+        <source>Captures of the line and saved reports, years of them at once: each record is archived once</source>
+        <translation>ضبط‌های خط و گزارش‌های ذخیره‌شده، سال‌ها با هم: هر رکورد یک بار بایگانی می‌شود</translation>
+    </message>
+    <message>
+        <source>Import captures and saved reports</source>
+        <translation>ورود ضبط‌ها و گزارش‌های ذخیره‌شده</translation>
+    </message>
+    <message>
+        <source>Saved reports and captures (*.txt *.bin *.cap)</source>
+        <translation>گزارش‌های ذخیره‌شده و ضبط‌ها (*.txt *.bin *.cap)</translation>
+    </message>
+    <message>
+        <source>All files (*)</source>
+        <translation>همهٔ پرونده‌ها (*)</translation>
+    </message>
+    <message>
+        <source>Importing…</source>
+        <translation>در حال ورود…</translation>
+    </message>
+    <message>
+        <source>%1: no records; it is neither a capture nor a saved report</source>
+        <translation>⁦%1⁩: رکوردی ندارد؛ نه ضبط است و نه گزارش ذخیره‌شده</translation>
+    </message>
+    <message>
+        <source>%1 records, %2 new, %3 already archived</source>
+        <translation>%1 رکورد، %2 تازه، %3 از پیش بایگانی‌شده</translation>
+    </message>
+    <message>
+        <source>The import was stopped; what it had read is archived: %1.</source>
+        <translation>ورود متوقف شد؛ آنچه خوانده شده بود بایگانی شد: %1.</translation>
+    </message>
+    <message>
+        <source>Imported %1 of %2 files: %3.</source>
+        <translation>%1 از %2 پرونده وارد شد: %3.</translation>
+    </message>
+    <message>
+        <source>Some files were not imported.</source>
+        <translation>برخی پرونده‌ها وارد نشدند.</translation>
     </message>
 </context>
 <context>
@@ -1042,7 +1089,7 @@ an input that could not be read (the summary then says where it was cut short).<
     </message>
     <message>
         <source>Set &amp;Port</source>
-        <translation>تنظیم درگاه (&amp;P)</translation>
+        <translation>تنظیم (&amp;P)</translation>
     </message>
     <message>
         <source>&amp;Clear</source>

@@ -281,6 +281,41 @@ private slots:
         QCOMPARE(folderOffered, dir.filePath("out"));
     }
 
+    // Import… takes captures and saved reports at once, says what became of them and shows the
+    // records; a file that holds none is named in a box, and the others are imported all the same.
+    void importsFromTheWindow()
+    {
+        PrivateSettingsFolder settings;
+        QTemporaryDir dir;
+        const QString archive = dir.filePath("archive.sqlite");
+        {
+            RecordArchive made(archive);
+            QVERIFY(made.open());
+        }
+        TransferMaker maker(31);
+        QByteArray line;
+        for (int t = 0; t < 4; ++t) {
+            line += QByteArray::fromStdString(maker.transfer(15)) + "\r\n";
+        }
+        writeFile(dir.filePath("capture.bin"), line);
+        run({"--archive", dir.filePath("other.sqlite"), "import", dir.filePath("capture.bin")});
+        run({"--archive", dir.filePath("other.sqlite"), "export", "--report",
+             dir.filePath("report.txt")});
+        writeFile(dir.filePath("notes.txt"), "checked by the driver\r\n");
+        ArchiveWindow window(archive);
+        ModalAnswerer answerer;
+        window.importFiles(
+            {dir.filePath("capture.bin"), dir.filePath("report.txt"), dir.filePath("notes.txt")});
+        QCOMPARE(
+            window.news->text(),
+            QStringLiteral("Imported 2 of 3 files: 120 records, 60 new, 60 already archived."));
+        QCOMPARE(answerer.boxes.size(), 1);
+        QVERIFY2(answerer.boxes[0].informativeText.contains("notes.txt: no records"),
+                 qPrintable(answerer.boxes[0].informativeText));
+        QTRY_COMPARE(window.model()->rowCount(), 60);
+        QCOMPARE(archivedIdentities(archive).size(), 60);
+    }
+
     // The window's exports are, byte for byte, what ostra12-archive writes for the same filters.
     void exportsAreTheToolsBytes()
     {

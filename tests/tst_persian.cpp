@@ -15,6 +15,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QLabel>
+#include <QMap>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -70,18 +71,28 @@ private slots:
         for (QWidget *window :
              {static_cast<QWidget *>(&form), static_cast<QWidget *>(form.archiveWindow())}) {
             QList<QString> texts;
+            // (the archive window is a child of the main window, but a window of its own)
             for (QAbstractButton *button : window->findChildren<QAbstractButton *>()) {
-                texts << button->text();
+                if (button->window() == window) {
+                    texts << button->text();
+                }
             }
             for (QLabel *label : window->findChildren<QLabel *>()) {
-                texts << label->text();
+                if (label->window() == window) {
+                    texts << label->text();
+                }
             }
+            QMap<QChar, QString> letters; // one key, one caption
             for (const QString &text : texts) {
                 if (!text.contains(QLatin1Char('&'))) {
                     continue;
                 }
                 ++captions;
                 QVERIFY2(latinMnemonic.match(text).hasMatch(), qPrintable(text));
+                const QChar letter = text.at(text.indexOf(QLatin1Char('&')) + 1);
+                QVERIFY2(!letters.contains(letter),
+                         qPrintable(letters.value(letter) + " and " + text));
+                letters.insert(letter, text);
             }
         }
         QVERIFY(captions >= 10);

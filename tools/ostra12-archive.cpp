@@ -15,6 +15,7 @@
 // input that cannot be read.
 
 #include "ArchiveExport.h"
+#include "ArchiveImport.h"
 #include "ArchivePrint.h"
 #include "Language.h"
 #include "ReceivePath.h"
@@ -78,77 +79,6 @@ private:
     int m_shown = 0;
 };
 
-// A saved report is lines in the report's columns; a capture is "START", a block, "END". A
-// typed note may say "END of shift", so the form decides, not a word: any line of the report's
-// form makes a report.
-bool looksLikeReport(const QByteArray &start)
-{
-    for (QByteArray line : start.split('\n')) {
-        if (line.endsWith('\r')) {
-            line.chop(1);
-        }
-        if (entryOfReportLine(line, QString())) {
-            return true;
-        }
-    }
-    return false;
-}
-
-// Stores entries in batches of one transaction each, as they are read: memory stays small however
-// long the file, and a long import says how far it has come. A batch is sized so that it holds
-// the archive's write lock about a fifth of a second: a window or another import waiting for it
-// never waits long.
-class Importer
-{
-public:
-    Importer(RecordArchive &archive, const QString &source)
-        : m_archive(archive), m_progress(ArchiveTool::tr("importing %1").arg(source))
-    {
-        m_batch.reserve(kMostInABatch);
-    }
-    bool add(ArchiveEntry entry)
-    {
-        m_batch.push_back(std::move(entry));
-        return m_batch.size() < m_batchSize || flush();
-    }
-    bool flush()
-    {
-        if (m_batch.empty()) {
-            return true;
-        }
-        QElapsedTimer took;
-        took.start();
-        const std::optional<int> there = m_archive.add(m_batch);
-        if (!there) {
-            return false;
-        }
-        const qint64 ms = took.elapsed();
-        if (ms < kAimMs / 2 && m_batchSize < kMostInABatch) {
-            m_batchSize *= 2;
-        } else if (ms > kAimMs && m_batchSize > kFewestInABatch) {
-            m_batchSize /= 2;
-        }
-        m_total += qint64(m_batch.size());
-        m_alreadyThere += *there;
-        m_batch.clear();
-        m_progress.update(m_total);
-        return true;
-    }
-    qint64 total() const { return m_total; }
-    qint64 alreadyThere() const { return m_alreadyThere; }
-
-private:
-    static constexpr size_t kMostInABatch = 50000;
-    static constexpr size_t kFewestInABatch = 250;
-    static constexpr qint64 kAimMs = 200;
-    RecordArchive &m_archive;
-    Progress m_progress;
-    std::vector<ArchiveEntry> m_batch;
-    size_t m_batchSize = 2000;
-    qint64 m_total = 0;
-    qint64 m_alreadyThere = 0;
-};
-
 // A line of a file shown on a terminal: control characters as \xNN, so that a file cannot move
 // the cursor, clear the screen or retitle the window.
 QByteArray shownSafely(const QByteArray &line)
@@ -167,146 +97,41 @@ QByteArray shownSafely(const QByteArray &line)
     return shown.toUtf8();
 }
 
-// The lines of a report that are not records: the first few told, the rest counted.
-class NotRecords
+int importOne(RecordArchive &archive, const QString &path)
 {
-public:
-    void add(qint64 number, const QByteArray &line)
-    {
-        if (m_told.size() < kTold) {
-            m_told.append({number, line.left(kLongest)});
-        }
-        ++m_count;
-    }
-    void tell(const QString &path) const
-    {
-        for (const auto &[number, line] : m_told) {
-            std::printf("%s\n", qPrintable(ArchiveTool::tr("%1: line %2 is not a record and was "
-                                                           "not imported: %3")
-                                               .arg(path)
-                                               .arg(number)
-                                               .arg(QString::fromUtf8(shownSafely(line)))));
-        }
-        if (m_count > m_told.size()) {
-            std::printf("%s\n",
-                        qPrintable(ArchiveTool::tr("%1: %2 more lines that are not records were "
-                                                   "not imported")
-                                       .arg(path)
-                                       .arg(m_count - m_told.size())));
-        }
-    }
-
-private:
-    static constexpr int kTold = 20;
-    static constexpr qsizetype kLongest = 200;
-    QList<QPair<qint64, QByteArray>> m_told;
-    qint64 m_count = 0;
-};
-
-int importFile(RecordArchive &archive, const QString &path)
-{
-    QFile file(path);
-    const QFileInfo info(path);
-    const auto cannotRead = [&](const QString &why) {
-        say(ArchiveTool::tr("cannot read %1: %2").arg(path, why));
+    Progress progress(ArchiveTool::tr("importing %1").arg(QFileInfo(path).fileName()));
+    const ImportOutcome outcome = importFile(archive, path, [&](qint64, qint64, qint64 records) {
+        progress.update(records);
+        return true;
+    });
+    switch (outcome.failure) {
+    case ImportOutcome::Failure::CannotRead:
+        say(ArchiveTool::tr("cannot read %1: %2").arg(path, outcome.problem));
         return kBadUse;
-    };
-    if (!info.exists()) {
-        return cannotRead(ArchiveTool::tr("there is no such file"));
-    }
-    if (info.isDir()) {
-        return cannotRead(ArchiveTool::tr("it is a folder"));
-    }
-    if (!info.isFile()) {
-        return cannotRead(ArchiveTool::tr("it is not a regular file"));
-    }
-    if (!file.open(QIODevice::ReadOnly)) {
-        return cannotRead(file.errorString());
-    }
-    const QString source = info.fileName();
-    Importer importer(archive, source);
-    NotRecords notRecords;
-    bool stored = true;
-    const bool report = looksLikeReport(file.peek(1 << 16));
-    ReceivePath line;
-    bool inTransfer = false;       // "START" came and its "END" has not yet
-    quint64 recent = 0;            // the last five bytes, for "START"
-    qint64 bytesOfCutTransfer = 0; // since the last "START", while in a transfer
-    if (!report) {
-        std::vector<Record> records;
-        while (stored && !file.atEnd()) {
-            const QByteArray chunk = file.read(1 << 20);
-            if (chunk.isEmpty()) {
-                break;
-            }
-            for (const char &byte : chunk) {
-                recent = (recent << 8 | quint8(byte)) & 0xFFFFFFFFFFull;
-                ++bytesOfCutTransfer;
-                if (recent == 0x5354415254ull) { // "START"
-                    inTransfer = true;
-                    bytesOfCutTransfer = 0;
-                }
-                if (line.receive(std::string_view(&byte, 1))) {
-                    line.decodeEndedBlock(records);
-                    inTransfer = false;
-                }
-            }
-            for (const Record &record : records) {
-                // When it crossed the line is not known.
-                if (!(stored = importer.add(entryOf(record, -1, source)))) {
-                    break;
-                }
-            }
-            records.clear();
-        }
-    } else {
-        qint64 number = 0;
-        while (stored && !file.atEnd()) {
-            QByteArray text = file.readLine(1 << 20);
-            ++number;
-            if (text.endsWith('\n')) {
-                text.chop(1);
-            } else {
-                // A line longer than any record: the rest of it is read and dropped here.
-                while (!file.atEnd() && !file.readLine(1 << 20).endsWith('\n')) {
-                }
-            }
-            if (text.endsWith('\r')) {
-                text.chop(1);
-            }
-            if (std::optional<ArchiveEntry> entry = entryOfReportLine(text, source)) {
-                stored = importer.add(std::move(*entry));
-            } else {
-                notRecords.add(number, text);
-            }
-        }
-    }
-    if (file.error() != QFileDevice::NoError) {
-        return cannotRead(file.errorString());
-    }
-    if (!stored || !importer.flush()) {
+    case ImportOutcome::Failure::ArchiveFailed:
         say(ArchiveTool::tr("cannot write the archive %1: %2")
-                .arg(archive.path(), archive.problem()));
+                .arg(archive.path(), outcome.problem));
         return kArchiveFailed;
-    }
-    const ReceiveCounters &counters = line.counters();
-    const bool sawBlocks = !report && counters.rejected() + counters.transfersDecoded() > 0;
-    if (importer.total() == 0 && !sawBlocks && !inTransfer) {
+    case ImportOutcome::Failure::NoRecords:
         say(ArchiveTool::tr("no records found in %1: it is neither a capture nor a saved report")
                 .arg(path));
         return kArchiveFailed;
+    case ImportOutcome::Failure::Stopped:
+    case ImportOutcome::Failure::None:
+        break;
     }
     std::printf(
         "%s\n",
-        qPrintable((report ? ArchiveTool::tr("%1 (a saved report): %2 records, %3 new, %4 "
-                                             "already archived")
-                           : ArchiveTool::tr("%1 (a capture of the line): %2 records, %3 new, "
-                                             "%4 already archived"))
+        qPrintable((outcome.report ? ArchiveTool::tr("%1 (a saved report): %2 records, %3 new, %4 "
+                                                     "already archived")
+                                   : ArchiveTool::tr("%1 (a capture of the line): %2 records, %3 "
+                                                     "new, %4 already archived"))
                        .arg(path)
-                       .arg(importer.total())
-                       .arg(importer.total() - importer.alreadyThere())
-                       .arg(importer.alreadyThere())));
-    if (!report && counters.rejected() > 0) {
+                       .arg(outcome.records)
+                       .arg(outcome.records - outcome.alreadyThere)
+                       .arg(outcome.alreadyThere)));
+    const ReceiveCounters &counters = outcome.blocks;
+    if (!outcome.report && counters.rejected() > 0) {
         QStringList reasons;
         for (std::size_t v = 0; v < kBlockVerdictCount; ++v) {
             const auto verdict = BlockVerdict(v);
@@ -321,15 +146,28 @@ int importFile(RecordArchive &archive, const QString &path)
                                            .arg(counters.rejected())
                                            .arg(reasons.join(QLatin1String(", ")))));
     }
-    if (inTransfer) {
+    if (outcome.lastTransferCut) {
         std::printf("%s\n",
                     qPrintable(ArchiveTool::tr("%1: the last transfer was cut short (%2 bytes "
                                                "after START, no END); its records are not in "
                                                "the file")
                                    .arg(path)
-                                   .arg(bytesOfCutTransfer)));
+                                   .arg(outcome.bytesOfCutTransfer)));
     }
-    notRecords.tell(path);
+    for (const auto &[number, line] : outcome.notRecordsShown) {
+        std::printf("%s\n", qPrintable(ArchiveTool::tr("%1: line %2 is not a record and was "
+                                                       "not imported: %3")
+                                           .arg(path)
+                                           .arg(number)
+                                           .arg(QString::fromUtf8(shownSafely(line)))));
+    }
+    if (outcome.notRecords > outcome.notRecordsShown.size()) {
+        std::printf("%s\n",
+                    qPrintable(ArchiveTool::tr("%1: %2 more lines that are not records "
+                                               "were not imported")
+                                   .arg(path)
+                                   .arg(outcome.notRecords - outcome.notRecordsShown.size())));
+    }
     return kDone;
 }
 
@@ -452,7 +290,7 @@ int runImport(RecordArchive &archive, const QStringList &arguments)
     }
     int status = kDone;
     for (const QString &file : parser.positionalArguments()) {
-        const int one = importFile(archive, file);
+        const int one = importOne(archive, file);
         status = std::max(status, one);
         if (one == kArchiveFailed) {
             break;
