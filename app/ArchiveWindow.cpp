@@ -69,7 +69,7 @@ QString receivedText(const ostra::ArchiveEntry &entry)
 
 } // namespace
 
-ArchiveTableModel::ArchiveTableModel(ostra::RecordArchive &archive, QObject *parent)
+ArchiveTableModel::ArchiveTableModel(ostra::ArchiveStore &archive, QObject *parent)
     : QAbstractTableModel(parent), m_archive(archive)
 {}
 
@@ -85,7 +85,7 @@ void ArchiveTableModel::reload()
     m_rows.clear();
     m_lastId = m_archive.lastId().value_or(0);
     m_archive.forEach(
-        m_filter, [this](const ostra::ArchiveEntry &entry) { m_rows.push_back(entry); }, 0, kPage,
+        m_filter, [this](const ostra::ArchiveEntry &entry) { m_rows.push_back(entry); }, kPage,
         ostra::ArchiveOrder::NewestFirst);
     m_allRead = m_rows.size() < size_t(kPage);
     endResetModel();
@@ -145,7 +145,7 @@ void ArchiveTableModel::fetchMore(const QModelIndex &parent)
     }
     std::vector<ostra::ArchiveEntry> more;
     m_archive.forEach(
-        next, [&](const ostra::ArchiveEntry &entry) { more.push_back(entry); }, 0, kPage,
+        next, [&](const ostra::ArchiveEntry &entry) { more.push_back(entry); }, kPage,
         ostra::ArchiveOrder::NewestFirst);
     m_allRead = more.size() < size_t(kPage);
     if (more.empty()) {

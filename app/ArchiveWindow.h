@@ -48,7 +48,7 @@ public:
         ColumnCount
     };
 
-    explicit ArchiveTableModel(ostra::RecordArchive &archive, QObject *parent = nullptr);
+    explicit ArchiveTableModel(ostra::ArchiveStore &archive, QObject *parent = nullptr);
 
     void setFilter(const ostra::ArchiveFilter &filter);
     // Reads again from the start.
@@ -68,7 +68,7 @@ public:
     void fetchMore(const QModelIndex &parent) override;
 
 private:
-    ostra::RecordArchive &m_archive;
+    ostra::ArchiveStore &m_archive;
     ostra::ArchiveFilter m_filter;
     std::vector<ostra::ArchiveEntry> m_rows;
     bool m_allRead = false; // the last page came short: there are no more
@@ -119,7 +119,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    using ExportFunction = ostra::ExportOutcome (*)(ostra::RecordArchive &,
+    using ExportFunction = ostra::ExportOutcome (*)(ostra::ArchiveStore &,
                                                     const ostra::ArchiveFilter &, const QString &,
                                                     const ostra::ExportProgress &);
     // Runs an export on a thread of its own with a progress bar and Cancel.

@@ -11,8 +11,46 @@
 
 namespace ostra {
 
-const char kCsvHeader[] = "id,date,gregorian_date,first_reading,first_time,second_reading,"
-                          "second_time,difference,code_a,code_b,identifier,received_at,source";
+namespace {
+
+// What a CSV column is made of.
+enum class CsvPart
+{
+    Id,
+    Dates,    // the block date and its Gregorian date
+    Readings, // first reading to code B, as the store writes them
+    Identifier,
+    ReceivedAt,
+    Source
+};
+
+// The CSV's columns, in order, by their header names: the header is made from this list and each
+// line by walking it, so that a column added here cannot shift the others.
+struct CsvColumns
+{
+    const char *names;
+    CsvPart part;
+};
+constexpr CsvColumns kCsvColumns[] = {
+    {"id", CsvPart::Id},
+    {"date,gregorian_date", CsvPart::Dates},
+    {"first_reading,first_time,second_reading,second_time,difference,code_a,code_b",
+     CsvPart::Readings},
+    {"identifier", CsvPart::Identifier},
+    {"received_at", CsvPart::ReceivedAt},
+    {"source", CsvPart::Source},
+};
+
+} // namespace
+
+QByteArray csvHeader()
+{
+    QByteArray header;
+    for (const CsvColumns &column : kCsvColumns) {
+        header += (header.isEmpty() ? "" : ",") + QByteArray(column.names);
+    }
+    return header;
+}
 
 namespace {
 
@@ -108,19 +146,7 @@ QByteArray datesText(qint64 blockDate)
     return *found;
 }
 
-// A record for its CSV line, as one value that SQLite makes (reading each value through Qt costs
-// more than writing the whole line): "id,block date,received (-1: imported),source id," and then
-// the line's columns from the first reading to the identifier with the commas between them (the
-// identifier last, joined as it is stored: printf's %s would end it at a NUL byte; it is quoted
-// here when it must be).
-constexpr char kCsvRow[] =
-    "CAST(printf('%d,%d,%d,%d,,%d,%s,%d,%s,%d,%d,%d,', id, block_date, ifnull(received_at, -1), "
-    "source_id, first_reading, first_time, second_reading, second_time, difference, code_a, "
-    "code_b) || identifier AS BLOB)";
-// Commas before the identifier: the four numbers', the empty column's, seven columns'.
-constexpr int kCommasBeforeIdentifier = 12;
-
-QString unreadable(RecordArchive &archive)
+QString unreadable(ArchiveStore &archive)
 {
     return QCoreApplication::translate("ArchiveExport", "cannot read the archive: %1")
         .arg(archive.problem());
@@ -154,7 +180,7 @@ template <typename Read> bool readUnlessStopped(ExportOutcome &outcome, Read rea
 
 // An export that has gone through the archive: done when the output takes the last bytes; an
 // archive that could not be read, or an export stopped, leaves no file behind.
-ExportOutcome finished(ExportOutcome outcome, bool read, RecordArchive &archive, Output &out)
+ExportOutcome finished(ExportOutcome outcome, bool read, ArchiveStore &archive, Output &out)
 {
     if (!read) {
         out.abandon();
@@ -168,7 +194,7 @@ ExportOutcome finished(ExportOutcome outcome, bool read, RecordArchive &archive,
 }
 
 template <typename Line>
-ExportOutcome exportEach(RecordArchive &archive, const ArchiveFilter &filter, const QString &target,
+ExportOutcome exportEach(ArchiveStore &archive, const ArchiveFilter &filter, const QString &target,
                          const QByteArray &start, const ExportProgress &progress, Line line)
 {
     ExportOutcome outcome;
@@ -218,7 +244,7 @@ QByteArray csvField(const QString &value)
     return bytes;
 }
 
-ExportOutcome exportCsv(RecordArchive &archive, const ArchiveFilter &filter, const QString &target,
+ExportOutcome exportCsv(ArchiveStore &archive, const ArchiveFilter &filter, const QString &target,
                         const ExportProgress &progress)
 {
     ExportOutcome outcome;
@@ -234,45 +260,47 @@ ExportOutcome exportCsv(RecordArchive &archive, const ArchiveFilter &filter, con
     }
     QHash<qint64, QByteArray> sourceFields;
     for (auto source = sources->cbegin(); source != sources->cend(); ++source) {
-        sourceFields.insert(source.key(), csvField(source.value()) + "\r\n");
+        sourceFields.insert(source.key(), csvField(source.value()));
     }
-    out.write(QByteArray("\xEF\xBB\xBF") + kCsvHeader + "\r\n");
+    out.write(QByteArray("\xEF\xBB\xBF") + csvHeader() + "\r\n");
     // Each line is made in the output's buffer: a million lines make every copy count.
     out.buffer().reserve((1 << 20) + 4096);
     const bool read = readUnlessStopped(outcome, [&] {
-        return archive.forEachRow(filter, QLatin1String(kCsvRow), [&](const ArchiveRow &row) {
+        return archive.forEachExportRow(filter, [&](const ExportRow &row) {
             ++outcome.records;
-            const QByteArray made = row.value(0).toByteArray();
-            // The four numbers in front, each ended by its comma.
-            qint64 numbers[4] = {};
-            qsizetype at = 0;
-            for (qint64 &number : numbers) {
-                const bool negative = at < made.size() && made[at] == '-';
-                at += negative ? 1 : 0;
-                while (at < made.size() && made[at] != ',') {
-                    number = number * 10 + (made[at++] - '0');
-                }
-                number = negative ? -number : number;
-                ++at;
-            }
-            qsizetype identifier = at;
-            for (int comma = 4; comma < kCommasBeforeIdentifier; ++comma) {
-                identifier = made.indexOf(',', identifier) + 1;
-            }
             QByteArray &line = out.buffer();
-            line.append(made.constData(), made.indexOf(',') + 1); // the id as SQLite wrote it
-            line.append(datesText(numbers[1]));
-            line.append(made.constData() + at, identifier - at);
-            const QByteArrayView written(made.constData() + identifier, made.size() - identifier);
-            if (needsQuotes(written) || startsLikeAFormula(written)) {
-                line.append(csvField(QString::fromUtf8(written)));
-            } else {
-                line.append(written);
+            bool first = true;
+            for (const CsvColumns &column : kCsvColumns) {
+                if (!first) {
+                    line.append(',');
+                }
+                first = false;
+                switch (column.part) {
+                case CsvPart::Id:
+                    appendDecimal(line, row.id);
+                    break;
+                case CsvPart::Dates:
+                    line.append(datesText(row.blockDate));
+                    break;
+                case CsvPart::Readings:
+                    line.append(row.readings);
+                    break;
+                case CsvPart::Identifier:
+                    if (needsQuotes(row.identifier) || startsLikeAFormula(row.identifier)) {
+                        line.append(csvField(QString::fromUtf8(row.identifier)));
+                    } else {
+                        line.append(row.identifier);
+                    }
+                    break;
+                case CsvPart::ReceivedAt:
+                    line.append(receivedAtText(row.receivedAtMs));
+                    break;
+                case CsvPart::Source:
+                    line.append(sourceFields.value(row.sourceId));
+                    break;
+                }
             }
-            line.append(',');
-            line.append(receivedAtText(numbers[2]));
-            line.append(',');
-            line.append(sourceFields.value(numbers[3], QByteArrayLiteral("\r\n")));
+            line.append("\r\n");
             out.wrote();
             tellProgress(progress, outcome.records);
         });
@@ -280,7 +308,7 @@ ExportOutcome exportCsv(RecordArchive &archive, const ArchiveFilter &filter, con
     return finished(outcome, read, archive, out);
 }
 
-ExportOutcome exportReport(RecordArchive &archive, const ArchiveFilter &filter,
+ExportOutcome exportReport(ArchiveStore &archive, const ArchiveFilter &filter,
                            const QString &target, const ExportProgress &progress)
 {
     return exportEach(
@@ -288,7 +316,7 @@ ExportOutcome exportReport(RecordArchive &archive, const ArchiveFilter &filter,
         [](const ArchiveEntry &e, qint64 number) { return e.reportLine(number) + kLineEnd; });
 }
 
-ExportOutcome exportTotals(RecordArchive &archive, TotalsBy by, const ArchiveFilter &filter,
+ExportOutcome exportTotals(ArchiveStore &archive, TotalsBy by, const ArchiveFilter &filter,
                            const QString &csvTarget)
 {
     ExportOutcome outcome;

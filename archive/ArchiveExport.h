@@ -22,18 +22,18 @@ struct ExportOutcome
 using ExportProgress = std::function<bool(qint64)>;
 
 // The CSV header line's columns, in order.
-extern const char kCsvHeader[];
+QByteArray csvHeader();
 
 // CSV, UTF-8 with a byte-order mark (so that a spreadsheet reads the Persian letter), CR LF,
 // RFC 4180 quoting; `target` is a file, written whole or not at all, a device or FIFO written
 // directly, or "-" for standard output (see OutputFile).
-ExportOutcome exportCsv(RecordArchive &archive, const ArchiveFilter &filter, const QString &target,
+ExportOutcome exportCsv(ArchiveStore &archive, const ArchiveFilter &filter, const QString &target,
                         const ExportProgress &progress = {});
 // The records as a saved report numbered from 00001 (Windows-1256, CR LF).
-ExportOutcome exportReport(RecordArchive &archive, const ArchiveFilter &filter,
+ExportOutcome exportReport(ArchiveStore &archive, const ArchiveFilter &filter,
                            const QString &target, const ExportProgress &progress = {});
 // Totals as CSV to `csvTarget`, or as a table on standard output when it is empty.
-ExportOutcome exportTotals(RecordArchive &archive, TotalsBy by, const ArchiveFilter &filter,
+ExportOutcome exportTotals(ArchiveStore &archive, TotalsBy by, const ArchiveFilter &filter,
                            const QString &csvTarget);
 
 // One CSV field as RFC 4180 writes it: quoted when it holds a comma, a quote or a line break;

@@ -35,10 +35,7 @@ bool looksLikeReport(const QByteArray &start)
 class Batches
 {
 public:
-    explicit Batches(RecordArchive &archive) : m_archive(archive)
-    {
-        m_batch.reserve(kMostInABatch);
-    }
+    explicit Batches(ArchiveStore &archive) : m_archive(archive) { m_batch.reserve(kMostInABatch); }
     bool add(ArchiveEntry entry)
     {
         m_batch.push_back(std::move(entry));
@@ -73,7 +70,7 @@ private:
     static constexpr size_t kMostInABatch = 50000;
     static constexpr size_t kFewestInABatch = 250;
     static constexpr qint64 kAimMs = 200;
-    RecordArchive &m_archive;
+    ArchiveStore &m_archive;
     std::vector<ArchiveEntry> m_batch;
     size_t m_batchSize = 2000;
     qint64 m_total = 0;
@@ -86,8 +83,7 @@ constexpr qsizetype kLongestShown = 200;
 
 } // namespace
 
-ImportOutcome importFile(RecordArchive &archive, const QString &path,
-                         const ImportProgress &progress)
+ImportOutcome importFile(ArchiveStore &archive, const QString &path, const ImportProgress &progress)
 {
     ImportOutcome outcome;
     const auto cannotRead = [&](const QString &why) {
@@ -123,7 +119,9 @@ ImportOutcome importFile(RecordArchive &archive, const QString &path,
     };
     outcome.report = looksLikeReport(file.peek(1 << 16));
     ReceivePath line;
-    quint64 recent = 0; // the last five bytes, for "START"
+    quint64 recent = 0;            // the last five bytes, for "START"
+    bool inTransfer = false;       // "START" came and its "END" has not yet
+    qint64 bytesOfCutTransfer = 0; // since the last "START"
     if (!outcome.report) {
         std::vector<Record> records;
         while (stored && !file.atEnd() && goOn()) {
@@ -133,14 +131,14 @@ ImportOutcome importFile(RecordArchive &archive, const QString &path,
             }
             for (const char &byte : chunk) {
                 recent = (recent << 8 | quint8(byte)) & 0xFFFFFFFFFFull;
-                ++outcome.bytesOfCutTransfer;
+                ++bytesOfCutTransfer;
                 if (recent == 0x5354415254ull) { // "START"
-                    outcome.lastTransferCut = true;
-                    outcome.bytesOfCutTransfer = 0;
+                    inTransfer = true;
+                    bytesOfCutTransfer = 0;
                 }
                 if (line.receive(std::string_view(&byte, 1))) {
                     line.decodeEndedBlock(records);
-                    outcome.lastTransferCut = false;
+                    inTransfer = false;
                 }
             }
             for (const Record &record : records) {
@@ -186,6 +184,8 @@ ImportOutcome importFile(RecordArchive &archive, const QString &path,
         outcome.problem = archive.problem();
         return outcome;
     }
+    outcome.lastTransferCut = inTransfer;
+    outcome.bytesOfCutTransfer = bytesOfCutTransfer;
     outcome.records = batches.total();
     outcome.alreadyThere = batches.alreadyThere();
     outcome.blocks = line.counters();

@@ -45,7 +45,7 @@ struct ImportOutcome
 // stops the import after the batch in hand (what was archived before stays: each batch is whole).
 using ImportProgress = std::function<bool(qint64 bytesRead, qint64 bytesInAll, qint64 records)>;
 
-ImportOutcome importFile(RecordArchive &archive, const QString &path,
+ImportOutcome importFile(ArchiveStore &archive, const QString &path,
                          const ImportProgress &progress = {});
 
 } // namespace ostra

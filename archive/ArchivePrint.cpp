@@ -427,7 +427,7 @@ private:
 
 } // namespace
 
-Outcome<void> printDayReport(RecordArchive &archive, const ArchiveFilter &filter,
+Outcome<void> printDayReport(ArchiveStore &archive, const ArchiveFilter &filter,
                              QPagedPaintDevice &device)
 {
     const auto unreadable = [&] {
@@ -468,7 +468,7 @@ Outcome<void> ticketPdf(const ArchiveEntry &entry, bool copy, TicketPaper paper,
     return out.commit();
 }
 
-Outcome<void> dayReportPdf(RecordArchive &archive, const ArchiveFilter &filter, const QString &path)
+Outcome<void> dayReportPdf(ArchiveStore &archive, const ArchiveFilter &filter, const QString &path)
 {
     OutputFile out(path);
     if (const Outcome<void> opened = out.open(); !opened) {

@@ -31,14 +31,13 @@ void printTicket(const ArchiveEntry &entry, bool copy, TicketPaper paper,
 // Sets A4 portrait and draws the records the filter takes, page by page as they are read (so
 // that memory stays flat however many there are): on each page the title, the filter, the
 // column headings and "page N of M"; the totals after the last record.
-Outcome<void> printDayReport(RecordArchive &archive, const ArchiveFilter &filter,
+Outcome<void> printDayReport(ArchiveStore &archive, const ArchiveFilter &filter,
                              QPagedPaintDevice &device);
 
 // Writes a PDF, or says why it could not.
 Outcome<void> ticketPdf(const ArchiveEntry &entry, bool copy, TicketPaper paper,
                         const QString &path);
-Outcome<void> dayReportPdf(RecordArchive &archive, const ArchiveFilter &filter,
-                           const QString &path);
+Outcome<void> dayReportPdf(ArchiveStore &archive, const ArchiveFilter &filter, const QString &path);
 
 // "From 1391/05/01 to 1391/05/31, identifiers with 12": the filter in words.
 QString describeFilter(const ArchiveFilter &filter);

@@ -1098,8 +1098,8 @@ std::optional<int> RecordArchive::add(const std::vector<ArchiveEntry> &entries)
 }
 
 bool RecordArchive::forEach(const ArchiveFilter &filter,
-                            const std::function<void(const ArchiveEntry &)> &visit, qint64 offset,
-                            qint64 limit, ArchiveOrder order)
+                            const std::function<void(const ArchiveEntry &)> &visit, qint64 limit,
+                            ArchiveOrder order)
 {
     if (!m_open) {
         return false;
@@ -1109,15 +1109,13 @@ bool RecordArchive::forEach(const ArchiveFilter &filter,
     const QString sorted = order == ArchiveOrder::OldestFirst
                                ? QStringLiteral("block_date, id")
                                : QStringLiteral("block_date DESC, id DESC");
-    if (!query.prepare(QStringLiteral("SELECT %1 FROM records%2 ORDER BY %3 "
-                                      "LIMIT :limit OFFSET :offset")
+    if (!query.prepare(QStringLiteral("SELECT %1 FROM records%2 ORDER BY %3 LIMIT :limit")
                            .arg(QLatin1String(kColumns), whereClause(filter), sorted))) {
         m_problem = query.lastError().text();
         return false;
     }
     bindFilter(query, filter);
     query.bindValue(QStringLiteral(":limit"), limit);
-    query.bindValue(QStringLiteral(":offset"), offset);
     if (!query.exec()) {
         m_problem = query.lastError().text();
         return false;
@@ -1132,25 +1130,24 @@ bool RecordArchive::forEach(const ArchiveFilter &filter,
     return true;
 }
 
-bool RecordArchive::forEachRow(const ArchiveFilter &filter, const QString &columns,
-                               const std::function<void(const ArchiveRow &)> &visit)
+bool RecordArchive::forEachExportRow(const ArchiveFilter &filter,
+                                     const std::function<void(const ExportRow &)> &visit)
 {
     if (!m_open) {
         return false;
     }
-    class Row : public ArchiveRow
-    {
-    public:
-        explicit Row(const QSqlQuery &query) : m_query(query) {}
-        QVariant value(int column) const override { return m_query.value(column); }
-
-    private:
-        const QSqlQuery &m_query;
-    };
+    // One value per record that SQLite makes: "id,block date,received (-1: imported),source
+    // id," and the readings' columns with their commas, then the identifier joined as it is
+    // stored (printf's %s would end it at a NUL byte).
+    static const QString kRow = QStringLiteral(
+        "CAST(printf('%d,%d,%d,%d,%d,%s,%d,%s,%d,%d,%d,', id, block_date, ifnull(received_at, -1), "
+        "source_id, first_reading, first_time, second_reading, second_time, difference, code_a, "
+        "code_b) || identifier AS BLOB)");
+    constexpr int kCommasBeforeIdentifier = 11; // the four numbers', the readings' seven
     QSqlQuery query(QSqlDatabase::database(m_connection, false));
     query.setForwardOnly(true);
     if (!query.prepare(QStringLiteral("SELECT %1 FROM records%2 ORDER BY block_date, id")
-                           .arg(columns, whereClause(filter)))) {
+                           .arg(kRow, whereClause(filter)))) {
         m_problem = query.lastError().text();
         return false;
     }
@@ -1159,8 +1156,30 @@ bool RecordArchive::forEachRow(const ArchiveFilter &filter, const QString &colum
         m_problem = query.lastError().text();
         return false;
     }
-    const Row row(query);
+    ExportRow row;
     while (query.next()) {
+        const QByteArray made = query.value(0).toByteArray();
+        qint64 numbers[4] = {};
+        qsizetype at = 0;
+        for (qint64 &number : numbers) {
+            const bool negative = at < made.size() && made[at] == '-';
+            at += negative ? 1 : 0;
+            while (at < made.size() && made[at] != ',') {
+                number = number * 10 + (made[at++] - '0');
+            }
+            number = negative ? -number : number;
+            ++at;
+        }
+        qsizetype identifier = at;
+        for (int comma = 4; comma < kCommasBeforeIdentifier; ++comma) {
+            identifier = made.indexOf(',', identifier) + 1;
+        }
+        row.id = numbers[0];
+        row.blockDate = numbers[1];
+        row.receivedAtMs = numbers[2];
+        row.sourceId = numbers[3];
+        row.readings = QByteArrayView(made.constData() + at, identifier - 1 - at);
+        row.identifier = QByteArrayView(made.constData() + identifier, made.size() - identifier);
         visit(row);
     }
     if (query.lastError().isValid()) {

@@ -211,7 +211,7 @@ int main(int argc, char **argv)
     const double findMs = medianCpuMs([&] {
         shown = 0;
         archive.forEach(
-            part, [&](const ArchiveEntry &) { ++shown; }, 0, 100, ArchiveOrder::NewestFirst);
+            part, [&](const ArchiveEntry &) { ++shown; }, 100, ArchiveOrder::NewestFirst);
     });
     qint64 found = 0;
     const double countMs = medianCpuMs([&] { found = archive.count(part).value_or(-1); });
@@ -240,7 +240,7 @@ int main(int argc, char **argv)
         const double tableMs = medianCpuMs([&] {
             int page = 0;
             archive.forEach(
-                filter, [&](const ArchiveEntry &) { ++page; }, 0, 200, ArchiveOrder::NewestFirst);
+                filter, [&](const ArchiveEntry &) { ++page; }, 200, ArchiveOrder::NewestFirst);
         });
         const double totalsMs = medianCpuMs([&] { archive.totals(TotalsBy::Day, filter); });
         std::printf("the archive window as one types (%s): the table narrows in %.0f ms CPU (goal "

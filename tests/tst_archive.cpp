@@ -148,7 +148,7 @@ private slots:
 
         const QString csv = dir.filePath("out.csv");
         QVERIFY(exportCsv(archive, {}, csv).problem.isEmpty());
-        QVERIFY(readAll(csv).startsWith("\xEF\xBB\xBF" + QByteArray(kCsvHeader) + "\r\n"));
+        QVERIFY(readAll(csv).startsWith("\xEF\xBB\xBF" + csvHeader() + "\r\n"));
         const QList<QByteArray> lines = csvLines(csv);
         QCOMPARE(lines.size(), 2);
         const QStringList got = csvFields(lines[1]);

@@ -434,7 +434,7 @@ private slots:
         }
         std::vector<qint64> expected;
         QVERIFY(archive.forEach(
-            {}, [&](const ArchiveEntry &entry) { expected.push_back(entry.id); }, 0, -1,
+            {}, [&](const ArchiveEntry &entry) { expected.push_back(entry.id); }, -1,
             ArchiveOrder::NewestFirst));
         std::vector<qint64> seen;
         for (int row = 0; row < window.model()->rowCount(); ++row) {
