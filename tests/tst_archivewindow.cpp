@@ -229,6 +229,9 @@ private slots:
                 preview->reject();
                 return;
             }
+            if (!preview->isActiveWindow()) {
+                return; // its shortcuts take keys once it is the active window
+            }
             answerPrintDialog.start(50);
             QTest::keyClick(preview, Qt::Key_P, Qt::ControlModifier);
             if (!printDialogCame) {
