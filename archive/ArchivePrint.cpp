@@ -56,13 +56,6 @@ QString receivedForDisplay(const ArchiveEntry &entry)
              isolated(entry.source));
 }
 
-// Right to left in a Persian interface: the table's rows then read from the right.
-QString openHtml()
-{
-    return persianInterface() ? QStringLiteral("<html dir=rtl><body>")
-                              : QStringLiteral("<html><body>");
-}
-
 QString timeOrDash(const QString &time)
 {
     return time.isEmpty() ? QStringLiteral("-----") : time;

@@ -204,18 +204,24 @@ QString ArchiveEntry::gregorianDate() const
 
 QByteArray ArchiveEntry::reportLine(qint64 lineNumber) const
 {
-    const auto field = [](qint64 value, int width) {
-        return QLatin1Char(' ') + zeroPadded(value, width);
-    };
-    const auto time = [](const QString &text) {
-        return QLatin1Char(' ') + (text.isEmpty() ? QStringLiteral("-----") : text);
-    };
-    const QString line = zeroPadded(lineNumber, 5) + QLatin1Char(' ') + blockDateText() +
-                         field(firstReading, 5) + time(firstTime) + field(secondReading, 5) +
-                         time(secondTime) + field(difference, 5) + field(codeA, 3) +
-                         field(codeB, 3) + QLatin1Char(' ') + identifier;
-    // Every character came from Windows-1256, so each has its byte.
-    return toWindows1256(line).value_or(QByteArray());
+    // Laid out by the decoder's own formatter. Every character came from Windows-1256, so each
+    // has its byte.
+    const QByteArray first = firstTime.toLatin1();
+    const QByteArray second = secondTime.toLatin1();
+    const QByteArray letters = toWindows1256(identifier).value_or(QByteArray());
+    ReportFields fields;
+    fields.year = blockDate / 1000000;
+    fields.month = blockDate / 1000 % 1000;
+    fields.day = blockDate % 1000;
+    fields.firstReading = firstReading;
+    fields.firstTime = std::string_view(first.constData(), size_t(first.size()));
+    fields.secondReading = secondReading;
+    fields.secondTime = std::string_view(second.constData(), size_t(second.size()));
+    fields.difference = difference;
+    fields.codeA = codeA;
+    fields.codeB = codeB;
+    fields.identifier = std::string_view(letters.constData(), size_t(letters.size()));
+    return QByteArray::fromStdString(formatReportLine(fields, lineNumber));
 }
 
 ArchiveEntry entryOf(const Record &record, qint64 receivedAtMs, const QString &port)

@@ -63,8 +63,10 @@ class LineBuilder
 {
 public:
     // printf's "%N.Nd" for non-negative values: at least `width` digits, never truncated.
-    void zeroPadded(std::uint64_t value, int width)
+    void zeroPadded(std::int64_t signedValue, int width)
     {
+        // A block's values are never negative.
+        auto value = static_cast<std::uint64_t>(signedValue);
         int digits = 1;
         for (std::uint64_t rest = value / 10; rest != 0; rest /= 10) {
             ++digits;
@@ -91,7 +93,7 @@ public:
         m_size += static_cast<std::size_t>(total);
     }
 
-    void numberField(std::uint64_t value, int width)
+    void numberField(std::int64_t value, int width)
     {
         put(' ');
         zeroPadded(value, width);
@@ -188,23 +190,74 @@ void appendIdentifier(LineBuilder &line, const Record &record)
     line.put(record.identifierCharacters[4]);
 }
 
-// Everything after the line number: "1391/05/12 12340 08:15 ... 12ب345".
+// A line built in a std::string, for values that come from elsewhere than a block (an archive
+// read back): any length, any sign.
+class StringBuilder
+{
+public:
+    void zeroPadded(std::int64_t value, int width)
+    {
+        const std::uint64_t magnitude =
+            value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
+        std::string digits = std::to_string(magnitude);
+        if (value < 0) {
+            m_text += '-';
+            --width;
+        }
+        if (static_cast<int>(digits.size()) < width) {
+            m_text.append(static_cast<std::size_t>(width) - digits.size(), '0');
+        }
+        m_text += digits;
+    }
+    void numberField(std::int64_t value, int width)
+    {
+        put(' ');
+        zeroPadded(value, width);
+    }
+    void put(char c) { m_text += c; }
+    void append(std::string_view text) { m_text += text; }
+    std::string take() { return std::move(m_text); }
+
+private:
+    std::string m_text;
+};
+
+// THE report line's columns after the line number: "1391/05/12 12340 08:15 ... 12ب345". Both a
+// decoded record and a record read back from elsewhere are laid out here; `times` and
+// `identifier` write what only they know how to.
+template <typename Line, typename Times, typename Identifier>
+void appendColumns(Line &line, std::int64_t year, std::int64_t month, std::int64_t day,
+                   std::int64_t firstReading, std::int64_t secondReading, std::int64_t difference,
+                   std::int64_t codeA, std::int64_t codeB, const Times &times,
+                   const Identifier &identifier)
+{
+    line.zeroPadded(year, 4);
+    line.put('/');
+    line.zeroPadded(month, 2);
+    line.put('/');
+    line.zeroPadded(day, 2);
+    line.numberField(firstReading, 5);
+    times(line, 0);
+    line.numberField(secondReading, 5);
+    times(line, 1);
+    line.numberField(difference, 5);
+    line.numberField(codeA, 3);
+    line.numberField(codeB, 3);
+    line.put(' ');
+    identifier(line);
+}
+
+// A decoded record's columns.
 void appendFields(LineBuilder &line, const Record &record)
 {
-    line.zeroPadded(record.year, 4);
-    line.put('/');
-    line.zeroPadded(record.month, 2);
-    line.put('/');
-    line.zeroPadded(record.day, 2);
-    line.numberField(static_cast<std::uint64_t>(record.firstReading), 5);
-    appendTime(line, record.firstTimeKnown, record.firstTime);
-    line.numberField(static_cast<std::uint64_t>(record.secondReading), 5);
-    appendTime(line, record.secondTimeKnown, record.secondTime);
-    line.numberField(static_cast<std::uint64_t>(record.difference), 5);
-    line.numberField(record.codeA, 3);
-    line.numberField(record.codeB, 3);
-    line.put(' ');
-    appendIdentifier(line, record);
+    appendColumns(
+        line, record.year, record.month, record.day, record.firstReading, record.secondReading,
+        record.difference, record.codeA, record.codeB,
+        [&record](LineBuilder &out, int which) {
+            appendTime(out, which == 0 ? record.firstTimeKnown : record.secondTimeKnown,
+                       which == 0 ? record.firstTime : record.secondTime);
+        },
+        [&record](LineBuilder &out) { appendIdentifier(out, record); });
 }
 
 std::int64_t recordsIn(const std::uint8_t *block, std::int64_t length)
@@ -292,10 +345,27 @@ BlockVerdict decodeRecords(const std::uint8_t *block, std::int64_t length,
 std::string formatReportLine(const Record &record, std::int64_t lineNumber)
 {
     LineBuilder line;
-    line.zeroPadded(static_cast<std::uint64_t>(lineNumber), 5);
+    line.zeroPadded(lineNumber, 5);
     line.put(' ');
     appendFields(line, record);
     return std::string(line.text());
+}
+
+std::string formatReportLine(const ReportFields &fields, std::int64_t lineNumber)
+{
+    StringBuilder line;
+    line.zeroPadded(lineNumber, 5);
+    line.put(' ');
+    appendColumns(
+        line, fields.year, fields.month, fields.day, fields.firstReading, fields.secondReading,
+        fields.difference, fields.codeA, fields.codeB,
+        [&fields](StringBuilder &out, int which) {
+            const std::string_view time = which == 0 ? fields.firstTime : fields.secondTime;
+            out.put(' ');
+            out.append(time.empty() ? std::string_view("-----") : time);
+        },
+        [&fields](StringBuilder &out) { out.append(fields.identifier); });
+    return line.take();
 }
 
 std::string recordIdentity(const Record &record)
@@ -322,7 +392,7 @@ BlockVerdict decodeBlock(const std::uint8_t *block, std::int64_t length, ReportL
     for (std::int64_t i = 1; i <= count; ++i) {
         const Record record = recordOf(block, block + i * kSlotSize);
         LineBuilder line;
-        line.zeroPadded(static_cast<std::uint64_t>(log.lineCount() + 1), 5);
+        line.zeroPadded(log.lineCount() + 1, 5);
         line.put(' ');
         appendFields(line, record);
         log.appendLine(line.text());

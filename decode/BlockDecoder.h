@@ -77,6 +77,24 @@ BlockVerdict decodeRecords(const std::uint8_t *block, std::int64_t length,
 // The record as the report's fixed-column line numbered `lineNumber` (at least five digits),
 // Windows-1256 bytes, without a line break.
 std::string formatReportLine(const Record &record, std::int64_t lineNumber);
+// A record's columns as values read back from elsewhere (the archive): numbers, the times as the
+// report writes them ("08:15"; empty when there is none) and the identifier in Windows-1256.
+struct ReportFields
+{
+    std::int64_t year = 0;
+    std::int64_t month = 0;
+    std::int64_t day = 0;
+    std::int64_t firstReading = 0;
+    std::string_view firstTime;
+    std::int64_t secondReading = 0;
+    std::string_view secondTime;
+    std::int64_t difference = 0;
+    std::int64_t codeA = 0;
+    std::int64_t codeB = 0;
+    std::string_view identifier;
+};
+// The same line laid out by the same code from those values.
+std::string formatReportLine(const ReportFields &fields, std::int64_t lineNumber);
 // The same line without its number and the space after it: what makes a weighing the same one
 // wherever it was read from.
 std::string recordIdentity(const Record &record);
