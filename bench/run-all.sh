@@ -27,6 +27,9 @@ echo
 echo "== the archive: a transfer, 1,000,000 records imported, exported, searched and totalled"
 "$b/bench_archive" 1000000 2>/dev/null | tr '\r' '\n' | grep -v '^importing\|^exporting'
 echo
+echo "== the window's event loop's longest wait while the archive is busy"
+"$b/bench_eventloop" 1000000 20000 2>/dev/null
+echo
 echo "== the window receiving with journal and archive on disk"
 "$b/bench_window" 2000 200 2>/dev/null
 echo
