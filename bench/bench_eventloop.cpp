@@ -11,6 +11,7 @@
 #include "PseudoTerminal.h"
 #include "SerialTestSupport.h"
 #include "TransferMaker.h"
+#include "WindowBench.h"
 
 #include <QApplication>
 #include <QDir>
@@ -61,15 +62,6 @@ private:
     qint64 m_longestNs = 0;
 };
 
-template <typename Done> void waitUntil(Done done)
-{
-    QTimer look;
-    look.start(20);
-    while (!done()) {
-        QApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    }
-}
-
 void report(const char *what, double gapMs)
 {
     std::printf("longest wait of the window's event loop %s: %.0f ms (goal 50)\n", what, gapMs);
@@ -86,14 +78,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     const int records = argc > 1 ? std::atoi(argv[1]) : 200000;
     const int dayRecords = argc > 2 ? std::atoi(argv[2]) : 20000;
-    QTemporaryDir home(QDir::homePath() + QStringLiteral("/.ostra12-bench-XXXXXX"));
-    qputenv("XDG_CONFIG_HOME", home.filePath("config").toUtf8());
-    qputenv("XDG_STATE_HOME", home.filePath("state").toUtf8());
-    qputenv("XDG_DATA_HOME", home.filePath("data").toUtf8());
-    for (int port = 1; port <= 255; ++port) {
-        ostra::linkComPort(port,
-                           home.filePath(QStringLiteral("nowhere%1").arg(port)).toStdString());
-    }
+    const ostra::bench::PrivateHome home;
     auto line = ostra::test::linkedPseudoTerminal(1);
     TForm1 form;
     form.show();
@@ -108,7 +93,7 @@ int main(int argc, char **argv)
     probe.start();
     {
         ostra::test::BackgroundWriter writer(*line, fast);
-        waitUntil([&] { return form.reportLog().lineCount() >= 15000; });
+        ostra::bench::waitUntil([&] { return form.reportLog().lineCount() >= 15000; });
     }
     report("while the device sends back to back (1,000 transfers)", probe.longestGapMs());
 
@@ -136,7 +121,7 @@ int main(int argc, char **argv)
     QObject::connect(&pace, &QTimer::timeout, [&] { line->write(maker.transfer(15)); });
     probe.start();
     pace.start(70);
-    waitUntil([&] { return importer.state() == QProcess::NotRunning; });
+    ostra::bench::waitUntil([&] { return importer.state() == QProcess::NotRunning; });
     pace.stop();
     report(qPrintable(QStringLiteral("while another process imports %1 records and transfers "
                                      "arrive")
@@ -149,7 +134,7 @@ int main(int argc, char **argv)
     // Its first showing (style, layout, the first page of rows) is not the export's.
     QElapsedTimer settle;
     settle.start();
-    waitUntil([&] { return settle.elapsed() > 500; });
+    ostra::bench::waitUntil([&] { return settle.elapsed() > 500; });
     probe.start();
     window->exportCsv(home.filePath("all.csv"));
     report(qPrintable(QStringLiteral("while the archive window exports %1 records to CSV")

@@ -13,6 +13,7 @@
 #include "PseudoTerminal.h"
 #include "SerialTestSupport.h"
 #include "TransferMaker.h"
+#include "WindowBench.h"
 
 #include <QApplication>
 #include <QDir>
@@ -25,21 +26,6 @@
 #include <ctime>
 #include <thread>
 
-namespace {
-
-// Turns the event loop until `done` says so, sleeping while there is nothing to do (a timer
-// wakes it to look).
-template <typename Done> void waitUntil(Done done)
-{
-    QTimer look;
-    look.start(50);
-    while (!done()) {
-        QApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    }
-}
-
-} // namespace
-
 int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
@@ -47,14 +33,7 @@ int main(int argc, char **argv)
     }
     QApplication app(argc, argv);
     const int transfers = argc > 1 ? std::atoi(argv[1]) : 2000;
-    QTemporaryDir home(QDir::homePath() + QStringLiteral("/.ostra12-bench-XXXXXX"));
-    qputenv("XDG_CONFIG_HOME", home.filePath("config").toUtf8());
-    qputenv("XDG_STATE_HOME", home.filePath("state").toUtf8());
-    qputenv("XDG_DATA_HOME", home.filePath("data").toUtf8());
-    for (int port = 1; port <= 255; ++port) {
-        ostra::linkComPort(port,
-                           home.filePath(QStringLiteral("nowhere%1").arg(port)).toStdString());
-    }
+    const ostra::bench::PrivateHome home;
     auto line = ostra::test::linkedPseudoTerminal(1);
     TForm1 form;
     form.show();
@@ -69,7 +48,8 @@ int main(int argc, char **argv)
         wall.start();
         const double cpu = cpuMs();
         ostra::test::BackgroundWriter writer(*line, fast);
-        waitUntil([&] { return form.reportLog().lineCount() >= qint64(transfers) * 15; });
+        ostra::bench::waitUntil(
+            [&] { return form.reportLog().lineCount() >= qint64(transfers) * 15; });
         const double seconds = wall.elapsed() / 1e3;
         const double linesPerSecond = transfers * 15 / seconds;
         std::printf("as fast as the line goes: %d transfers, %.0f lines a second, %.2f times a "
@@ -96,7 +76,7 @@ int main(int argc, char **argv)
         clock_gettime(CLOCK_THREAD_CPUTIME_ID, &own);
         lineCpu = double(own.tv_sec) * 1e3 + double(own.tv_nsec) / 1e6;
     });
-    waitUntil([&] { return form.reportLog().lineCount() >= before + kPaced * 15; });
+    ostra::bench::waitUntil([&] { return form.reportLog().lineCount() >= before + kPaced * 15; });
     pacer.join();
     const double windowMs = (threadCpuMs() - windowCpu) / kPaced;
     std::printf("at a 38400-baud pace: %.2f ms CPU a transfer (the transfer takes 69 ms), of "

@@ -54,7 +54,16 @@ source scripts/xvfb.sh
 start_xvfb
 xvfb=$XVFB_PID
 trap 'wineserver -k 2>/dev/null || true; kill $xvfb 2>/dev/null || true' EXIT
-wineboot -i >/dev/null 2>&1
+# What a failing first start says is kept, and it is tried once more before giving up.
+if ! wineboot -i >build-windows/wineboot.log 2>&1; then
+    echo "windows.sh: wineboot failed; once more" >&2
+    tail -n 20 build-windows/wineboot.log >&2
+    wineserver -k 2>/dev/null || true
+    wineboot -i >build-windows/wineboot.log 2>&1 || {
+        tail -n 20 build-windows/wineboot.log >&2
+        exit 1
+    }
+fi
 # COM1 ... COM32 lead to links of our own, which Wine keeps at every session start; the checks
 # point them at pseudo-terminals. Until then they lead nowhere.
 export OSTRA12_WINE_PORTS="$PWD/build-windows/wine-ports"

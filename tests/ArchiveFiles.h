@@ -36,6 +36,26 @@ inline QStringList archivedIdentities(const QString &path, const ArchiveFilter &
     return identities;
 }
 
+// The report lines of a journal or a saved report, without their numbers: what the archive holds
+// of them.
+inline QStringList identitiesOf(const QByteArray &report)
+{
+    QStringList identities;
+    for (const QByteArray &line : report.split('\n')) {
+        const QByteArray text = line.endsWith('\r') ? line.chopped(1) : line;
+        if (!text.isEmpty()) {
+            identities << QString::fromLatin1(text.mid(text.indexOf(' ') + 1));
+        }
+    }
+    return identities;
+}
+
+inline QStringList sorted(QStringList list)
+{
+    list.sort();
+    return list;
+}
+
 // What SQLite itself says of the file: "ok" when it is sound.
 inline QString integrityOf(const QString &path)
 {

@@ -28,29 +28,6 @@
 using namespace ostra;
 using namespace ostra::test;
 
-namespace {
-
-// The report lines of a journal or a saved report, without their numbers.
-QStringList identitiesOf(const QByteArray &report)
-{
-    QStringList identities;
-    for (const QByteArray &line : report.split('\n')) {
-        const QByteArray text = line.endsWith('\r') ? line.chopped(1) : line;
-        if (!text.isEmpty()) {
-            identities << QString::fromLatin1(text.mid(text.indexOf(' ') + 1));
-        }
-    }
-    return identities;
-}
-
-QStringList sorted(QStringList list)
-{
-    list.sort();
-    return list;
-}
-
-} // namespace
-
 class TestArchiveTool : public QObject
 {
     Q_OBJECT

@@ -57,22 +57,6 @@ ReceivedRecords aRead(TransferMaker &maker, int transfers = 1)
     return received;
 }
 
-// The lines of a report without their numbers: what the archive holds of them.
-QStringList identitiesOf(const std::vector<std::string> &lines)
-{
-    QStringList identities;
-    for (const std::string &line : lines) {
-        identities << QString::fromLatin1(QByteArray::fromStdString(line).mid(6));
-    }
-    return identities;
-}
-
-QStringList sorted(QStringList list)
-{
-    list.sort();
-    return list;
-}
-
 } // namespace
 
 class TestKeeper : public QObject
@@ -106,7 +90,7 @@ private slots:
             // The program stops here without a word: the journal stays.
         }
         QCOMPARE(sorted(archivedIdentities(dir.filePath("archive.sqlite"))),
-                 sorted(identitiesOf(report.lines)));
+                 sorted(identitiesOf(report.text())));
 
         ShownReport next;
         RecordKeeper keeper(next.asKept(), journalFolder);
@@ -118,7 +102,7 @@ private slots:
         keeper.startArchive(dir.filePath("restored.sqlite"));
         keeper.archive()->waitUntilDone();
         QCOMPARE(sorted(archivedIdentities(dir.filePath("restored.sqlite"))),
-                 sorted(identitiesOf(report.lines)));
+                 sorted(identitiesOf(report.text())));
         QTRY_VERIFY(keeper.archive()->state().open);
         QVERIFY(keeper.archiveStatus().isEmpty());
     }
@@ -210,7 +194,7 @@ private slots:
         holder.write("COMMIT;\n.quit\n");
         QVERIFY(holder.waitForFinished(10000));
         QTRY_VERIFY_WITH_TIMEOUT(keeper.archiveStatus().isEmpty(), 10000);
-        QCOMPARE(sorted(archivedIdentities(archive)), sorted(identitiesOf(report.lines)));
+        QCOMPARE(sorted(archivedIdentities(archive)), sorted(identitiesOf(report.text())));
     }
 
     // Without a journal (a listener writing to its standard output) the keeper still numbers
@@ -226,7 +210,7 @@ private slots:
         keeper.archive()->waitUntilDone();
         QVERIFY(!QFile::exists(keeper.journalPath()));
         QCOMPARE(sorted(archivedIdentities(dir.filePath("archive.sqlite"))),
-                 sorted(identitiesOf(report.lines)));
+                 sorted(identitiesOf(report.text())));
     }
 };
 

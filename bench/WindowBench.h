@@ -1,0 +1,45 @@
+#pragma once
+// Shared by the benchmarks that run the real window: a home of their own on the disk the user's
+// home is on (journal and archive there), Com ports that lead nowhere but Com1, and a wait that
+// turns the event loop.
+
+#include "SerialTestSupport.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QTemporaryDir>
+#include <QTimer>
+
+namespace ostra::bench {
+
+// Settings, journal and archive in a folder of their own, for as long as this lives.
+class PrivateHome
+{
+public:
+    PrivateHome() : m_dir(QDir::homePath() + QStringLiteral("/.ostra12-bench-XXXXXX"))
+    {
+        qputenv("XDG_CONFIG_HOME", m_dir.filePath("config").toUtf8());
+        qputenv("XDG_STATE_HOME", m_dir.filePath("state").toUtf8());
+        qputenv("XDG_DATA_HOME", m_dir.filePath("data").toUtf8());
+        for (int port = 1; port <= 255; ++port) {
+            linkComPort(port, m_dir.filePath(QStringLiteral("nowhere%1").arg(port)).toStdString());
+        }
+    }
+    QString filePath(const QString &name) const { return m_dir.filePath(name); }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+// Turns the event loop until `done` says so, sleeping while there is nothing to do (a timer
+// wakes it to look).
+template <typename Done> void waitUntil(Done done)
+{
+    QTimer look;
+    look.start(20);
+    while (!done()) {
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+}
+
+} // namespace ostra::bench
