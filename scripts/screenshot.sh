@@ -42,7 +42,7 @@ xvfb-run -a -s "-screen 0 1280x900x24" bash -c "
     '$build/app/ostra12' & app=\$!
     xdotool search --sync --onlyvisible --name '^Ostra12 Database\$' >/dev/null
     wait_for_lines 15
-    sleep 0.3 # painted
+    sleep 0.6 # painted, and the counters (refreshed every 250 ms) caught up
     import -window root -crop 700x510+188+110 docs/screenshot.png
     xdotool windowfocus --sync \$(xdotool search --name '^Ostra12 Database\$' | head -n 1)
     xdotool key ctrl+f
@@ -50,7 +50,7 @@ xvfb-run -a -s "-screen 0 1280x900x24" bash -c "
     xdotool windowfocus --sync \$archive
     xdotool key alt+f ctrl+a; xdotool type 1300/01/01
     xdotool key alt+t ctrl+a; xdotool type 1500/12/29
-    sleep 0.3 # painted
+    sleep 0.6 # painted, and the counters (refreshed every 250 ms) caught up
     import -window \$archive docs/screenshot-archive.png
     kill \$app"
 kill %1 2>/dev/null || true; wait || true
@@ -63,7 +63,7 @@ xvfb-run -a -s "-screen 0 1280x900x24" bash -c "
     '$build/app/ostra12' --language fa & app=\$!
     xdotool search --sync --onlyvisible --name 'Ostra12' >/dev/null
     wait_for_lines 15
-    sleep 0.3 # painted
+    sleep 0.6 # painted, and the counters (refreshed every 250 ms) caught up
     import -window root -crop 700x510+188+110 docs/screenshot-fa.png
     kill \$app"
 kill %1 2>/dev/null || true; wait || true
