@@ -477,18 +477,14 @@ QString ArchiveWindow::chooseExportTarget(const QString &title, const QString &n
     dialog.setNameFilter(nameFilter);
     dialog.setDefaultSuffix(suffix); // a name typed without one gets it, as Save does
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);
-    QSettings remembered = windowSettings();
-    const QString folder = remembered.value(QStringLiteral("ExportFolder")).toString();
-    if (!folder.isEmpty() && QFileInfo(folder).isDir()) {
-        dialog.setDirectory(folder);
-    }
+    startInRememberedFolder(dialog, QStringLiteral("ExportFolder"));
     dialog.selectFile(
         QStringLiteral("weighings-%1.%2").arg(ostra::persianDateForFileName(), suffix));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
         return QString();
     }
     const QString target = dialog.selectedFiles().constFirst();
-    remembered.setValue(QStringLiteral("ExportFolder"), QFileInfo(target).absolutePath());
+    rememberFolderOf(QStringLiteral("ExportFolder"), target);
     return target;
 }
 
@@ -558,17 +554,12 @@ void ArchiveWindow::importFiles(QStringList paths)
         dialog.setNameFilters(
             {tr("Saved reports and captures (*.txt *.bin *.cap)"), tr("All files (*)")});
         dialog.setOption(QFileDialog::DontUseNativeDialog, true);
-        QSettings remembered = windowSettings();
-        const QString folder = remembered.value(QStringLiteral("ImportFolder")).toString();
-        if (!folder.isEmpty() && QFileInfo(folder).isDir()) {
-            dialog.setDirectory(folder);
-        }
+        startInRememberedFolder(dialog, QStringLiteral("ImportFolder"));
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
             return;
         }
         paths = dialog.selectedFiles();
-        remembered.setValue(QStringLiteral("ImportFolder"),
-                            QFileInfo(paths.constFirst()).absolutePath());
+        rememberFolderOf(QStringLiteral("ImportFolder"), paths.constFirst());
     }
     // Years of saved reports: the bar counts their bytes. Each batch is archived whole, so a
     // stopped import keeps what it archived (importing the file again adds the rest, once).

@@ -33,6 +33,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <utility>
 
 namespace {
 
@@ -154,7 +155,8 @@ TForm1::TForm1(ostra::PortSettingsStore store, QWidget *parent)
         FormCreate(this);
     } catch (const std::exception &e) {
         m_startFailure = QString::fromStdString(e.what());
-        m_startFailureDue = true;
+    } catch (...) {
+        m_startFailure = QStringLiteral("Unexpected error"); // as the error box says it
     }
     guarded([&] { actOnLeftover(leftover); });
     // The archive opens on its own thread: the window does not wait for its driver or its
@@ -611,17 +613,13 @@ bool TForm1::saveReport()
 {
     QFileDialog *dialog = saveDialog();
     // The folder of the last save, across runs, and a name of today's Persian date.
-    QSettings remembered = windowSettings();
-    const QString folder = remembered.value(QStringLiteral("SaveFolder")).toString();
-    if (!folder.isEmpty() && QFileInfo(folder).isDir()) {
-        dialog->setDirectory(folder);
-    }
+    startInRememberedFolder(*dialog, QStringLiteral("SaveFolder"));
     dialog->selectFile(QStringLiteral("report-%1.txt").arg(ostra::persianDateForFileName()));
     if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty()) {
         return false;
     }
     const QString path = dialog->selectedFiles().constFirst();
-    remembered.setValue(QStringLiteral("SaveFolder"), QFileInfo(path).absolutePath());
+    rememberFolderOf(QStringLiteral("SaveFolder"), path);
     QMessageBox box(QMessageBox::Information, ostra::applicationTitle(), QString(), QMessageBox::Ok,
                     this);
     bool saved = false;
@@ -700,9 +698,10 @@ void TForm1::showEvent(QShowEvent *event)
         m_fittedWithFrame = true;
         QTimer::singleShot(0, this, [this] { fitOnScreen(this); });
     }
-    if (m_startFailureDue) {
-        m_startFailureDue = false;
-        QTimer::singleShot(0, this, [this] { ostra::showErrorBox(this, m_startFailure); });
+    if (!m_startFailure.isEmpty()) {
+        QTimer::singleShot(0, this, [this, failure = std::exchange(m_startFailure, QString())] {
+            ostra::showErrorBox(this, failure);
+        });
     }
 }
 

@@ -140,8 +140,7 @@ private:
     ArchiveWindow *m_archiveWindow = nullptr; // made when first opened
     bool m_changingReport = false;            // the window itself changes the report: not an edit
     std::vector<std::string> m_keptLines;     // journalled, numbered lines of the read, to show
-    QString m_startFailure;                   // why the port did not open at start, for the box
-    bool m_startFailureDue = false;           // said once the window shows
+    QString m_startFailure;                   // why the port did not open at start, until said
     bool m_fittedWithFrame = false;           // placed on its screen with its frame, once shown
     QString m_shownNews;                      // the last transfer's news as shown
     QString m_receivedNews;                   // what became of the last transfer

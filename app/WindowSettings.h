@@ -4,6 +4,8 @@
 
 #include "StandardFolders.h"
 
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QSettings>
 
 inline QSettings windowSettings()
@@ -14,4 +16,19 @@ inline QSettings windowSettings()
 #else
     return QSettings(ostra::settingsFolder() + QStringLiteral("/window.ini"), QSettings::IniFormat);
 #endif
+}
+
+// A file dialog starts in the folder remembered under `key`, when that folder is still there.
+inline void startInRememberedFolder(QFileDialog &dialog, const QString &key)
+{
+    const QString folder = windowSettings().value(key).toString();
+    if (!folder.isEmpty() && QFileInfo(folder).isDir()) {
+        dialog.setDirectory(folder);
+    }
+}
+
+// Remembers, across runs, the folder of `path` under `key`.
+inline void rememberFolderOf(const QString &key, const QString &path)
+{
+    windowSettings().setValue(key, QFileInfo(path).absolutePath());
 }

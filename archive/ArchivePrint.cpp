@@ -41,7 +41,7 @@ QString shown(qint64 number)
 // A number, a moment or a name kept whole, left to right, inside a sentence of either direction.
 QString isolated(const QString &text)
 {
-    return QChar(0x2066) + text + QChar(0x2069);
+    return kLeftToRightIsolate + text + kPopIsolate;
 }
 
 QString receivedForDisplay(const ArchiveEntry &entry)
@@ -84,7 +84,7 @@ QString identifierForDisplay(const QString &identifier)
     if (shown.size() == 6) {
         shown.insert(3, kLeftToRightMark);
     }
-    return kLeftToRightIsolate + shown + kPopIsolate;
+    return isolated(shown);
 }
 
 QString datesForDisplay(const ArchiveEntry &entry)

@@ -22,9 +22,9 @@
 #endif
 
 namespace ostra {
-#ifndef Q_OS_WIN
 namespace {
 
+#ifndef Q_OS_WIN
 // Whether `device` is a terminal, as a serial port is: asked of the device, not read from an
 // error's text. A device that cannot be opened here is not called no terminal.
 bool isTerminal(const QString &device)
@@ -38,10 +38,7 @@ bool isTerminal(const QString &device)
     ::close(fd);
     return terminal;
 }
-
-} // namespace
 #endif
-namespace {
 
 bool readLineErrorCounts(QSerialPort &port, LineErrorCounts &counts)
 {

@@ -219,18 +219,17 @@ void LineSession::onDeviceLost(const QString &message)
     }
     // The news first, the port and its device after: a status line too narrow for it all cuts
     // the path, not what happened.
-    m_problem =
+    const QString lost =
         m_transferCutOff
             ? QCoreApplication::translate(
                   "LineSession",
                   "the device went away in the middle of a transfer: send that transfer again "
                   "from the device once it is back; it is opened again when it comes back, or by "
                   "Set Port (%1 → %2)")
-                  .arg(portLabel(m_port->CommPort()), shownDevice(m_port->devicePath()))
             : QCoreApplication::translate("LineSession",
                                           "the device went away; it is opened again when it comes "
-                                          "back, or by Set Port (%1 → %2)")
-                  .arg(portLabel(m_port->CommPort()), shownDevice(m_port->devicePath()));
+                                          "back, or by Set Port (%1 → %2)");
+    m_problem = lost.arg(portLabel(m_port->CommPort()), shownDevice(m_port->devicePath()));
     m_news.clear();
     emit statusChanged();
     m_reopen->start();
