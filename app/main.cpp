@@ -1,6 +1,7 @@
 #include "Application.h"
 #include "Language.h"
 #include "MainU.h"
+#include "ProgramIdentity.h"
 #include "RightToLeftStyle.h"
 
 #include <QStyle>
@@ -92,7 +93,7 @@ std::optional<int> answerCommandLine(int argc, char **argv, QString &language)
         return 0;
     }
     if (parser.isSet(version)) {
-        std::printf("ostra12 %s\n", OSTRA12_VERSION);
+        std::printf("ostra12 %s\n", qPrintable(ostra::programIdentity().text()));
         return 0;
     }
     return std::nullopt;

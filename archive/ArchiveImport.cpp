@@ -1,6 +1,7 @@
 #include "ArchiveImport.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -189,6 +190,23 @@ ImportOutcome importFile(ArchiveStore &archive, const QString &path, const Impor
     outcome.records = batches.total();
     outcome.alreadyThere = batches.alreadyThere();
     outcome.blocks = line.counters();
+    if (outcome.records > 0) {
+        ArchiveEvent event;
+        event.kind = QStringLiteral("import");
+        event.detail = QStringLiteral("%1 (%2): %3 records, %4 new, %5 already archived%6")
+                           .arg(QDir::toNativeSeparators(info.absoluteFilePath()),
+                                outcome.report ? QStringLiteral("a saved report")
+                                               : QStringLiteral("a capture"))
+                           .arg(outcome.records)
+                           .arg(outcome.records - outcome.alreadyThere)
+                           .arg(outcome.alreadyThere)
+                           .arg(stopped ? QStringLiteral("; stopped there") : QString());
+        if (!archive.addEvent(event)) {
+            outcome.failure = ImportOutcome::Failure::ArchiveFailed;
+            outcome.problem = archive.problem();
+            return outcome;
+        }
+    }
     if (stopped) {
         outcome.failure = ImportOutcome::Failure::Stopped;
         return outcome;

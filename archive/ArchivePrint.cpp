@@ -1,5 +1,8 @@
 #include "ArchivePrint.h"
 
+#include "ArchiveChain.h"
+#include "ProgramIdentity.h"
+
 #include "OutputFile.h"
 
 #include "Language.h"
@@ -128,7 +131,8 @@ QString describeFilter(const ArchiveFilter &filter)
                            : parts.join(QCoreApplication::translate("ArchivePrint", ", "));
 }
 
-void printTicket(const ArchiveEntry &entry, bool copy, TicketPaper paper, QPagedPaintDevice &device)
+void printTicket(const ArchiveEntry &entry, bool copy, TicketPaper paper, QPagedPaintDevice &device,
+                 const QString &warning)
 {
     const QPageSize size =
         paper == TicketPaper::A6
@@ -155,6 +159,10 @@ void printTicket(const ArchiveEntry &entry, bool copy, TicketPaper paper, QPaged
         html += QStringLiteral("<p align=center style='font-size:14pt'><b>%1</b></p>")
                     .arg(QCoreApplication::translate("ArchivePrint", "Copy"));
     }
+    if (!warning.isEmpty()) {
+        html += QStringLiteral("<p align=center style='font-size:12pt'><b>%1</b></p>")
+                    .arg(escaped(warning));
+    }
     html += QStringLiteral("<p align=center dir=ltr style='font-size:16pt'><b>%1</b></p>")
                 .arg(escaped(identifierForDisplay(digitsForPeople(entry.identifier))));
     html += QStringLiteral("<table width=100% cellspacing=0 cellpadding=2>");
@@ -176,6 +184,11 @@ void printTicket(const ArchiveEntry &entry, bool copy, TicketPaper paper, QPaged
                 gregorian.isEmpty() ? QStringLiteral("-") : digitsForPeople(gregorian));
     html += row(QCoreApplication::translate("ArchivePrint", "Received"), receivedForDisplay(entry));
     html += row(QCoreApplication::translate("ArchivePrint", "Record"), shown(entry.id));
+    if (entry.seq > 0) {
+        // In Latin digits in either language: it is typed into a check as it stands.
+        html += row(QCoreApplication::translate("ArchivePrint", "Seal"),
+                    isolated(Seal{entry.seq, entry.digest}.text()));
+    }
     html += QStringLiteral("</table></body></html>");
 
     QTextDocument document;
@@ -232,8 +245,10 @@ QStringList reportCells(const ArchiveEntry &e)
 class DayReportPainter
 {
 public:
-    DayReportPainter(QPagedPaintDevice &device, const QString &filter, qint64 records)
-        : m_device(device), m_filter(filter), m_rightToLeft(persianInterface())
+    DayReportPainter(QPagedPaintDevice &device, const QString &filter, qint64 records,
+                     const QString &provenance)
+        : m_device(device), m_filter(filter), m_provenance(provenance),
+          m_rightToLeft(persianInterface())
     {
         device.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
                                          QMarginsF(12, 12, 12, 12), QPageLayout::Millimeter));
@@ -279,7 +294,8 @@ public:
         }
         m_padding = padding;
         const qreal top = QFontMetricsF(m_title, &device).height() * 1.4 + m_rowHeight * 2.2;
-        m_rowsPerPage = std::max(1, int((m_page.height() - top - m_rowHeight * 1.5) / m_rowHeight));
+        // The foot takes two rows: the page number, then the seal and the program.
+        m_rowsPerPage = std::max(1, int((m_page.height() - top - m_rowHeight * 2.5) / m_rowHeight));
         // The totals take the row after the last record.
         m_pages = std::max<qint64>(1, (records + 1 + m_rowsPerPage - 1) / m_rowsPerPage);
         startPage();
@@ -384,8 +400,16 @@ private:
     void footer()
     {
         m_painter.setFont(m_font);
+        QFont small = m_font;
+        small.setPointSizeF(m_font.pointSizeF() * 0.8);
+        m_painter.setFont(small);
+        QTextOption centred(Qt::AlignHCenter | Qt::AlignVCenter);
+        centred.setTextDirection(m_rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
+        m_painter.drawText(QRectF(0, m_page.height() - m_rowHeight, m_page.width(), m_rowHeight),
+                           m_provenance, centred);
+        m_painter.setFont(m_font);
         m_painter.drawText(
-            QRectF(0, m_page.height() - m_rowHeight, m_page.width(), m_rowHeight),
+            QRectF(0, m_page.height() - 2 * m_rowHeight, m_page.width(), m_rowHeight),
             Qt::AlignHCenter | Qt::AlignVCenter,
             digitsForPeople(QCoreApplication::translate("ArchivePrint", "page %1 of %2")
                                 .arg(m_pageNumber)
@@ -401,6 +425,7 @@ private:
 
     QPagedPaintDevice &m_device;
     QString m_filter;
+    QString m_provenance; // the archive's seal and the program that printed it
     bool m_rightToLeft = false;
     QPainter m_painter;
     QRectF m_page;
@@ -431,10 +456,20 @@ Outcome<void> printDayReport(ArchiveStore &archive, const ArchiveFilter &filter,
     // Counted first, so that every page can say how many there are; the totals by SQL.
     const std::optional<qint64> records = archive.count(filter);
     const auto totals = archive.totals(TotalsBy::Day, filter);
-    if (!records || !totals || totals->empty()) {
+    const std::optional<Seal> seal = archive.head();
+    if (!records || !totals || totals->empty() || !seal) {
         return unreadable();
     }
-    DayReportPainter painter(device, describeFilter(filter), *records);
+    // The seal in Latin digits in either language, so that it can be typed into a check.
+    QStringList provenance;
+    if (!seal->isNull()) {
+        provenance
+            << QCoreApplication::translate("ArchivePrint", "Seal %1").arg(isolated(seal->text()));
+    }
+    provenance << QCoreApplication::translate("ArchivePrint", "Ostra12 %1")
+                      .arg(isolated(programIdentity().text()));
+    DayReportPainter painter(device, describeFilter(filter), *records,
+                             provenance.join(QStringLiteral(" \u2014 ")));
     if (!painter.ok()) {
         return Outcome<void>::failed(
             QCoreApplication::translate("ArchivePrint", "the report could not be drawn"));
@@ -445,8 +480,19 @@ Outcome<void> printDayReport(ArchiveStore &archive, const ArchiveFilter &filter,
     return read ? Outcome<void>() : unreadable();
 }
 
+QString ticketVoidWarning(const QString &reason)
+{
+    return QCoreApplication::translate("ArchivePrint", "VOID: %1").arg(reason);
+}
+
+QString ticketUnverifiedWarning()
+{
+    return QCoreApplication::translate(
+        "ArchivePrint", "NOT VERIFIED: this record no longer matches the archive's chain");
+}
+
 Outcome<void> ticketPdf(const ArchiveEntry &entry, bool copy, TicketPaper paper,
-                        const QString &path)
+                        const QString &path, const QString &warning)
 {
     OutputFile out(path);
     if (const Outcome<void> opened = out.open(); !opened) {
@@ -456,7 +502,7 @@ Outcome<void> ticketPdf(const ArchiveEntry &entry, bool copy, TicketPaper paper,
         QPdfWriter writer(out.device());
         writer.setTitle(QCoreApplication::translate("ArchivePrint", "Ticket %1").arg(entry.id));
         writer.setCreator(QStringLiteral("Ostra12"));
-        printTicket(entry, copy, paper, writer);
+        printTicket(entry, copy, paper, writer, warning);
     }
     return out.commit();
 }

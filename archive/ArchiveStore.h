@@ -35,6 +35,8 @@ struct ArchiveEntry
     QByteArray raw;           // the record's 16 bytes as the line brought them; empty when imported
     qint64 receivedAtMs = -1; // UTC, ms since 1970; -1 when imported
     QString source;           // the port ("Com1") or the imported file's name
+    qint64 seq = 0;           // its link in the archive's chain; 0 before it is stored
+    QByteArray digest;        // the chain's digest at its link
 
     // "1391/05/12", as the report writes it.
     QString blockDateText() const;
@@ -42,6 +44,19 @@ struct ArchiveEntry
     QString gregorianDate() const;
     // The report's line for it, numbered `lineNumber`, in Windows-1256 bytes.
     QByteArray reportLine(qint64 lineNumber) const;
+};
+
+// Something that happened to the archive or the records, kept in the archive's chain beside
+// them: the program started, a report was saved, a record was voided...
+struct ArchiveEvent
+{
+    qint64 id = 0;
+    qint64 seq = 0;
+    qint64 atMs = 0;     // UTC, ms since 1970
+    QString kind;        // one word, the same in every language: "save", "void", "verify"...
+    QString detail;      // what it concerned, for people
+    qint64 recordId = 0; // the record it names (a void), or 0
+    QByteArray digest;
 };
 
 // A record received from the line at `receivedAtMs` (UTC, ms since 1970; -1: not known) on
@@ -125,6 +140,9 @@ struct ExportRow
     QByteArrayView identifier; // UTF-8, as stored
 };
 
+struct Seal;
+struct ChainReport;
+
 class ArchiveStore
 {
 public:
@@ -167,6 +185,26 @@ public:
     virtual std::optional<std::vector<ArchiveTotals>> totals(TotalsBy by,
                                                              const ArchiveFilter &filter) = 0;
     virtual std::optional<qint64> count(const ArchiveFilter &filter) = 0;
+
+    // Adds an event as the chain's next link, stamped now unless it carries a time. Its id, or
+    // nothing (with problem()) on failure.
+    virtual std::optional<qint64> addEvent(const ArchiveEvent &event) = 0;
+    // The events from and to these times (UTC ms, inclusive; unset: all), oldest first.
+    virtual bool forEachEvent(std::optional<qint64> fromMs, std::optional<qint64> toMs,
+                              const std::function<void(const ArchiveEvent &)> &visit) = 0;
+    // The chain's last link: what a seal printed now says. A null seal in an empty archive;
+    // nothing on failure.
+    virtual std::optional<Seal> head() = 0;
+    // Walks the whole chain, checking it against `seals` (see ChainWalk); `progress` is told the
+    // links done of all and may stop the walk by returning false. False, with problem(), when
+    // the archive could not be read or the walk was stopped.
+    virtual bool verify(const std::vector<Seal> &seals, ChainReport &report,
+                        const std::function<bool(qint64 done, qint64 all)> &progress = {}) = 0;
+    // Whether the record's link still fits the link before it (a quick check of one record: it
+    // shows an edit of the record, not a chain rewritten after it). Nothing on failure.
+    virtual std::optional<bool> linkHolds(const ArchiveEntry &entry) = 0;
+    // The records voided so far, by id, with the reason.
+    virtual std::optional<QHash<qint64, QString>> voided() = 0;
 };
 
 } // namespace ostra

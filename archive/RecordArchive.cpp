@@ -1,5 +1,7 @@
 #include "RecordArchive.h"
 
+#include "ArchiveChain.h"
+
 #include "Language.h"
 #include "OutputFile.h"
 #include "StandardFolders.h"
@@ -24,11 +26,12 @@
 #include <QVariant>
 
 #include <atomic>
+#include <limits>
 
 namespace ostra {
 namespace {
 
-constexpr int kSchemaVersion = 2;
+constexpr int kSchemaVersion = 3;
 
 QString zeroPadded(qint64 value, int width)
 {
@@ -48,7 +51,13 @@ QString timeText(bool known, const ReadingTime &time)
 // The columns of an entry, in the order of kColumns.
 constexpr char kColumns[] = "id, block_date, first_reading, first_time, second_reading, "
                             "second_time, difference, code_a, code_b, identifier, raw, "
-                            "received_at, (SELECT name FROM sources WHERE sources.id = source_id)";
+                            "received_at, (SELECT name FROM sources WHERE sources.id = source_id), "
+                            "seq, digest";
+// The same for an archive read as it is, from before the chain.
+constexpr char kColumnsBeforeChain[] =
+    "id, block_date, first_reading, first_time, second_reading, second_time, difference, code_a, "
+    "code_b, identifier, raw, received_at, (SELECT name FROM sources WHERE sources.id = "
+    "source_id), NULL, NULL";
 
 ArchiveEntry entryOfRow(const QSqlQuery &query)
 {
@@ -66,6 +75,8 @@ ArchiveEntry entryOfRow(const QSqlQuery &query)
     entry.raw = query.value(10).toByteArray();
     entry.receivedAtMs = query.value(11).isNull() ? -1 : query.value(11).toLongLong();
     entry.source = query.value(12).toString();
+    entry.seq = query.value(13).toLongLong();
+    entry.digest = query.value(14).toByteArray();
     return entry;
 }
 
@@ -236,7 +247,11 @@ ArchiveEntry entryOf(const Record &record, qint64 receivedAtMs, const QString &p
     entry.codeA = record.codeA;
     entry.codeB = record.codeB;
     entry.identifier = fromWindows1256(identifierText(record));
+    // The block's date as its header brought it, then the record's bytes.
+    const char headerDate[4] = {char(record.year >> 8), char(record.year & 0xFF),
+                                char(record.month), char(record.day)};
     entry.raw =
+        QByteArray(headerDate, 4) +
         QByteArray(reinterpret_cast<const char *>(record.raw.data()), int(record.raw.size()));
     entry.receivedAtMs = receivedAtMs;
     entry.source = port;
@@ -287,6 +302,7 @@ std::optional<ArchiveEntry> entryOfReportLine(const QByteArray &line, const QStr
     entry.codeA = match.captured(7).toInt();
     entry.codeB = match.captured(8).toInt();
     entry.identifier = match.captured(9);
+    entry.raw = line; // what the report said, as it said it
     entry.source = file;
     return entry;
 }
@@ -373,7 +389,8 @@ const QStringList &tablesOfLayout(int version)
     static const QStringList none;
     static const QStringList first = {QStringLiteral("sources"), QStringLiteral("records")};
     static const QStringList second = {QStringLiteral("printed")};
-    return version == 1 ? first : version == 2 ? second : none;
+    static const QStringList third = {QStringLiteral("events")};
+    return version == 1 ? first : version == 2 ? second : version == 3 ? third : none;
 }
 
 } // namespace
@@ -730,6 +747,9 @@ bool RecordArchive::open(ArchiveAccess access)
         if (prepared) {
             m_open = true;
             m_problem.clear();
+            if (!m_keptAsideWhy.isEmpty() && keeping) {
+                noteKeptAside();
+            }
             return true;
         }
         db.close();
@@ -755,7 +775,7 @@ bool RecordArchive::open(ArchiveAccess access)
 
 void RecordArchive::keepAsideAndStartAfresh(const QString &why)
 {
-    Q_UNUSED(why);
+    m_keptAsideWhy = why;
     forgetStatements();
     if (QSqlDatabase::contains(m_connection)) {
         QSqlDatabase::database(m_connection, false).close();
@@ -794,6 +814,7 @@ bool RecordArchive::prepareSchema()
         return false;
     }
     int version = query.next() ? query.value(0).toInt() : 0;
+    m_layout = version;
     if (version > kSchemaVersion) {
         m_problem = QCoreApplication::translate(
                         "RecordArchive",
@@ -833,6 +854,7 @@ bool RecordArchive::prepareSchema()
         (m_temporariesInMemory && !run(QStringLiteral("PRAGMA temp_store=MEMORY")))) {
         return false;
     }
+    m_layout = version;
     if (m_access == ArchiveAccess::Read) {
         return true;
     }
@@ -842,7 +864,8 @@ bool RecordArchive::prepareSchema()
     }
     // Each step takes the layout one version further in one transaction, its version number
     // with it, so that an old archive is kept and a step is there whole or not at all.
-    const auto step = [&](int to, const QStringList &statements) {
+    const auto step = [&](int to, const QStringList &statements,
+                          const std::function<bool()> &more = {}) {
         if (!db.transaction()) {
             m_lastSqlError = db.lastError();
             m_problem = m_lastSqlError.text();
@@ -854,7 +877,8 @@ bool RecordArchive::prepareSchema()
                 return false;
             }
         }
-        if (!run(QStringLiteral("PRAGMA application_id = %1").arg(kApplicationId)) ||
+        if ((more && !more()) ||
+            !run(QStringLiteral("PRAGMA application_id = %1").arg(kApplicationId)) ||
             !run(QStringLiteral("PRAGMA user_version = %1").arg(to))) {
             db.rollback();
             return false;
@@ -900,6 +924,39 @@ bool RecordArchive::prepareSchema()
                                                 "records(id), times INTEGER NOT NULL)")})) {
         return false;
     }
+    // Layout 3: the chain. Every record gets its link; the records an older build stored are
+    // linked now, in the order they came, and an event says where the chain began.
+    if (version < 3) {
+        // The columns are looked for inside the step's transaction: another program may be
+        // taking the same step at the same moment.
+        const auto linkRecords = [&] {
+            bool hasSeq = false;
+            if (!run(QStringLiteral("PRAGMA table_info(records)"))) {
+                return false;
+            }
+            while (query.next()) {
+                hasSeq = hasSeq || query.value(1).toString() == QLatin1String("seq");
+            }
+            return (hasSeq ||
+                    (run(QStringLiteral("ALTER TABLE records ADD COLUMN seq INTEGER")) &&
+                     run(QStringLiteral("ALTER TABLE records ADD COLUMN digest BLOB")))) &&
+                   linkUnlinkedRecords();
+        };
+        m_layout = 3;
+        if (!step(3,
+                  {QStringLiteral("CREATE TABLE IF NOT EXISTS events("
+                                  "id INTEGER PRIMARY KEY, seq INTEGER NOT NULL, "
+                                  "at INTEGER NOT NULL, kind TEXT NOT NULL, "
+                                  "detail TEXT NOT NULL, record_id INTEGER, "
+                                  "digest BLOB NOT NULL)"),
+                   QStringLiteral("CREATE INDEX IF NOT EXISTS events_record ON "
+                                  "events(record_id) WHERE record_id IS NOT NULL"),
+                   QStringLiteral("CREATE INDEX IF NOT EXISTS events_at ON events(at)")},
+                  linkRecords)) {
+            m_layout = version;
+            return false;
+        }
+    }
     if (version == kSchemaVersion) {
         // An archive of an older build, made before it carried our mark: marked now.
         if (!run(QStringLiteral("PRAGMA application_id"))) {
@@ -915,6 +972,7 @@ bool RecordArchive::prepareSchema()
 
 void RecordArchive::forgetStatements()
 {
+    m_findStored.reset();
     m_insertRecords.reset();
     m_insertSource.reset();
     m_sourceIds.clear();
@@ -925,51 +983,77 @@ bool RecordArchive::prepareAdding()
     QSqlDatabase db = QSqlDatabase::database(m_connection, false);
     m_insertSource = std::make_unique<QSqlQuery>(db);
     m_insertRecords = std::make_unique<QSqlQuery>(db);
+    m_findStored = std::make_unique<QSqlQuery>(db);
     // Records go over a batch at a time as one text of fixed-width fields that SQLite takes
-    // apart (a row every :w bytes), their raw bytes in a second value (both read through the
-    // parameters: a value joined in as a table would be copied whole for every row): binding a
-    // value or running a statement through Qt costs far more than SQLite's substr(), and a
-    // statement with twelve binds a record made an import three times slower than the same inserts
-    // in C. A row:
+    // apart (a row every :w bytes), their raw bytes and their digests in further values (all
+    // read through the parameters: a value joined in as a table would be copied whole for every
+    // row): binding a value or running a statement through Qt costs far more than SQLite's
+    // substr(), and a statement with twelve binds a record made an import three times slower
+    // than the same inserts in C. A row:
     //   hash 20, block date 11, first reading 7, its time 9, second reading 7, its time 9,
     //   difference 7, code A 3, code B 3, received 20 (-1: imported), source 20,
     //   raw offset 10, raw length 4, identifier length 4, the identifier (UTF-8) padded to :w.
-    // The rows go in in the order they stand: SQLite walks a recursive table in the order it
-    // makes its rows (an ORDER BY here cost a sort, 5 % of an import). Whether one row of a
-    // statement sees the rows it inserted before is SQLite's business, so a record twice in one
-    // batch is found here.
+    // Row i is link :s + i, its digest the 32 bytes at i * 32 of :dg. The rows go in in the
+    // order they stand: SQLite walks a recursive table in the order it makes its rows.
+    static const QString rows = QStringLiteral(
+        "WITH RECURSIVE "
+        "n(i, o) AS (SELECT 0, 1 UNION ALL SELECT i + 1, o + :w FROM n "
+        "WHERE o + :w <= length(:f)), "
+        "v(i, h, d, fr, ft, sr, st, df, ca, cb, ra, si, idf, rw) AS (SELECT i, "
+        "CAST(substr(:f, o, 20) AS INTEGER), CAST(substr(:f, o + 20, 11) AS INTEGER), "
+        "CAST(substr(:f, o + 31, 7) AS INTEGER), rtrim(CAST(substr(:f, o + 38, 9) AS "
+        "TEXT)), "
+        "CAST(substr(:f, o + 47, 7) AS INTEGER), rtrim(CAST(substr(:f, o + 54, 9) AS "
+        "TEXT)), "
+        "CAST(substr(:f, o + 63, 7) AS INTEGER), CAST(substr(:f, o + 70, 3) AS INTEGER), "
+        "CAST(substr(:f, o + 73, 3) AS INTEGER), "
+        "NULLIF(CAST(substr(:f, o + 76, 20) AS INTEGER), -1), "
+        "CAST(substr(:f, o + 96, 20) AS INTEGER), "
+        "CAST(substr(:f, o + 134, CAST(substr(:f, o + 130, 4) AS INTEGER)) AS TEXT), "
+        "CASE WHEN CAST(substr(:f, o + 126, 4) AS INTEGER) > 0 THEN "
+        "substr(:raw, CAST(substr(:f, o + 116, 10) AS INTEGER) + 1, "
+        "CAST(substr(:f, o + 126, 4) AS INTEGER)) END "
+        "FROM n) ");
+    static const QString stored = QStringLiteral(
+        "EXISTS (SELECT 1 FROM records r INDEXED BY records_identity WHERE "
+        "r.identity_hash = v.h AND "
+        "r.block_date = v.d AND r.first_reading = v.fr AND r.first_time = v.ft AND "
+        "r.second_reading = v.sr AND r.second_time = v.st AND r.difference = v.df AND "
+        "r.code_a = v.ca AND r.code_b = v.cb AND r.identifier = v.idf)");
     return m_insertSource->prepare(
                QStringLiteral("INSERT INTO sources(name) VALUES(?) "
                               "ON CONFLICT(name) DO UPDATE SET name = excluded.name "
                               "RETURNING id")) &&
-           m_insertRecords->prepare(QStringLiteral(
-               "WITH RECURSIVE "
-               "n(i, o) AS (SELECT 0, 1 UNION ALL SELECT i + 1, o + :w FROM n "
-               "WHERE o + :w <= length(:f)), "
-               "v(i, h, d, fr, ft, sr, st, df, ca, cb, ra, si, idf, rw) AS (SELECT i, "
-               "CAST(substr(:f, o, 20) AS INTEGER), CAST(substr(:f, o + 20, 11) AS INTEGER), "
-               "CAST(substr(:f, o + 31, 7) AS INTEGER), rtrim(CAST(substr(:f, o + 38, 9) AS "
-               "TEXT)), "
-               "CAST(substr(:f, o + 47, 7) AS INTEGER), rtrim(CAST(substr(:f, o + 54, 9) AS "
-               "TEXT)), "
-               "CAST(substr(:f, o + 63, 7) AS INTEGER), CAST(substr(:f, o + 70, 3) AS INTEGER), "
-               "CAST(substr(:f, o + 73, 3) AS INTEGER), "
-               "NULLIF(CAST(substr(:f, o + 76, 20) AS INTEGER), -1), "
-               "CAST(substr(:f, o + 96, 20) AS INTEGER), "
-               "CAST(substr(:f, o + 134, CAST(substr(:f, o + 130, 4) AS INTEGER)) AS TEXT), "
-               "CASE WHEN CAST(substr(:f, o + 126, 4) AS INTEGER) > 0 THEN "
-               "substr(:raw, CAST(substr(:f, o + 116, 10) AS INTEGER) + 1, "
-               "CAST(substr(:f, o + 126, 4) AS INTEGER)) END "
-               "FROM n) "
-               "INSERT INTO records(identity_hash, block_date, first_reading, first_time, "
-               "second_reading, second_time, difference, code_a, code_b, received_at, source_id, "
-               "identifier, raw) SELECT h, d, fr, ft, sr, st, df, ca, cb, ra, si, idf, rw FROM v "
-               "WHERE NOT EXISTS (SELECT 1 FROM records r INDEXED BY records_identity WHERE "
-               "r.identity_hash = v.h AND "
-               "r.block_date = v.d AND r.first_reading = v.fr AND r.first_time = v.ft AND "
-               "r.second_reading = v.sr AND r.second_time = v.st AND r.difference = v.df AND "
-               "r.code_a = v.ca AND "
-               "r.code_b = v.cb AND r.identifier = v.idf)"));
+           m_insertRecords->prepare(
+               rows +
+               QStringLiteral(
+                   "INSERT INTO records(identity_hash, block_date, first_reading, first_time, "
+                   "second_reading, second_time, difference, code_a, code_b, received_at, "
+                   "source_id, identifier, raw, seq, digest) SELECT h, d, fr, ft, sr, st, df, ca, "
+                   "cb, ra, si, idf, rw, :s + i, substr(:dg, i * 32 + 1, 32) FROM v WHERE NOT ") +
+               stored) &&
+           m_findStored->prepare(rows + QStringLiteral("SELECT i FROM v WHERE ") + stored);
+}
+
+bool RecordArchive::readHead(qint64 &seq, QByteArray &digest)
+{
+    seq = 0;
+    digest.clear();
+    QSqlQuery query(QSqlDatabase::database(m_connection, false));
+    for (const char *table : {"records", "events"}) {
+        if (!query.exec(QStringLiteral("SELECT seq, digest FROM %1 WHERE seq IS NOT NULL ORDER BY "
+                                       "id DESC LIMIT 1")
+                            .arg(QLatin1String(table)))) {
+            m_lastSqlError = query.lastError();
+            m_problem = m_lastSqlError.text();
+            return false;
+        }
+        if (query.next() && query.value(0).toLongLong() > seq) {
+            seq = query.value(0).toLongLong();
+            digest = query.value(1).toByteArray();
+        }
+    }
+    return true;
 }
 
 std::optional<int> RecordArchive::add(const std::vector<ArchiveEntry> &entries)
@@ -988,38 +1072,51 @@ std::optional<int> RecordArchive::add(const std::vector<ArchiveEntry> &entries)
         }
     }
     if (!m_insertRecords && !prepareAdding()) {
-        m_problem = m_insertSource->lastError().isValid() ? m_insertSource->lastError().text()
-                                                          : m_insertRecords->lastError().text();
+        for (const QSqlQuery *statement :
+             {m_insertSource.get(), m_insertRecords.get(), m_findStored.get()}) {
+            if (statement->lastError().isValid()) {
+                m_problem = statement->lastError().text();
+                break;
+            }
+        }
         forgetStatements();
+        db.rollback();
+        return std::nullopt;
+    }
+    qint64 headSeq = 0;
+    QByteArray headDigest;
+    if (!readHead(headSeq, headDigest)) {
         db.rollback();
         return std::nullopt;
     }
     QSqlQuery &source = *m_insertSource;
     QSqlQuery &insert = *m_insertRecords;
+    QSqlQuery &find = *m_findStored;
+    QSqlQuery savepoint(db);
     constexpr int kFixedWidth = 134; // the bytes before the identifier
     constexpr size_t kBatch = 1000;
     // A source stored in this transaction is known for later adds only once it commits.
     QHash<QString, qint64> sourceIds = m_sourceIds;
     int alreadyThere = 0;
     bool stored = true;
+    QString failure;
     QByteArray fields;
     QByteArray raws;
+    QByteArray digests;
     QSet<QByteArray> inBatch;
+    std::vector<size_t> sending;
+    std::vector<QByteArray> identifiers;
+    std::vector<qint64> sourceOf;
     for (size_t first = 0; stored && first < entries.size(); first += kBatch) {
         const size_t end = std::min(entries.size(), first + kBatch);
-        std::vector<QByteArray> identifiers;
-        identifiers.reserve(end - first);
+        identifiers.clear();
+        sourceOf.clear();
+        sending.clear();
+        inBatch.clear();
         int width = 0;
         for (size_t e = first; e < end; ++e) {
             identifiers.push_back(entries[e].identifier.toUtf8());
             width = std::max(width, int(identifiers.back().size()));
-        }
-        width += kFixedWidth;
-        fields.clear();
-        raws.clear();
-        inBatch.clear();
-        int sent = 0;
-        for (size_t e = first; e < end; ++e) {
             const ArchiveEntry &entry = entries[e];
             auto known = sourceIds.constFind(entry.source);
             if (known == sourceIds.constEnd()) {
@@ -1031,63 +1128,138 @@ std::optional<int> RecordArchive::add(const std::vector<ArchiveEntry> &entries)
                 known = sourceIds.insert(entry.source, source.value(0).toLongLong());
                 source.finish();
             }
-            const qsizetype row = fields.size();
-            const auto number = [&](qint64 value, int digits) {
-                appendDecimal(fields, value, digits);
-            };
-            const auto text = [&](const QString &value, int characters) {
-                const qsizetype start = fields.size();
-                fields += value.toLatin1().left(characters); // times are ASCII
-                fields.append(characters - (fields.size() - start), ' ');
-            };
-            const QByteArray &identifier = identifiers[e - first];
-            number(identityHash(entry), 20);
-            number(entry.blockDate, 11);
-            number(entry.firstReading, 7);
-            text(entry.firstTime, 9);
-            number(entry.secondReading, 7);
-            text(entry.secondTime, 9);
-            number(entry.difference, 7);
-            number(entry.codeA, 3);
-            number(entry.codeB, 3);
-            // What makes a record the same weighing: its report line's columns (not the arrival
-            // nor the raw bytes), as the query compares them.
-            QByteArray identity = fields.mid(row + 20, 56) + identifier;
-            number(entry.receivedAtMs < 0 ? -1 : entry.receivedAtMs, 20);
-            number(*known, 20);
-            number(raws.size(), 10);
-            number(entry.raw.size(), 4);
-            number(identifier.size(), 4);
-            fields += identifier;
-            fields.append(width - (fields.size() - row), ' ');
+            sourceOf.push_back(*known);
+        }
+        if (!stored) {
+            break;
+        }
+        width += kFixedWidth;
+        // Lays out the rows of `sending`, each linked after the one before it.
+        const auto pack = [&] {
+            fields.clear();
+            raws.clear();
+            digests.clear();
+            qint64 seq = headSeq;
+            QByteArray previous = headDigest;
+            for (size_t e : sending) {
+                const ArchiveEntry &entry = entries[e];
+                const QByteArray &identifier = identifiers[e - first];
+                const qsizetype row = fields.size();
+                const auto number = [&](qint64 value, int digits) {
+                    appendDecimal(fields, value, digits);
+                };
+                const auto text = [&](const QString &value, int characters) {
+                    const qsizetype start = fields.size();
+                    fields += value.toLatin1().left(characters); // times are ASCII
+                    fields.append(characters - (fields.size() - start), ' ');
+                };
+                number(identityHash(entry), 20);
+                number(entry.blockDate, 11);
+                number(entry.firstReading, 7);
+                text(entry.firstTime, 9);
+                number(entry.secondReading, 7);
+                text(entry.secondTime, 9);
+                number(entry.difference, 7);
+                number(entry.codeA, 3);
+                number(entry.codeB, 3);
+                number(entry.receivedAtMs < 0 ? -1 : entry.receivedAtMs, 20);
+                number(sourceOf[e - first], 20);
+                number(raws.size(), 10);
+                number(entry.raw.size(), 4);
+                number(identifier.size(), 4);
+                fields += identifier;
+                fields.append(width - (fields.size() - row), ' ');
+                raws += entry.raw;
+                previous = chainDigest(previous, recordLinkBytes(entry, ++seq));
+                digests += previous;
+            }
+        };
+        const auto bindRows = [&](QSqlQuery &statement) {
+            statement.bindValue(QStringLiteral(":f"), fields);
+            statement.bindValue(QStringLiteral(":raw"), raws);
+            statement.bindValue(QStringLiteral(":w"), width);
+        };
+        // What makes a record the same weighing: its report line's columns (not the arrival
+        // nor the raw bytes), as the query compares them.
+        for (size_t e = first; e < end; ++e) {
+            const ArchiveEntry &entry = entries[e];
+            QByteArray identity;
+            for (qint64 number :
+                 {entry.blockDate, qint64(entry.firstReading), qint64(entry.secondReading),
+                  qint64(entry.difference), qint64(entry.codeA), qint64(entry.codeB)}) {
+                appendDecimal(identity, number);
+                identity += ' ';
+            }
+            identity += entry.firstTime.toLatin1() + ' ' + entry.secondTime.toLatin1() + ' ';
+            identity += identifiers[e - first];
             if (inBatch.contains(identity)) {
-                fields.truncate(row);
                 ++alreadyThere;
                 continue;
             }
             inBatch.insert(identity);
-            raws += entry.raw;
-            ++sent;
+            sending.push_back(e);
         }
-        if (!stored || sent == 0) {
-            continue;
+        // Every row is taken as new and linked so; in the rare batch that holds records the
+        // archive has, those are found and the others linked again.
+        for (int attempt = 0; stored && !sending.empty(); ++attempt) {
+            pack();
+            if (!savepoint.exec(QStringLiteral("SAVEPOINT batch"))) {
+                stored = false;
+                break;
+            }
+            bindRows(insert);
+            insert.bindValue(QStringLiteral(":s"), headSeq + 1);
+            insert.bindValue(QStringLiteral(":dg"), digests);
+            if (!insert.exec()) {
+                stored = false;
+                break;
+            }
+            const qint64 added = insert.numRowsAffected();
+            insert.finish();
+            if (added == qint64(sending.size())) {
+                savepoint.exec(QStringLiteral("RELEASE batch"));
+                headSeq += added;
+                headDigest = digests.right(kDigestBytes);
+                break;
+            }
+            savepoint.exec(QStringLiteral("ROLLBACK TO batch"));
+            savepoint.exec(QStringLiteral("RELEASE batch"));
+            if (attempt > 0) {
+                stored = false;
+                failure = QCoreApplication::translate(
+                    "RecordArchive", "the records already stored could not be told apart");
+                break;
+            }
+            bindRows(find);
+            if (!find.exec()) {
+                stored = false;
+                break;
+            }
+            QSet<qint64> there;
+            while (find.next()) {
+                there.insert(find.value(0).toLongLong());
+            }
+            find.finish();
+            std::vector<size_t> left;
+            for (size_t i = 0; i < sending.size(); ++i) {
+                if (!there.contains(qint64(i))) {
+                    left.push_back(sending[i]);
+                }
+            }
+            alreadyThere += int(sending.size() - left.size());
+            sending = std::move(left);
         }
-        insert.bindValue(QStringLiteral(":f"), fields);
-        insert.bindValue(QStringLiteral(":raw"), raws);
-        insert.bindValue(QStringLiteral(":w"), width);
-        if (!insert.exec()) {
-            stored = false;
-            break;
-        }
-        alreadyThere += sent - insert.numRowsAffected();
     }
     if (!stored) {
-        const QSqlError error = insert.lastError().isValid()   ? insert.lastError()
-                                : source.lastError().isValid() ? source.lastError()
-                                                               : db.lastError();
-        m_problem = error.text();
+        const QSqlError error = insert.lastError().isValid()      ? insert.lastError()
+                                : find.lastError().isValid()      ? find.lastError()
+                                : savepoint.lastError().isValid() ? savepoint.lastError()
+                                : source.lastError().isValid()    ? source.lastError()
+                                                                  : db.lastError();
+        m_problem = failure.isEmpty() ? error.text() : failure;
         insert.finish();
         source.finish();
+        find.finish();
         db.rollback();
         return std::nullopt;
     }
@@ -1116,7 +1288,8 @@ bool RecordArchive::forEach(const ArchiveFilter &filter,
                                ? QStringLiteral("block_date, id")
                                : QStringLiteral("block_date DESC, id DESC");
     if (!query.prepare(QStringLiteral("SELECT %1 FROM records%2 ORDER BY %3 LIMIT :limit")
-                           .arg(QLatin1String(kColumns), whereClause(filter), sorted))) {
+                           .arg(QLatin1String(m_layout >= 3 ? kColumns : kColumnsBeforeChain),
+                                whereClause(filter), sorted))) {
         m_problem = query.lastError().text();
         return false;
     }
@@ -1218,8 +1391,8 @@ std::optional<ArchiveEntry> RecordArchive::entry(qint64 id)
         return std::nullopt;
     }
     QSqlQuery query(QSqlDatabase::database(m_connection, false));
-    if (!query.prepare(
-            QStringLiteral("SELECT %1 FROM records WHERE id = :id").arg(QLatin1String(kColumns)))) {
+    if (!query.prepare(QStringLiteral("SELECT %1 FROM records WHERE id = :id")
+                           .arg(QLatin1String(m_layout >= 3 ? kColumns : kColumnsBeforeChain)))) {
         m_problem = query.lastError().text();
         return std::nullopt;
     }
@@ -1363,6 +1536,371 @@ std::optional<std::vector<ArchiveTotals>> RecordArchive::totals(TotalsBy by,
     }
     rows.push_back(all);
     return rows;
+}
+
+bool RecordArchive::linkUnlinkedRecords()
+{
+    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    qint64 seq = 0;
+    QByteArray previous;
+    if (!readHead(seq, previous)) {
+        return false;
+    }
+    QSqlQuery rows(db);
+    rows.setForwardOnly(true);
+    if (!rows.exec(QStringLiteral("SELECT %1 FROM records WHERE seq IS NULL ORDER BY id")
+                       .arg(QLatin1String(kColumns)))) {
+        m_lastSqlError = rows.lastError();
+        m_problem = m_lastSqlError.text();
+        return false;
+    }
+    QSqlQuery link(db);
+    if (!link.prepare(QStringLiteral("UPDATE records SET seq = ?, digest = ? WHERE id = ?"))) {
+        m_lastSqlError = link.lastError();
+        m_problem = m_lastSqlError.text();
+        return false;
+    }
+    qint64 linked = 0;
+    while (rows.next()) {
+        const ArchiveEntry entry = entryOfRow(rows);
+        previous = chainDigest(previous, recordLinkBytes(entry, ++seq));
+        link.addBindValue(seq);
+        link.addBindValue(previous);
+        link.addBindValue(entry.id);
+        if (!link.exec()) {
+            m_lastSqlError = link.lastError();
+            m_problem = m_lastSqlError.text();
+            return false;
+        }
+        ++linked;
+    }
+    if (rows.lastError().isValid()) {
+        m_lastSqlError = rows.lastError();
+        m_problem = m_lastSqlError.text();
+        return false;
+    }
+    if (linked == 0) {
+        return true;
+    }
+    ArchiveEvent begun;
+    begun.kind = QStringLiteral("chain");
+    begun.detail =
+        QStringLiteral("the chain began with the %1 records the archive held").arg(linked);
+    return insertEvent(begun).has_value();
+}
+
+std::optional<qint64> RecordArchive::insertEvent(ArchiveEvent event)
+{
+    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    qint64 seq = 0;
+    QByteArray previous;
+    if (!readHead(seq, previous)) {
+        return std::nullopt;
+    }
+    event.seq = seq + 1;
+    if (event.atMs <= 0) {
+        event.atMs = QDateTime::currentMSecsSinceEpoch();
+    }
+    event.digest = chainDigest(previous, eventLinkBytes(event));
+    QSqlQuery insert(db);
+    if (!insert.prepare(QStringLiteral("INSERT INTO events(seq, at, kind, detail, record_id, "
+                                       "digest) VALUES(?, ?, ?, ?, ?, ?)"))) {
+        m_lastSqlError = insert.lastError();
+        m_problem = m_lastSqlError.text();
+        return std::nullopt;
+    }
+    insert.addBindValue(event.seq);
+    insert.addBindValue(event.atMs);
+    insert.addBindValue(event.kind);
+    insert.addBindValue(event.detail);
+    insert.addBindValue(event.recordId > 0 ? QVariant(event.recordId) : QVariant());
+    insert.addBindValue(event.digest);
+    if (!insert.exec()) {
+        m_lastSqlError = insert.lastError();
+        m_problem = m_lastSqlError.text();
+        return std::nullopt;
+    }
+    return insert.lastInsertId().toLongLong();
+}
+
+std::optional<qint64> RecordArchive::addEvent(const ArchiveEvent &event)
+{
+    if (!m_open || m_layout < 3) {
+        return std::nullopt;
+    }
+    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    QSqlQuery begin(db);
+    if (!begin.exec(QStringLiteral("BEGIN IMMEDIATE"))) {
+        m_problem = begin.lastError().text();
+        return std::nullopt;
+    }
+    if (event.recordId > 0) {
+        QSqlQuery exists(db);
+        exists.prepare(QStringLiteral("SELECT 1 FROM records WHERE id = ?"));
+        exists.addBindValue(event.recordId);
+        if (!exists.exec() || !exists.next()) {
+            m_problem = exists.lastError().isValid()
+                            ? exists.lastError().text()
+                            : QCoreApplication::translate("RecordArchive", "there is no record %1")
+                                  .arg(event.recordId);
+            db.rollback();
+            return std::nullopt;
+        }
+    }
+    const std::optional<qint64> id = insertEvent(event);
+    if (!id || !db.commit()) {
+        if (id) {
+            m_problem = db.lastError().text();
+        }
+        db.rollback();
+        return std::nullopt;
+    }
+    return id;
+}
+
+namespace {
+
+ArchiveEvent eventOfRow(const QSqlQuery &query)
+{
+    ArchiveEvent event;
+    event.id = query.value(0).toLongLong();
+    event.seq = query.value(1).toLongLong();
+    event.atMs = query.value(2).toLongLong();
+    event.kind = query.value(3).toString();
+    event.detail = query.value(4).toString();
+    event.recordId = query.value(5).toLongLong();
+    event.digest = query.value(6).toByteArray();
+    return event;
+}
+
+constexpr char kEventColumns[] = "id, seq, at, kind, detail, record_id, digest";
+
+} // namespace
+
+bool RecordArchive::forEachEvent(std::optional<qint64> fromMs, std::optional<qint64> toMs,
+                                 const std::function<void(const ArchiveEvent &)> &visit)
+{
+    if (!m_open) {
+        return false;
+    }
+    if (m_layout < 3) {
+        return true; // no event was kept before the chain
+    }
+    QSqlQuery query(QSqlDatabase::database(m_connection, false));
+    query.setForwardOnly(true);
+    query.prepare(QStringLiteral("SELECT %1 FROM events WHERE at >= ? AND at <= ? ORDER BY id")
+                      .arg(QLatin1String(kEventColumns)));
+    query.addBindValue(fromMs.value_or(std::numeric_limits<qint64>::min()));
+    query.addBindValue(toMs.value_or(std::numeric_limits<qint64>::max()));
+    if (!query.exec()) {
+        m_problem = query.lastError().text();
+        return false;
+    }
+    while (query.next()) {
+        visit(eventOfRow(query));
+    }
+    if (query.lastError().isValid()) {
+        m_problem = query.lastError().text();
+        return false;
+    }
+    return true;
+}
+
+std::optional<Seal> RecordArchive::head()
+{
+    if (!m_open) {
+        return std::nullopt;
+    }
+    if (m_layout < 3) {
+        return Seal();
+    }
+    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    // One read transaction, so that the two tables are seen at one moment.
+    if (!db.transaction()) {
+        m_problem = db.lastError().text();
+        return std::nullopt;
+    }
+    Seal seal;
+    const bool read = readHead(seal.seq, seal.digest);
+    db.rollback();
+    if (!read) {
+        return std::nullopt;
+    }
+    return seal;
+}
+
+bool RecordArchive::verify(const std::vector<Seal> &seals, ChainReport &report,
+                           const std::function<bool(qint64 done, qint64 all)> &progress)
+{
+    report = ChainReport();
+    if (!m_open) {
+        return false;
+    }
+    if (m_layout < 3) {
+        ChainProblem none;
+        none.kind = ChainProblem::Kind::NoChain;
+        report.problems.push_back(none);
+        return true;
+    }
+    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    // The whole walk reads one moment of the archive, whatever is added meanwhile.
+    if (!db.transaction()) {
+        m_problem = db.lastError().text();
+        return false;
+    }
+    const auto fail = [&](const QSqlQuery &query) {
+        m_problem = query.lastError().text();
+        db.rollback();
+        return false;
+    };
+    QSqlQuery counting(db);
+    if (!counting.exec(QStringLiteral(
+            "SELECT (SELECT count(*) FROM records) + (SELECT count(*) FROM events)")) ||
+        !counting.next()) {
+        return fail(counting);
+    }
+    const qint64 all = counting.value(0).toLongLong();
+    QSqlQuery records(db);
+    QSqlQuery events(db);
+    records.setForwardOnly(true);
+    events.setForwardOnly(true);
+    if (!records.exec(
+            QStringLiteral("SELECT %1 FROM records ORDER BY id").arg(QLatin1String(kColumns)))) {
+        return fail(records);
+    }
+    if (!events.exec(QStringLiteral("SELECT %1 FROM events ORDER BY id")
+                         .arg(QLatin1String(kEventColumns)))) {
+        return fail(events);
+    }
+    // Records and events each come in the order they were added; the walk takes them by link.
+    ChainWalk walk(seals);
+    std::optional<ArchiveEntry> record;
+    std::optional<ArchiveEvent> event;
+    const auto nextRecord = [&] {
+        record.reset();
+        if (records.next()) {
+            record = entryOfRow(records);
+        }
+    };
+    const auto nextEvent = [&] {
+        event.reset();
+        if (events.next()) {
+            event = eventOfRow(events);
+        }
+    };
+    nextRecord();
+    nextEvent();
+    qint64 done = 0;
+    while (record || event) {
+        // A row without a link goes where it stands, and shows as put in.
+        const bool takeRecord =
+            record && (!event || record->seq <= 0 || (event->seq > 0 && record->seq < event->seq));
+        if (takeRecord) {
+            walk.record(*record);
+            nextRecord();
+        } else {
+            walk.event(*event);
+            nextEvent();
+        }
+        if (++done % 4096 == 0 && progress && !progress(done, all)) {
+            db.rollback();
+            m_problem = QCoreApplication::translate("RecordArchive", "the check was stopped");
+            return false;
+        }
+    }
+    if (records.lastError().isValid()) {
+        return fail(records);
+    }
+    if (events.lastError().isValid()) {
+        return fail(events);
+    }
+    db.rollback();
+    report = walk.finish();
+    if (progress) {
+        progress(all, all);
+    }
+    return true;
+}
+
+std::optional<QHash<qint64, QString>> RecordArchive::voided()
+{
+    if (!m_open) {
+        return std::nullopt;
+    }
+    QHash<qint64, QString> reasons;
+    if (m_layout < 3) {
+        return reasons;
+    }
+    QSqlQuery query(QSqlDatabase::database(m_connection, false));
+    if (!query.exec(QStringLiteral("SELECT record_id, detail FROM events WHERE kind = 'void' AND "
+                                   "record_id IS NOT NULL"))) {
+        m_problem = query.lastError().text();
+        return std::nullopt;
+    }
+    while (query.next()) {
+        reasons.insert(query.value(0).toLongLong(), query.value(1).toString());
+    }
+    return reasons;
+}
+
+std::optional<bool> RecordArchive::linkHolds(const ArchiveEntry &entry)
+{
+    if (!m_open) {
+        return std::nullopt;
+    }
+    if (entry.seq <= 0 || entry.digest.size() != kDigestBytes) {
+        return false;
+    }
+    QByteArray previous; // before the first link: nothing
+    if (entry.seq > 1) {
+        // Links are numbered as rows are added, so the one before is the record before this
+        // one or an event.
+        QSqlQuery query(QSqlDatabase::database(m_connection, false));
+        query.prepare(QStringLiteral(
+            "SELECT digest FROM (SELECT seq, digest FROM records WHERE id < ? AND seq IS NOT NULL "
+            "ORDER BY id DESC LIMIT 1) WHERE seq = ? "
+            "UNION ALL SELECT digest FROM events WHERE seq = ?"));
+        query.addBindValue(entry.id);
+        query.addBindValue(entry.seq - 1);
+        query.addBindValue(entry.seq - 1);
+        if (!query.exec()) {
+            m_problem = query.lastError().text();
+            return std::nullopt;
+        }
+        if (!query.next()) {
+            return false; // the link before is gone
+        }
+        previous = query.value(0).toByteArray();
+    }
+    return chainDigest(previous, recordLinkBytes(entry, entry.seq)) == entry.digest;
+}
+
+void RecordArchive::noteKeptAside()
+{
+    const QString why = m_keptAsideWhy;
+    m_keptAsideWhy.clear();
+    // The new chain names where the old one ended, when the old file can still be read.
+    QString lastLink;
+    {
+        RecordArchive old(m_keptAside);
+        ChainReport report;
+        if (!old.open(ArchiveAccess::Read) || !old.verify({}, report) || report.head.isNull()) {
+            lastLink = QStringLiteral("; its chain could not be read");
+        } else if (report.ok()) {
+            lastLink = QStringLiteral("; its last link, verified: %1").arg(report.head.text());
+        } else {
+            lastLink =
+                QStringLiteral("; its chain does not verify (%1 problems); its last link: %2")
+                    .arg(report.problems.size())
+                    .arg(report.head.text());
+        }
+    }
+    ArchiveEvent event;
+    event.kind = QStringLiteral("kept-aside");
+    event.detail = QStringLiteral("a new archive was started; the one before (%1) was kept aside "
+                                  "as %2%3")
+                       .arg(why, QDir::toNativeSeparators(m_keptAside), lastLink);
+    addEvent(event);
 }
 
 } // namespace ostra

@@ -74,8 +74,24 @@ public:
     std::optional<std::vector<ArchiveTotals>> totals(TotalsBy by,
                                                      const ArchiveFilter &filter) override;
     std::optional<qint64> count(const ArchiveFilter &filter) override;
+    std::optional<qint64> addEvent(const ArchiveEvent &event) override;
+    bool forEachEvent(std::optional<qint64> fromMs, std::optional<qint64> toMs,
+                      const std::function<void(const ArchiveEvent &)> &visit) override;
+    std::optional<Seal> head() override;
+    bool verify(const std::vector<Seal> &seals, ChainReport &report,
+                const std::function<bool(qint64 done, qint64 all)> &progress = {}) override;
+    std::optional<QHash<qint64, QString>> voided() override;
+    std::optional<bool> linkHolds(const ArchiveEntry &entry) override;
 
 private:
+    // The last link, read inside a write transaction: (0, empty) before the first.
+    bool readHead(qint64 &seq, QByteArray &digest);
+    // Gives every record without a link its link, in the order they came (a layout step).
+    bool linkUnlinkedRecords();
+    // Stores the event as the next link, inside a write transaction.
+    std::optional<qint64> insertEvent(ArchiveEvent event);
+    // The first event of a new archive started after a damaged one was kept aside.
+    void noteKeptAside();
     struct Probe;
     Probe probe() const;
     void forgetOpenFile();
@@ -94,11 +110,15 @@ private:
     QString m_openKey; // the file, as this process counts its open archives
     bool m_open = false;
     bool m_temporariesInMemory = false;
+    QString m_keptAsideWhy;
+    int m_layout = 0; // the layout found, as it is now
     ArchiveAccess m_access = ArchiveAccess::Keep;
     int m_busyTimeoutMs = 5000;
     QSqlError m_lastSqlError; // of the last statement of the layout's preparation that failed
     std::unique_ptr<QSqlQuery> m_insertSource;
     std::unique_ptr<QSqlQuery> m_insertRecords;
+    std::unique_ptr<QSqlQuery> m_findStored; // which rows of a batch the archive has
+
     // The ids of sources this connection has seen stored: an add then writes no source row.
     QHash<QString, qint64> m_sourceIds;
 };

@@ -1,6 +1,7 @@
 // The archive on a real SQLite file: what a record becomes in it and in its CSV, that a weighing
 // is kept once however often it comes, totals and filters, and a damaged file kept aside.
 
+#include "ArchiveChain.h"
 #include "ArchiveExport.h"
 #include "ArchiveFiles.h"
 #include "RecordArchive.h"
@@ -530,8 +531,9 @@ private slots:
         QCOMPARE(whole.records, qint64(21000));
     }
 
-    // An archive of the first layout is brought up to date and keeps its records; printing a
-    // ticket is remembered, so that the next print is a copy.
+    // An archive of the first layout is brought up to date and keeps its records, linked into
+    // the chain from where it begins; printing a ticket is remembered, so that the next print is
+    // a copy.
     void anOlderLayoutIsKept()
     {
         QTemporaryDir dir;
@@ -567,6 +569,12 @@ private slots:
         QVERIFY(archive.keptAside().isEmpty());
         QCOMPARE(archive.count({}), std::optional<qint64>(1));
         QCOMPARE(archive.entry(1)->reportLine(1), exampleLineBytes(1));
+        QCOMPARE(archive.entry(1)->seq, qint64(1));
+        ChainReport report;
+        QVERIFY(archive.verify({}, report));
+        QVERIFY2(report.ok(), qPrintable(chainReportLines(report).join('\n')));
+        QCOMPARE(report.records, qint64(1));
+        QCOMPARE(report.events, qint64(1)); // where the chain began
         QCOMPARE(archive.notePrinted(1), std::optional<int>(0));
         QCOMPARE(archive.notePrinted(1), std::optional<int>(1));
         RecordArchive again(path);
@@ -578,7 +586,7 @@ private slots:
             QVERIFY(db.open());
             QSqlQuery query(db);
             QVERIFY(query.exec("PRAGMA user_version") && query.next());
-            QCOMPARE(query.value(0).toInt(), 2);
+            QCOMPARE(query.value(0).toInt(), 3);
             query.finish();
             db.close();
         }

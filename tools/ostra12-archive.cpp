@@ -8,16 +8,23 @@
 //                                           [--csv FILE|-]
 //   ostra12-archive [--archive FILE] ticket ID --pdf FILE [--roll]
 //   ostra12-archive [--archive FILE] day-report [filters] --pdf FILE
+//   ostra12-archive [--archive FILE] verify [--seal SEQ:HEX]...
+//   ostra12-archive [--archive FILE] show ID
+//   ostra12-archive [--archive FILE] events [--from TIME] [--to TIME]
+//   ostra12-archive [--archive FILE] void ID --reason TEXT
+//   ostra12-archive --version
 //
 // filters: [--from DATE] [--to DATE] [--identifier TEXT] [--code-a N] [--code-b N]
 //
-// Exit status: 0 done, 1 the archive or an output could not be used, 2 a bad command line or an
-// input that cannot be read.
+// Exit status: 0 done, 1 the archive or an output could not be used (verify: the chain does not
+// hold), 2 a bad command line or an input that cannot be read.
 
+#include "ArchiveChain.h"
 #include "ArchiveExport.h"
 #include "ArchiveImport.h"
 #include "ArchivePrint.h"
 #include "Language.h"
+#include "ProgramIdentity.h"
 #include "ReceivePath.h"
 #include "RecordArchive.h"
 #include "Windows1256.h"
@@ -81,9 +88,8 @@ private:
 
 // A line of a file shown on a terminal: control characters as \xNN, so that a file cannot move
 // the cursor, clear the screen or retitle the window.
-QByteArray shownSafely(const QByteArray &line)
+QByteArray shownSafely(const QString &text)
 {
-    const QString text = fromWindows1256(std::string_view(line.constData(), size_t(line.size())));
     QString shown;
     shown.reserve(text.size());
     for (const QChar c : text) {
@@ -95,6 +101,11 @@ QByteArray shownSafely(const QByteArray &line)
         }
     }
     return shown.toUtf8();
+}
+
+QByteArray shownSafely(const QByteArray &line)
+{
+    return shownSafely(fromWindows1256(std::string_view(line.constData(), size_t(line.size()))));
 }
 
 int importOne(RecordArchive &archive, const QString &path)
@@ -441,13 +452,26 @@ int runTicket(RecordArchive &archive, const QStringList &arguments)
     }
     const std::optional<ArchiveEntry> entry = archive.entry(id);
     const std::optional<int> printed = archive.timesPrinted(id);
-    if (!entry || !printed) {
+    const std::optional<QHash<qint64, QString>> voided = archive.voided();
+    const std::optional<bool> holds = entry ? archive.linkHolds(*entry) : std::nullopt;
+    if (!entry || !printed || !voided || !holds) {
         say(archive.problem());
         return kArchiveFailed;
     }
-    const Outcome<void> written =
-        ticketPdf(*entry, *printed > 0,
-                  parser.isSet(roll) ? TicketPaper::Roll80mm : TicketPaper::A6, parser.value(pdf));
+    // A ticket of a void record, or of one the chain no longer vouches for, says so on its face.
+    QStringList warnings;
+    if (voided->contains(id)) {
+        warnings << ticketVoidWarning(voided->value(id));
+    }
+    if (!*holds) {
+        warnings << ticketUnverifiedWarning();
+        say(ArchiveTool::tr("record %1 does not match its link in the archive's chain: it may "
+                            "have been changed; the ticket says so")
+                .arg(id));
+    }
+    const Outcome<void> written = ticketPdf(
+        *entry, *printed > 0, parser.isSet(roll) ? TicketPaper::Roll80mm : TicketPaper::A6,
+        parser.value(pdf), warnings.join(QLatin1Char('\n')));
     if (!written || !archive.notePrinted(id)) {
         say(written ? archive.problem() : written.problem);
         return kArchiveFailed;
@@ -486,6 +510,222 @@ int runDayReport(RecordArchive &archive, const QStringList &arguments)
     return kDone;
 }
 
+int runVerify(RecordArchive &archive, const QStringList &arguments)
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription(ArchiveTool::tr(
+        "Walks the archive's chain and says whether every record and event is as it was added: "
+        "edited, deleted or inserted links, and seals (as printed on day reports and tickets) "
+        "that the chain no longer matches. Exit status 0 when all holds, 1 when anything is "
+        "wrong."));
+    const QCommandLineOption seal(
+        QStringLiteral("seal"),
+        ArchiveTool::tr("A seal kept off the PC, as SEQ:HEX (\"41873:3F9A07C211B8E4D0\") or as "
+                        "printed; may be given more than once."),
+        QStringLiteral("SEQ:HEX"));
+    parser.addOption(seal);
+    if (const std::optional<int> status =
+            parseCommand(parser, arguments, QStringLiteral("verify"))) {
+        return *status;
+    }
+    std::vector<Seal> seals;
+    for (const QString &text : parser.values(seal)) {
+        const std::optional<Seal> parsed = parseSeal(text);
+        if (!parsed) {
+            say(ArchiveTool::tr("verify: \"%1\" is not a seal (SEQ:HEX, as 41873:3F9A07C211B8E4D0)")
+                    .arg(text));
+            return kBadUse;
+        }
+        seals.push_back(*parsed);
+    }
+    if (!parser.positionalArguments().isEmpty()) {
+        say(ArchiveTool::tr("verify: unexpected \"%1\"").arg(parser.positionalArguments().first()));
+        return kBadUse;
+    }
+    if (!openArchive(archive, ArchiveAccess::Read)) {
+        return kArchiveFailed;
+    }
+    Progress progress(ArchiveTool::tr("verifying"));
+    ChainReport report;
+    if (!archive.verify(seals, report, [&](qint64 done, qint64) {
+            progress.update(done);
+            return true;
+        })) {
+        say(archive.problem());
+        return kArchiveFailed;
+    }
+    for (const QString &line : chainReportLines(report)) {
+        std::printf("%s\n", line.toUtf8().constData());
+    }
+    return report.ok() ? kDone : kArchiveFailed;
+}
+
+int runShow(RecordArchive &archive, const QStringList &arguments)
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription(ArchiveTool::tr(
+        "Shows record ID as the archive holds it: its report line, the bytes it came from in "
+        "hex, where and when it came, its link in the chain and whether it was voided."));
+    parser.addPositionalArgument(QStringLiteral("ID"), ArchiveTool::tr("The record."));
+    if (const std::optional<int> status = parseCommand(parser, arguments, QStringLiteral("show"))) {
+        return *status;
+    }
+    bool number = false;
+    const qint64 id = parser.positionalArguments().value(0).toLongLong(&number);
+    if (parser.positionalArguments().size() != 1 || !number || id <= 0) {
+        say(ArchiveTool::tr("show: say which record: show ID"));
+        return kBadUse;
+    }
+    if (!openArchive(archive, ArchiveAccess::Read)) {
+        return kArchiveFailed;
+    }
+    const std::optional<ArchiveEntry> entry = archive.entry(id);
+    const std::optional<QHash<qint64, QString>> voided = archive.voided();
+    if (!entry || !voided) {
+        say(archive.problem());
+        return kArchiveFailed;
+    }
+    const auto line = [](const QString &name, const QString &value) {
+        std::printf("%-10s %s\n", name.toUtf8().constData(), value.toUtf8().constData());
+    };
+    line(ArchiveTool::tr("record"), QString::number(entry->id));
+    line(ArchiveTool::tr("line"), QString::fromUtf8(shownSafely(entry->reportLine(entry->id))));
+    if (entry->receivedAtMs < 0) {
+        line(ArchiveTool::tr("imported"), entry->source);
+    } else {
+        line(ArchiveTool::tr("received"),
+             ArchiveTool::tr("%1 on %2")
+                 .arg(QDateTime::fromMSecsSinceEpoch(entry->receivedAtMs, Qt::UTC)
+                          .toString(Qt::ISODateWithMs),
+                      entry->source));
+    }
+    // From the line or a capture: the block's date (four bytes of its header) and the record's
+    // sixteen (only those in archives from before the date was kept); from a report: its line.
+    const QByteArray &raw = entry->raw;
+    if (raw.size() == 20) {
+        line(ArchiveTool::tr("bytes"),
+             QString::fromLatin1(raw.left(4).toHex(' ') + " | " + raw.mid(4).toHex(' ')));
+    } else if (raw.size() == 16) {
+        line(ArchiveTool::tr("bytes"), QString::fromLatin1(raw.toHex(' ')));
+    } else if (!raw.isEmpty()) {
+        line(ArchiveTool::tr("as read"), QString::fromUtf8(shownSafely(raw)));
+    }
+    const Seal seal{entry->seq, entry->digest};
+    line(ArchiveTool::tr("link"),
+         seal.isNull() ? ArchiveTool::tr("none") : ArchiveTool::tr("Seal %1").arg(seal.text()));
+    if (voided->contains(id)) {
+        line(ArchiveTool::tr("void"), voided->value(id));
+    }
+    return kDone;
+}
+
+std::optional<qint64> parseMoment(const QString &text, bool endOfDay)
+{
+    // A day ("2026-12-16") or a moment ("2026-12-16T08:15"), in local time.
+    const QDate day = QDate::fromString(text, Qt::ISODate);
+    if (day.isValid()) {
+        return (endOfDay ? QDateTime(day, QTime(23, 59, 59, 999)) : QDateTime(day, QTime(0, 0)))
+            .toMSecsSinceEpoch();
+    }
+    const QDateTime moment = QDateTime::fromString(text, Qt::ISODate);
+    return moment.isValid() ? std::optional<qint64>(moment.toMSecsSinceEpoch()) : std::nullopt;
+}
+
+int runEvents(RecordArchive &archive, const QStringList &arguments)
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription(ArchiveTool::tr(
+        "Lists the archive's events (program started and stopped, reports saved and cleared, "
+        "imports, exports, prints, voided records, checks of the chain), oldest first, with "
+        "their link in the chain."));
+    const QCommandLineOption from(QStringLiteral("from"),
+                                  ArchiveTool::tr("The first day or moment (2026-12-16, "
+                                                  "2026-12-16T08:00), local time."),
+                                  QStringLiteral("TIME"));
+    const QCommandLineOption to(QStringLiteral("to"), ArchiveTool::tr("The last day or moment."),
+                                QStringLiteral("TIME"));
+    parser.addOptions({from, to});
+    if (const std::optional<int> status =
+            parseCommand(parser, arguments, QStringLiteral("events"))) {
+        return *status;
+    }
+    std::optional<qint64> fromMs;
+    std::optional<qint64> toMs;
+    for (const auto &[option, moment, end] :
+         {std::tuple{&from, &fromMs, false}, std::tuple{&to, &toMs, true}}) {
+        if (parser.isSet(*option)) {
+            *moment = parseMoment(parser.value(*option), end);
+            if (!*moment) {
+                say(ArchiveTool::tr("events: \"%1\" is not a day or a moment (2026-12-16, "
+                                    "2026-12-16T08:00)")
+                        .arg(parser.value(*option)));
+                return kBadUse;
+            }
+        }
+    }
+    if (!openArchive(archive, ArchiveAccess::Read)) {
+        return kArchiveFailed;
+    }
+    const bool read = archive.forEachEvent(fromMs, toMs, [](const ArchiveEvent &event) {
+        const QString when = QDateTime::fromMSecsSinceEpoch(event.atMs)
+                                 .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        const QString record =
+            event.recordId > 0 ? ArchiveTool::tr(" (record %1)").arg(event.recordId) : QString();
+        std::printf("%s  %7s  %-10s  %s%s\n", when.toUtf8().constData(),
+                    groupedNumber(event.seq).toUtf8().constData(),
+                    shownSafely(event.kind).constData(), shownSafely(event.detail).constData(),
+                    record.toUtf8().constData());
+    });
+    if (!read) {
+        say(archive.problem());
+        return kArchiveFailed;
+    }
+    return kDone;
+}
+
+int runVoid(RecordArchive &archive, const QStringList &arguments)
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription(ArchiveTool::tr(
+        "Voids record ID: the record stays as it was received, and an event in the chain says "
+        "it is void and why; every view, export and ticket then shows it void."));
+    parser.addPositionalArgument(QStringLiteral("ID"), ArchiveTool::tr("The record."));
+    const QCommandLineOption reason(QStringLiteral("reason"), ArchiveTool::tr("Why it is void."),
+                                    QStringLiteral("TEXT"));
+    parser.addOption(reason);
+    if (const std::optional<int> status = parseCommand(parser, arguments, QStringLiteral("void"))) {
+        return *status;
+    }
+    bool number = false;
+    const qint64 id = parser.positionalArguments().value(0).toLongLong(&number);
+    if (parser.positionalArguments().size() != 1 || !number || id <= 0 ||
+        parser.value(reason).trimmed().isEmpty()) {
+        say(ArchiveTool::tr("void: say which record and why: void ID --reason TEXT"));
+        return kBadUse;
+    }
+    if (!openArchive(archive, ArchiveAccess::Use)) {
+        return kArchiveFailed;
+    }
+    const std::optional<QHash<qint64, QString>> voided = archive.voided();
+    if (!voided) {
+        say(archive.problem());
+        return kArchiveFailed;
+    }
+    if (voided->contains(id)) {
+        say(ArchiveTool::tr("record %1 is void already: %2").arg(id).arg(voided->value(id)));
+        return kArchiveFailed;
+    }
+    ArchiveEvent event;
+    event.kind = QStringLiteral("void");
+    event.recordId = id;
+    event.detail = parser.value(reason).trimmed();
+    if (!archive.addEvent(event)) {
+        say(archive.problem());
+        return kArchiveFailed;
+    }
+    return kDone;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -511,6 +751,10 @@ int main(int argc, char **argv)
                         "  totals           totals by day, identifier, code A or code B\n"
                         "  ticket ID        a record's ticket as a PDF\n"
                         "  day-report       the records and their totals as an A4 PDF\n"
+                        "  verify           check the archive's chain and seals\n"
+                        "  show ID          a record, its bytes as received and its link\n"
+                        "  events           the archive's events\n"
+                        "  void ID          void a record, with a reason\n"
                         "ostra12-archive COMMAND --help says more of each."));
     parser.addHelpOption();
     parser.addVersionOption();
@@ -519,8 +763,10 @@ int main(int argc, char **argv)
         ArchiveTool::tr("The archive file (default: %1).").arg(RecordArchive::defaultPath()),
         QStringLiteral("FILE"));
     parser.addOption(archivePath);
-    parser.addPositionalArgument(QStringLiteral("COMMAND"),
-                                 ArchiveTool::tr("import, export, totals, ticket or day-report."));
+    parser.addPositionalArgument(
+        QStringLiteral("COMMAND"),
+        ArchiveTool::tr(
+            "import, export, totals, ticket, day-report, verify, show, events or void."));
     parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsPositionalArguments);
     if (!parser.parse(QCoreApplication::arguments())) {
         say(parser.errorText());
@@ -530,12 +776,13 @@ int main(int argc, char **argv)
         parser.showHelp(kDone);
     }
     if (parser.isSet(QStringLiteral("version"))) {
-        parser.showVersion();
+        std::printf("ostra12-archive %s\n", qPrintable(programIdentity().text()));
+        return kDone;
     }
     const QStringList rest = parser.positionalArguments();
     if (rest.isEmpty()) {
-        say(ArchiveTool::tr("name a command: import, export, totals, ticket or day-report (--help "
-                            "says more)"));
+        say(ArchiveTool::tr("name a command: import, export, totals, ticket, day-report, verify, "
+                            "show, events or void (--help says more)"));
         return kBadUse;
     }
     RecordArchive archive(parser.isSet(archivePath) ? parser.value(archivePath)
@@ -549,17 +796,17 @@ int main(int argc, char **argv)
     // Each command parses its own options, opens the archive as it needs it, runs and says
     // what became of it through the same helpers (parseCommand, openArchive, say).
     using Run = int (*)(RecordArchive &, const QStringList &);
-    static const std::pair<const char *, Run> kCommands[] = {{"import", runImport},
-                                                             {"export", runExport},
-                                                             {"totals", runTotals},
-                                                             {"ticket", runTicket},
-                                                             {"day-report", runDayReport}};
+    static const std::pair<const char *, Run> kCommands[] = {
+        {"import", runImport}, {"export", runExport},        {"totals", runTotals},
+        {"ticket", runTicket}, {"day-report", runDayReport}, {"verify", runVerify},
+        {"show", runShow},     {"events", runEvents},        {"void", runVoid}};
     for (const auto &[name, run] : kCommands) {
         if (command == QLatin1String(name)) {
             return run(archive, commandArguments);
         }
     }
-    say(ArchiveTool::tr("no such command: \"%1\" (import, export, totals, ticket or day-report)")
+    say(ArchiveTool::tr("no such command: \"%1\" (import, export, totals, ticket, day-report, "
+                        "verify, show, events or void)")
             .arg(command));
     return kBadUse;
 }
