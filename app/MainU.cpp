@@ -25,6 +25,7 @@
 #include <QKeySequence>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QSettings>
 #include <QShortcut>
@@ -516,6 +517,17 @@ int TForm1::chosenPort() const
 
 void TForm1::btnSetPortClick(QObject *)
 {
+    const ostra::PortStatus before = m_session->status();
+    const auto changed = [this, before] {
+        const ostra::PortStatus after = m_session->status();
+        if (after.port != before.port || after.settings != before.settings) {
+            m_keeper->note(QStringLiteral("port"),
+                           QStringLiteral("from %1 %2 to %3 %4")
+                               .arg(before.port, before.settings, after.port, after.settings));
+        }
+    };
+    // Noted whether or not the port then opens: the choice is in force either way.
+    const auto noteChange = qScopeGuard(changed);
     m_session->choose(chosenPort(), cboCom->currentText(),
                       ostra::latinDigits(cboBaud->currentText().trimmed()));
     // Whatever was typed, the lists now show the choice in force, as the status line does.
@@ -641,6 +653,11 @@ bool TForm1::saveReport()
         ostra::saveReportFile(m_reportLog.windows1256Pieces(), path);
         Memo1->document()->setModified(false);
         m_keeper->reportSaved();
+        m_linesSaved = m_reportLog.lineCount();
+        m_keeper->note(QStringLiteral("save"),
+                       QStringLiteral("%1: %2 lines")
+                           .arg(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()))
+                           .arg(m_linesSaved));
         box.setText(tr("File Saved Successfully."));
         saved = true;
     } catch (const ostra::Error &e) {
@@ -673,7 +690,15 @@ void TForm1::Button1Click(QObject *)
     }
     const qint64 seen = m_reportLog.lineCount();
     if (box.exec() == QMessageBox::Ok) {
+        // Lines past the last save were never saved (all of them after an edit).
+        const qint64 unsaved = !Memo1->document()->isModified() ? 0
+                               : m_linesSaved > 0 ? std::max<qint64>(0, seen - m_linesSaved)
+                                                  : seen;
         dropSeenLines(seen);
+        m_linesSaved = 0;
+        m_keeper->note(
+            QStringLiteral("clear"),
+            QStringLiteral("%1 lines discarded, %2 of them not saved").arg(seen).arg(unsaved));
         QTimer::singleShot(0, this, [] { ostra::releaseFreedMemory(); });
     }
 }

@@ -141,6 +141,7 @@ private:
     bool m_changingReport = false;            // the window itself changes the report: not an edit
     std::vector<std::string> m_keptLines;     // journalled, numbered lines of the read, to show
     QString m_startFailure;                   // why the port did not open at start, until said
+    qint64 m_linesSaved = 0;                  // the report's lines at its last save
     bool m_fittedWithFrame = false;           // placed on its screen with its frame, once shown
     QString m_shownNews;                      // the last transfer's news as shown
     QString m_receivedNews;                   // what became of the last transfer

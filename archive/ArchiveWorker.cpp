@@ -1,5 +1,6 @@
 #include "ArchiveWorker.h"
 
+#include <QDateTime>
 #include <QTimer>
 
 namespace ostra {
@@ -66,6 +67,24 @@ void ArchiveWorker::add(const std::vector<ArchiveEntry> &entries)
     tell();
 }
 
+void ArchiveWorker::note(const ArchiveEvent &event)
+{
+    m_events.push_back(event);
+    addNow({});
+    tell();
+}
+
+bool ArchiveWorker::noteWaitingEvents()
+{
+    while (!m_events.empty()) {
+        if (!m_archive.addEvent(m_events.front())) {
+            return false;
+        }
+        m_events.erase(m_events.begin());
+    }
+    return true;
+}
+
 bool ArchiveWorker::ensureOpen()
 {
     if (m_archive.isOpen()) {
@@ -100,11 +119,15 @@ std::optional<int> ArchiveWorker::addNow(const std::vector<ArchiveEntry> &entrie
     }
     if (!alreadyThere) {
         m_backlog.keep(entries);
-        if (m_retry != nullptr && !m_retry->isActive()) {
+    }
+    // Events follow the records that came before them.
+    const bool eventsNoted = alreadyThere && noteWaitingEvents();
+    if (m_retry != nullptr) {
+        if (alreadyThere && eventsNoted && m_backlog.isEmpty()) {
+            m_retry->stop();
+        } else if (!m_retry->isActive()) {
             m_retry->start();
         }
-    } else if (m_backlog.isEmpty() && m_retry != nullptr) {
-        m_retry->stop();
     }
     return alreadyThere;
 }
@@ -163,6 +186,15 @@ void ArchiveLink::add(std::vector<ArchiveEntry> entries)
     ArchiveWorker *worker = m_worker;
     QMetaObject::invokeMethod(worker,
                               [worker, entries = std::move(entries)] { worker->add(entries); });
+}
+
+void ArchiveLink::note(ArchiveEvent event)
+{
+    if (event.atMs <= 0) {
+        event.atMs = QDateTime::currentMSecsSinceEpoch();
+    }
+    ArchiveWorker *worker = m_worker;
+    QMetaObject::invokeMethod(worker, [worker, event] { worker->note(event); });
 }
 
 void ArchiveLink::waitUntilDone()

@@ -41,6 +41,9 @@ public:
     // `journalled` (a journal's report) it lacks, as read from the file named `journalName`.
     void start(const QByteArray &journalled, const QString &journalName);
     void add(const std::vector<ArchiveEntry> &entries);
+    // Notes an event in the archive's chain, after every record handed over before it; it
+    // waits (in memory) while the archive cannot take it.
+    void note(const ArchiveEvent &event);
 
 signals:
     void keptAside(const QString &path);
@@ -51,11 +54,13 @@ signals:
 private:
     bool ensureOpen();
     std::optional<int> addNow(const std::vector<ArchiveEntry> &entries);
+    bool noteWaitingEvents();
     void retry();
     void tell();
 
     RecordArchive m_archive;
     ArchiveBacklog m_backlog;
+    std::vector<ArchiveEvent> m_events; // events not yet in the archive, in order
     QTimer *m_retry = nullptr;
     QString m_toldKeptAside;
 };
@@ -74,6 +79,8 @@ public:
 
     void start(const QByteArray &journalled, const QString &journalName);
     void add(std::vector<ArchiveEntry> entries);
+    // Stamped now; goes in after every record handed over before it.
+    void note(ArchiveEvent event);
     // Returns once the worker has done what it was handed before.
     void waitUntilDone();
 

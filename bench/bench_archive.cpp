@@ -200,6 +200,13 @@ int main(int argc, char **argv)
                 exportCpu, exportWall, refExportCpu, refExportWall, exportCpu / refExportCpu,
                 same ? "yes" : "NO");
 
+    // --- The chain walked whole, against a plain SHA-256 of the archive's file.
+    const auto [verifyCpu, verifyWall] = runChild(tool, {"--archive", archivePath, "verify"});
+    const auto [shaCpu, shaWall] = runChild("sha256sum", {archivePath});
+    std::printf("verify:  ostra12-archive %.0f ms CPU (%.0f ms wall; goal 3000 ms for 1,000,000), "
+                "sha256sum of the file %.0f ms CPU (%.0f ms wall): ratio %.2f CPU\n",
+                verifyCpu, verifyWall, shaCpu, shaWall, verifyCpu / shaCpu);
+
     // --- Queries the archive window makes as the operator types.
     RecordArchive archive(archivePath);
     archive.open();

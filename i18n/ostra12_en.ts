@@ -12,6 +12,23 @@
     </message>
 </context>
 <context>
+    <name>ChainReport</name>
+    <message numerus="yes">
+        <source>and %n more problem(s)</source>
+        <translation>
+            <numerusform>and %n more problem</numerusform>
+            <numerusform>and %n more problems</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>not ok: %n problem(s) in %1 records and events</source>
+        <translation>
+            <numerusform>not ok: %n problem in %1 records and events</numerusform>
+            <numerusform>not ok: %n problems in %1 records and events</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
     <name>TForm1</name>
     <message numerus="yes">
         <source>; %n of its records already archived</source>

@@ -173,6 +173,26 @@
         <source>the report could not be drawn</source>
         <translation>گزارش کشیده نشد</translation>
     </message>
+    <message>
+        <source>Seal</source>
+        <translation>مهر</translation>
+    </message>
+    <message>
+        <source>Seal %1</source>
+        <translation>مهر %1</translation>
+    </message>
+    <message>
+        <source>Ostra12 %1</source>
+        <translation>Ostra12 %1</translation>
+    </message>
+    <message>
+        <source>VOID: %1</source>
+        <translation>باطل: %1</translation>
+    </message>
+    <message>
+        <source>NOT VERIFIED: this record no longer matches the archive&apos;s chain</source>
+        <translation>تأییدنشده: این رکورد دیگر با زنجیره بایگانی جور نیست</translation>
+    </message>
 </context>
 <context>
     <name>ArchiveTableModel</name>
@@ -360,40 +380,8 @@
         <translation>day-report: بگویید کجا: ‎--pdf FILE‎</translation>
     </message>
     <message>
-        <source>The archive of every record Ostra12 has received or imported.
-
-Commands:
-  import FILE...   import raw captures and saved reports
-  export           write records as CSV or as a saved report
-  totals           totals by day, identifier, code A or code B
-  ticket ID        a record&apos;s ticket as a PDF
-  day-report       the records and their totals as an A4 PDF
-ostra12-archive COMMAND --help says more of each.</source>
-        <translation>بایگانی همه رکوردهایی که Ostra12 دریافت یا وارد کرده است.
-
-فرمان‌ها:
-  import FILE...   وارد کردن ضبط‌های خام و گزارش‌های ذخیره‌شده
-  export           نوشتن رکوردها به صورت CSV یا گزارش ذخیره‌شده
-  totals           جمع‌ها بر پایه روز، شناسه، کد A یا کد B
-  ticket ID        قبض یک رکورد به صورت PDF
-  day-report       رکوردها و جمع‌هایشان در یک PDF به اندازه A4
-ostra12-archive COMMAND --help درباره هر کدام بیشتر می‌گوید.</translation>
-    </message>
-    <message>
         <source>The archive file (default: %1).</source>
         <translation>پرونده بایگانی (پیش‌فرض: %1).</translation>
-    </message>
-    <message>
-        <source>import, export, totals, ticket or day-report.</source>
-        <translation>import، export، totals، ticket یا day-report.</translation>
-    </message>
-    <message>
-        <source>name a command: import, export, totals, ticket or day-report (--help says more)</source>
-        <translation>فرمانی نام ببرید: import، export، totals، ticket یا day-report (‎--help‎ بیشتر می‌گوید)</translation>
-    </message>
-    <message>
-        <source>no such command: &quot;%1&quot; (import, export, totals, ticket or day-report)</source>
-        <translation>فرمانی به نام «%1» نیست (import، export، totals، ticket یا day-report)</translation>
     </message>
     <message>
         <source>%1: line %2 is not a record and was not imported: %3</source>
@@ -426,6 +414,158 @@ ostra12-archive COMMAND --help درباره هر کدام بیشتر می‌گو
     <message>
         <source>ticket: &quot;%1&quot; is not a record number</source>
         <translation>ticket: «%1» شماره رکورد نیست</translation>
+    </message>
+    <message>
+        <source>record %1 does not match its link in the archive&apos;s chain: it may have been changed; the ticket says so</source>
+        <translation>رکورد %1 با حلقه‌اش در زنجیره بایگانی جور نیست: شاید تغییر داده شده باشد؛ قبض این را می‌گوید</translation>
+    </message>
+    <message>
+        <source>Walks the archive&apos;s chain and says whether every record and event is as it was added: edited, deleted or inserted links, and seals (as printed on day reports and tickets) that the chain no longer matches. Exit status 0 when all holds, 1 when anything is wrong.</source>
+        <translation>زنجیره بایگانی را می‌پیماید و می‌گوید آیا هر رکورد و رویداد همان‌گونه است که افزوده شد: حلقه‌های ویرایش‌شده، پاک‌شده یا افزوده‌شده، و مهرهایی (چنان‌که بر گزارش روزانه و قبض چاپ شده‌اند) که زنجیره دیگر با آن‌ها جور نیست. وضعیت خروج 0 وقتی همه درست است، 1 وقتی چیزی نادرست است.</translation>
+    </message>
+    <message>
+        <source>A seal kept off the PC, as SEQ:HEX (&quot;41873:3F9A07C211B8E4D0&quot;) or as printed; may be given more than once.</source>
+        <translation>مهری که بیرون از رایانه نگه داشته شده، به صورت SEQ:HEX (‎&quot;41873:3F9A07C211B8E4D0&quot;‎) یا چنان‌که چاپ شده؛ می‌توان بیش از یکی داد.</translation>
+    </message>
+    <message>
+        <source>verify: &quot;%1&quot; is not a seal (SEQ:HEX, as 41873:3F9A07C211B8E4D0)</source>
+        <translation>verify: «%1» مهر نیست (SEQ:HEX، مانند 41873:3F9A07C211B8E4D0)</translation>
+    </message>
+    <message>
+        <source>verify: unexpected &quot;%1&quot;</source>
+        <translation>verify: «%1» نابجاست</translation>
+    </message>
+    <message>
+        <source>verifying</source>
+        <translation>وارسی</translation>
+    </message>
+    <message>
+        <source>Shows record ID as the archive holds it: its report line, the bytes it came from in hex, where and when it came, its link in the chain and whether it was voided.</source>
+        <translation>رکورد ID را چنان‌که بایگانی نگه داشته نشان می‌دهد: سطر گزارشش، بایت‌هایی که از آن آمد به صورت hex، کجا و کی آمد، حلقه‌اش در زنجیره و اینکه باطل شده یا نه.</translation>
+    </message>
+    <message>
+        <source>show: say which record: show ID</source>
+        <translation>show: بگویید کدام رکورد: show ID</translation>
+    </message>
+    <message>
+        <source>record</source>
+        <translation>رکورد</translation>
+    </message>
+    <message>
+        <source>line</source>
+        <translation>سطر</translation>
+    </message>
+    <message>
+        <source>imported</source>
+        <translation>واردشده</translation>
+    </message>
+    <message>
+        <source>received</source>
+        <translation>دریافت</translation>
+    </message>
+    <message>
+        <source>%1 on %2</source>
+        <translation>%1 از %2</translation>
+    </message>
+    <message>
+        <source>bytes</source>
+        <translation>بایت‌ها</translation>
+    </message>
+    <message>
+        <source>as read</source>
+        <translation>چنان‌که خوانده شد</translation>
+    </message>
+    <message>
+        <source>link</source>
+        <translation>حلقه</translation>
+    </message>
+    <message>
+        <source>none</source>
+        <translation>ندارد</translation>
+    </message>
+    <message>
+        <source>Seal %1</source>
+        <translation>مهر %1</translation>
+    </message>
+    <message>
+        <source>void</source>
+        <translation>باطل</translation>
+    </message>
+    <message>
+        <source>Lists the archive&apos;s events (program started and stopped, reports saved and cleared, imports, exports, prints, voided records, checks of the chain), oldest first, with their link in the chain.</source>
+        <translation>رویدادهای بایگانی را فهرست می‌کند (آغاز و پایان برنامه، ذخیره و پاک‌کردن گزارش، ورود، خروج، چاپ، رکوردهای باطل‌شده، وارسی زنجیره)، قدیمی‌ترین نخست، با حلقه‌شان در زنجیره.</translation>
+    </message>
+    <message>
+        <source>The first day or moment (2026-12-16, 2026-12-16T08:00), local time.</source>
+        <translation>نخستین روز یا لحظه (2026-12-16، 2026-12-16T08:00)، به وقت محلی.</translation>
+    </message>
+    <message>
+        <source>The last day or moment.</source>
+        <translation>واپسین روز یا لحظه.</translation>
+    </message>
+    <message>
+        <source>events: &quot;%1&quot; is not a day or a moment (2026-12-16, 2026-12-16T08:00)</source>
+        <translation>events: «%1» روز یا لحظه نیست (2026-12-16، 2026-12-16T08:00)</translation>
+    </message>
+    <message>
+        <source> (record %1)</source>
+        <translation> (رکورد %1)</translation>
+    </message>
+    <message>
+        <source>Voids record ID: the record stays as it was received, and an event in the chain says it is void and why; every view, export and ticket then shows it void.</source>
+        <translation>رکورد ID را باطل می‌کند: رکورد همان‌گونه که دریافت شد می‌ماند و رویدادی در زنجیره می‌گوید باطل است و چرا؛ سپس هر نما، خروجی و قبض آن را باطل نشان می‌دهد.</translation>
+    </message>
+    <message>
+        <source>Why it is void.</source>
+        <translation>چرا باطل است.</translation>
+    </message>
+    <message>
+        <source>void: say which record and why: void ID --reason TEXT</source>
+        <translation>void: بگویید کدام رکورد و چرا: void ID --reason TEXT</translation>
+    </message>
+    <message>
+        <source>record %1 is void already: %2</source>
+        <translation>رکورد %1 پیش‌تر باطل شده است: %2</translation>
+    </message>
+    <message>
+        <source>The archive of every record Ostra12 has received or imported.
+
+Commands:
+  import FILE...   import raw captures and saved reports
+  export           write records as CSV or as a saved report
+  totals           totals by day, identifier, code A or code B
+  ticket ID        a record&apos;s ticket as a PDF
+  day-report       the records and their totals as an A4 PDF
+  verify           check the archive&apos;s chain and seals
+  show ID          a record, its bytes as received and its link
+  events           the archive&apos;s events
+  void ID          void a record, with a reason
+ostra12-archive COMMAND --help says more of each.</source>
+        <translation>بایگانی همه رکوردهایی که Ostra12 دریافت یا وارد کرده است.
+
+فرمان‌ها:
+  import FILE...   وارد کردن ضبط‌های خام و گزارش‌های ذخیره‌شده
+  export           نوشتن رکوردها به صورت CSV یا گزارش ذخیره‌شده
+  totals           جمع‌ها بر پایه روز، شناسه، کد A یا کد B
+  ticket ID        قبض یک رکورد به صورت PDF
+  day-report       رکوردها و جمع‌هایشان در یک PDF به اندازه A4
+  verify           وارسی زنجیره و مهرهای بایگانی
+  show ID          یک رکورد، بایت‌هایش چنان‌که دریافت شد و حلقه‌اش
+  events           رویدادهای بایگانی
+  void ID          باطل کردن یک رکورد، با دلیل
+ostra12-archive COMMAND --help درباره هر کدام بیشتر می‌گوید.</translation>
+    </message>
+    <message>
+        <source>import, export, totals, ticket, day-report, verify, show, events or void.</source>
+        <translation>import، export، totals، ticket، day-report، verify، show، events یا void.</translation>
+    </message>
+    <message>
+        <source>name a command: import, export, totals, ticket, day-report, verify, show, events or void (--help says more)</source>
+        <translation>فرمانی نام ببرید: import، export، totals، ticket، day-report، verify، show، events یا void (‎--help‎ بیشتر می‌گوید)</translation>
+    </message>
+    <message>
+        <source>no such command: &quot;%1&quot; (import, export, totals, ticket, day-report, verify, show, events or void)</source>
+        <translation>فرمانی به نام «%1» نیست (import، export، totals، ticket، day-report، verify، show، events یا void)</translation>
     </message>
 </context>
 <context>
@@ -653,6 +793,69 @@ ostra12-archive COMMAND --help درباره هر کدام بیشتر می‌گو
     <message>
         <source>the input was cut short after %1 bytes</source>
         <translation>ورودی پس از %1 بایت قطع شد</translation>
+    </message>
+</context>
+<context>
+    <name>ChainReport</name>
+    <message>
+        <source>record %1</source>
+        <translation>رکورد %1</translation>
+    </message>
+    <message>
+        <source>event %1</source>
+        <translation>رویداد %1</translation>
+    </message>
+    <message>
+        <source>link %1 (%2): its contents no longer match its digest: it was edited</source>
+        <translation>حلقه %1 (%2): محتوایش دیگر با چکیده‌اش جور نیست: ویرایش شده است</translation>
+    </message>
+    <message>
+        <source>links %1 to %2 are missing: they were deleted</source>
+        <translation>حلقه‌های %1 تا %2 نیستند: پاک شده‌اند</translation>
+    </message>
+    <message>
+        <source>link %1 is missing: it was deleted</source>
+        <translation>حلقه %1 نیست: پاک شده است</translation>
+    </message>
+    <message>
+        <source>%1 has the number of a link already passed (%2): it was put in afterwards</source>
+        <translation>%1 شماره حلقه‌ای پیشین (%2) را دارد: بعداً افزوده شده است</translation>
+    </message>
+    <message>
+        <source>%1 has no link: it was put in afterwards</source>
+        <translation>%1 حلقه ندارد: بعداً افزوده شده است</translation>
+    </message>
+    <message>
+        <source>the chain ends at link %1 but a seal names link %2: links after %1 were removed</source>
+        <translation>زنجیره در حلقه %1 پایان می‌یابد ولی مهری حلقه %2 را نام می‌برد: حلقه‌های پس از %1 برداشته شده‌اند</translation>
+    </message>
+    <message>
+        <source>link %1 does not match its seal: the chain was rewritten after the seal was printed</source>
+        <translation>حلقه %1 با مهرش جور نیست: زنجیره پس از چاپ مهر بازنویسی شده است</translation>
+    </message>
+    <message>
+        <source>the archive has no chain yet: open it once with the window or an import</source>
+        <translation>بایگانی هنوز زنجیره ندارد: یک بار آن را با پنجره یا یک ورود باز کنید</translation>
+    </message>
+    <message numerus="yes">
+        <source>and %n more problem(s)</source>
+        <translation>
+            <numerusform>و %n مشکل دیگر</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>ok: the archive is empty</source>
+        <translation>درست: بایگانی خالی است</translation>
+    </message>
+    <message>
+        <source>ok: %1 records and events, seal %2</source>
+        <translation>درست: %1 رکورد و رویداد، مهر %2</translation>
+    </message>
+    <message numerus="yes">
+        <source>not ok: %n problem(s) in %1 records and events</source>
+        <translation>
+            <numerusform>نادرست: %n مشکل در %1 رکورد و رویداد</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -973,6 +1176,17 @@ an input that could not be read (the summary then says where it was cut short).<
     </message>
 </context>
 <context>
+    <name>ProgramIdentity</name>
+    <message>
+        <source>%1, built %2, SHA-256 %3</source>
+        <translation>%1، ساخته %2، SHA-256 %3</translation>
+    </message>
+    <message>
+        <source>unknown</source>
+        <translation>نامعلوم</translation>
+    </message>
+</context>
+<context>
     <name>RecordArchive</name>
     <message>
         <source>the folder %1 cannot be made</source>
@@ -1029,6 +1243,14 @@ an input that could not be read (the summary then says where it was cut short).<
     <message>
         <source>the archive says layout %1 but has no table %2; open it once with the window or an import to mend it</source>
         <translation>بایگانی ساختار %1 را می‌گوید اما جدول %2 را ندارد؛ برای درست شدن، یک بار با پنجره یا با import بازش کنید</translation>
+    </message>
+    <message>
+        <source>the records already stored could not be told apart</source>
+        <translation>رکوردهای از پیش ذخیره‌شده از دیگران بازشناخته نشدند</translation>
+    </message>
+    <message>
+        <source>the check was stopped</source>
+        <translation>وارسی متوقف شد</translation>
     </message>
 </context>
 <context>

@@ -1,11 +1,15 @@
 #include "RecordKeeper.h"
 
+#include "ProgramIdentity.h"
+
 #include "BlockDecoder.h"
 #include "Language.h"
 #include "ReportLines.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QSysInfo>
 #include <QTimer>
 
 namespace ostra {
@@ -25,7 +29,25 @@ RecordKeeper::RecordKeeper(Report report, const QString &journalFolder, QObject 
     connect(m_catchUp, &QTimer::timeout, this, &RecordKeeper::catchUp);
 }
 
-RecordKeeper::~RecordKeeper() = default;
+RecordKeeper::~RecordKeeper()
+{
+    if (m_archive) {
+        note(QStringLiteral("stop"), QStringLiteral("Ostra12 %1").arg(programIdentity().text()));
+    }
+}
+
+void RecordKeeper::note(const QString &kind, const QString &detail)
+{
+    ArchiveEvent event;
+    event.kind = kind;
+    event.detail = detail;
+    event.atMs = QDateTime::currentMSecsSinceEpoch();
+    if (m_archive) {
+        m_archive->note(event);
+    } else {
+        m_eventsBeforeArchive.push_back(event);
+    }
+}
 
 bool RecordKeeper::openJournal()
 {
@@ -52,12 +74,17 @@ void RecordKeeper::leftoverPutBack()
         m_journal.append(QByteArray(kLineEnd));
         tellJournalProblem();
     }
+    note(QStringLiteral("restore"),
+         QStringLiteral("the unsaved lines of the last run were put back in the report (%1)")
+             .arg(QDir::toNativeSeparators(m_journal.filePath())));
     m_journal.releaseLeftover();
 }
 
 QString RecordKeeper::setLeftoverAside()
 {
     const QString aside = m_journal.setAside();
+    note(QStringLiteral("discard"),
+         QStringLiteral("the unsaved lines of the last run were kept aside in %1").arg(aside));
     setJournalStatus(tr("The unsaved lines of the last run were kept aside in %1.").arg(aside));
     return aside;
 }
@@ -77,6 +104,16 @@ void RecordKeeper::startArchive(const QString &archivePath)
     connect(m_archive.get(), &ArchiveLink::added, this, &RecordKeeper::recordsArchived);
     connect(m_archive.get(), &ArchiveLink::keptAside, this, &RecordKeeper::archiveKeptAside);
     m_archive->start(m_leftoverReport, QFileInfo(m_journal.filePath()).fileName());
+    m_archive->note([] {
+        ArchiveEvent started;
+        started.kind = QStringLiteral("start");
+        started.detail = QStringLiteral("Ostra12 %1 on %2")
+                             .arg(programIdentity().text(), QSysInfo::machineHostName());
+        return started;
+    }());
+    for (const ArchiveEvent &event : std::exchange(m_eventsBeforeArchive, {})) {
+        m_archive->note(event);
+    }
     m_leftoverReport.clear();
 }
 

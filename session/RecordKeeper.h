@@ -73,6 +73,10 @@ public:
     // Nothing unsaved is left: the journal is removed.
     void nothingUnsaved();
 
+    // Notes an event in the archive's chain (`kind` one word: "save", "clear"...), in order
+    // with the records kept before it.
+    void note(const QString &kind, const QString &detail);
+
     // What the status line says of the journal and the archive; empty while all is well.
     QString journalStatus() const { return m_journalStatus; }
     QString archiveStatus() const { return m_archiveStatus; }
@@ -101,7 +105,8 @@ private:
     QByteArray m_unjournalled;    // lines shown whose journal write failed, in order
     QString m_journalProblem;     // the journal's problem as last told
     QString m_journalStatus;
-    QString m_archiveStatus; // as the archive's thread last told it
+    QString m_archiveStatus;                         // as the archive's thread last told it
+    std::vector<ArchiveEvent> m_eventsBeforeArchive; // noted before the archive started
 };
 
 } // namespace ostra

@@ -2,6 +2,7 @@
 // receive, crash, restore; a report edited, cleared), with a real journal folder and a real
 // archive file, and the archive held by another program while records arrive.
 
+#include "ArchiveChain.h"
 #include "ArchiveFiles.h"
 #include "RecordKeeper.h"
 #include "TestFiles.h"
@@ -195,6 +196,38 @@ private slots:
         QVERIFY(holder.waitForFinished(10000));
         QTRY_VERIFY_WITH_TIMEOUT(keeper.archiveStatus().isEmpty(), 10000);
         QCOMPARE(sorted(archivedIdentities(archive)), sorted(identitiesOf(report.text())));
+    }
+
+    // What the operator does goes into the archive's chain between the records it came
+    // between: started, saved, stopped; the chain holds.
+    void eventsGoBetweenTheirRecords()
+    {
+        QTemporaryDir dir;
+        const QString archive = dir.filePath("archive.sqlite");
+        TransferMaker maker(12);
+        ShownReport report;
+        {
+            RecordKeeper keeper(report.asKept(), dir.filePath("state"));
+            QVERIFY(keeper.openJournal());
+            keeper.startArchive(archive);
+            report.show(keeper.keep(aRead(maker)));
+            keeper.note("save", "report.txt: 15 lines");
+            report.show(keeper.keep(aRead(maker)));
+        }
+        RecordArchive read(archive);
+        QVERIFY(read.open(ArchiveAccess::Read));
+        QStringList kinds;
+        std::vector<qint64> seqs;
+        QVERIFY(read.forEachEvent({}, {}, [&](const ArchiveEvent &event) {
+            kinds << event.kind;
+            seqs.push_back(event.seq);
+        }));
+        QCOMPARE(kinds, QStringList({"start", "save", "stop"}));
+        QCOMPARE(seqs, std::vector<qint64>({1, 17, 33}));
+        ChainReport chain;
+        QVERIFY(read.verify({}, chain));
+        QVERIFY2(chain.ok(), qPrintable(chainReportLines(chain).join('\n')));
+        QCOMPARE(chain.records, qint64(30));
     }
 
     // Without a journal (a listener writing to its standard output) the keeper still numbers
