@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <iterator>
+
 #ifdef Q_OS_WIN
 #include <windows.h>
 #endif
