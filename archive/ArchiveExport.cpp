@@ -21,7 +21,8 @@ enum class CsvPart
     Readings, // first reading to code B, as the store writes them
     Identifier,
     ReceivedAt,
-    Source
+    Source,
+    Void // the reason a record was voided; empty for a record in force
 };
 
 // The CSV's columns, in order, by their header names: the header is made from this list and each
@@ -39,6 +40,7 @@ constexpr CsvColumns kCsvColumns[] = {
     {"identifier", CsvPart::Identifier},
     {"received_at", CsvPart::ReceivedAt},
     {"source", CsvPart::Source},
+    {"void", CsvPart::Void},
 };
 
 } // namespace
@@ -262,6 +264,15 @@ ExportOutcome exportCsv(ArchiveStore &archive, const ArchiveFilter &filter, cons
     for (auto source = sources->cbegin(); source != sources->cend(); ++source) {
         sourceFields.insert(source.key(), csvField(source.value()));
     }
+    const std::optional<QHash<qint64, QString>> voided = archive.voided();
+    if (!voided) {
+        outcome.problem = unreadable(archive);
+        return outcome;
+    }
+    QHash<qint64, QByteArray> voidFields;
+    for (auto reason = voided->cbegin(); reason != voided->cend(); ++reason) {
+        voidFields.insert(reason.key(), csvField(reason.value()));
+    }
     out.write(QByteArray("\xEF\xBB\xBF") + csvHeader() + "\r\n");
     // Each line is made in the output's buffer: a million lines make every copy count.
     out.buffer().reserve((1 << 20) + 4096);
@@ -297,6 +308,11 @@ ExportOutcome exportCsv(ArchiveStore &archive, const ArchiveFilter &filter, cons
                     break;
                 case CsvPart::Source:
                     line.append(sourceFields.value(row.sourceId));
+                    break;
+                case CsvPart::Void:
+                    if (!voidFields.isEmpty()) {
+                        line.append(voidFields.value(row.id));
+                    }
                     break;
                 }
             }

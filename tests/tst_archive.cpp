@@ -153,8 +153,9 @@ private slots:
         const QList<QByteArray> lines = csvLines(csv);
         QCOMPARE(lines.size(), 2);
         const QStringList got = csvFields(lines[1]);
-        QCOMPARE(got.size(), 13);
+        QCOMPARE(got.size(), 14);
         QCOMPARE(got[0], QStringLiteral("1"));
+        QCOMPARE(got[13], QString()); // in force, not void
         QCOMPARE(got.mid(1, 10), fields);
         QVERIFY2(got[11].startsWith(
                      QDateTime::fromSecsSinceEpoch(1700000000).toString("yyyy-MM-ddTHH:mm:ss")),
@@ -641,7 +642,7 @@ private slots:
         const QString csv = dir.filePath("out.csv");
         QVERIFY(exportCsv(archive, {}, csv).problem.isEmpty());
         const QByteArray bytes = readAll(csv);
-        QVERIFY2(bytes.endsWith("," + field + ",," + field + "\r\n"), bytes.constData());
+        QVERIFY2(bytes.endsWith("," + field + ",," + field + ",\r\n"), bytes.constData());
     }
 
 private:

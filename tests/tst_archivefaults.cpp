@@ -493,7 +493,7 @@ private slots:
         const QString archive = dir.filePath("a.sqlite");
         QCOMPARE(archiveTool(archive, {"import", name}).exitCode, 0);
         const Run csv = archiveTool(archive, {"export", "--csv", "-"});
-        QVERIFY2(csv.out.endsWith(",'=cmd|' -C calc'!A0\r\n"), csv.out.constData());
+        QVERIFY2(csv.out.endsWith(",'=cmd|' -C calc'!A0,\r\n"), csv.out.constData());
     }
 
     // Two imports into a new archive at once, again and again: both succeed, nothing is lost or

@@ -248,6 +248,18 @@ private slots:
                      .match(QString::fromUtf8(shown.out))
                      .hasMatch(),
                  shown.out.constData());
+        // The CSV's last column says why a record is void, quoted as any field; the others
+        // are empty there.
+        QCOMPARE(archiveTool(archive, {"void", "7", "--reason", "scale fault, \"A\""}).exitCode, 0);
+        const Run csv = archiveTool(archive, {"export", "--csv", "-"});
+        QVERIFY(csv.out.contains("\r\n6,") && csv.out.contains("\r\n8,"));
+        const auto lineOf = [&](const QByteArray &id) {
+            const qsizetype at = csv.out.indexOf("\r\n" + id + ",") + 2;
+            return csv.out.mid(at, csv.out.indexOf("\r\n", at) - at);
+        };
+        QVERIFY2(lineOf("6").endsWith(",weighed twice"), lineOf("6").constData());
+        QVERIFY2(lineOf("7").endsWith(",\"scale fault, \"\"A\"\"\""), lineOf("7").constData());
+        QVERIFY2(lineOf("8").endsWith(","), lineOf("8").constData());
         const Run events = archiveTool(archive, {"events"});
         QVERIFY2(events.out.contains("import") && events.out.contains("void") &&
                      events.out.contains("weighed twice (record 6)"),
