@@ -14,6 +14,7 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QCalendar>
+#include <QColor>
 #include <QComboBox>
 #include <QDate>
 #include <QDateTime>
@@ -25,6 +26,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QInputDialog>
 #include <QItemSelectionModel>
 #include <QKeySequence>
 #include <QLabel>
@@ -34,6 +36,7 @@
 #include <QPrinter>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QShortcut>
 #include <QTabWidget>
 #include <QTableView>
@@ -169,6 +172,19 @@ QVariant ArchiveTableModel::data(const QModelIndex &index, int role) const
         return QVariant::fromValue(number ? Qt::AlignRight | Qt::AlignVCenter
                                           : Qt::AlignLeft | Qt::AlignVCenter);
     }
+    if (role == Qt::BackgroundRole || role == Qt::ToolTipRole) {
+        // A void record greyed, one the check found changed in red, in every column.
+        const bool isVoid = m_voided.contains(e.id);
+        const bool suspect = m_suspect.contains(e.id);
+        if (role == Qt::ToolTipRole) {
+            return suspect  ? tr("This record no longer matches the archive's chain.")
+                   : isVoid ? tr("Void: %1").arg(m_voided.value(e.id))
+                            : QVariant();
+        }
+        return suspect  ? QVariant(QColor(0xf4, 0xc7, 0xc3))
+               : isVoid ? QVariant(QColor(0xdd, 0xdd, 0xdd))
+                        : QVariant();
+    }
     if (role != Qt::DisplayRole) {
         return QVariant();
     }
@@ -207,8 +223,22 @@ QVariant ArchiveTableModel::displayed(const ostra::ArchiveEntry &e, int column) 
         return receivedText(e);
     case Source:
         return e.source;
+    case State:
+        if (m_suspect.contains(e.id)) {
+            return tr("not verified");
+        }
+        return m_voided.contains(e.id) ? tr("void: %1").arg(m_voided.value(e.id)) : QString();
     default:
         return QVariant();
+    }
+}
+
+void ArchiveTableModel::setMarks(QHash<qint64, QString> voided, QSet<qint64> suspect)
+{
+    m_voided = std::move(voided);
+    m_suspect = std::move(suspect);
+    if (!m_rows.empty()) {
+        emit dataChanged(index(0, 0), index(int(m_rows.size()) - 1, ColumnCount - 1));
     }
 }
 
@@ -221,7 +251,8 @@ QVariant ArchiveTableModel::headerData(int section, Qt::Orientation orientation,
         QT_TR_NOOP("Date"),       QT_TR_NOOP("Gregorian"), QT_TR_NOOP("First"),
         QT_TR_NOOP("Time"),       QT_TR_NOOP("Second"),    QT_TR_NOOP("Time"),
         QT_TR_NOOP("Difference"), QT_TR_NOOP("Code A"),    QT_TR_NOOP("Code B"),
-        QT_TR_NOOP("Identifier"), QT_TR_NOOP("Received"),  QT_TR_NOOP("Source")};
+        QT_TR_NOOP("Identifier"), QT_TR_NOOP("Received"),  QT_TR_NOOP("Source"),
+        QT_TR_NOOP("State")};
     return section >= 0 && section < ColumnCount ? tr(names[section]) : QVariant();
 }
 
@@ -239,6 +270,7 @@ ArchiveWindow::ArchiveWindow(const QString &archivePath, QWidget *parent)
     connect(m_totalsDue, &QTimer::timeout, this, &ArchiveWindow::showTotals);
     buildWindow();
     applyFilter();
+    showChain();
 }
 
 ArchiveWindow::~ArchiveWindow() = default;
@@ -287,11 +319,27 @@ void ArchiveWindow::buildWindow()
     m_tabs = new QTabWidget(this);
     m_tabs->addTab(records, tr("Records"));
     m_tabs->addTab(days, tr("Totals by day"));
+    events = new QTableWidget(0, 4, this);
+    events->setHorizontalHeaderLabels({tr("When"), tr("Link"), tr("What"), tr("Detail")});
+    events->verticalHeader()->hide();
+    events->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    events->horizontalHeader()->setStretchLastSection(true);
+    events->setTabKeyNavigation(false);
+    m_tabs->addTab(events, tr("Events"));
+    connect(m_tabs, &QTabWidget::currentChanged, this, [this](int) {
+        if (m_tabs->currentWidget() == events) {
+            showChain();
+        }
+    });
 
     totals = new QLabel(this);
     totals->setTextInteractionFlags(Qt::TextSelectableByMouse);
     news = new QLabel(this);
     news->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    sealLine = new QLabel(this);
+    sealLine->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    sealLine->setToolTip(tr("Write it down or print a day report: a seal kept off this PC shows "
+                            "later whether the archive was changed"));
 
     exportCsvButton = new QPushButton(tr("Export &CSV…"), this);
     exportReportButton = new QPushButton(tr("Export &report…"), this);
@@ -303,6 +351,14 @@ void ArchiveWindow::buildWindow()
     ticketPaper->addItem(tr("80 mm roll"), int(ostra::TicketPaper::Roll80mm));
     printTicketButton = new QPushButton(tr("&Print ticket…"), this);
     printDayReportButton = new QPushButton(tr("Print &day report…"), this);
+    verifyButton = new QPushButton(tr("&Verify…"), this);
+    verifyButton->setToolTip(tr("Check that no record or event was changed, deleted or put in "
+                                "since it was archived"));
+    voidButton = new QPushButton(tr("V&oid…"), this);
+    voidButton->setToolTip(tr("Mark the chosen record void, with a reason; it stays in the "
+                              "archive"));
+    connect(verifyButton, &QPushButton::clicked, this, [this] { verifyArchive(); });
+    connect(voidButton, &QPushButton::clicked, this, [this] { voidRecord(); });
     connect(exportCsvButton, &QPushButton::clicked, this, [this] { exportCsv(); });
     connect(exportReportButton, &QPushButton::clicked, this, [this] { exportReport(); });
     connect(importButton, &QPushButton::clicked, this, [this] { importFiles(); });
@@ -317,6 +373,8 @@ void ArchiveWindow::buildWindow()
     buttons->addWidget(exportCsvButton);
     buttons->addWidget(exportReportButton);
     buttons->addWidget(importButton);
+    buttons->addWidget(verifyButton);
+    buttons->addWidget(voidButton);
     buttons->addStretch(1);
     buttons->addWidget(ticketPaper);
     buttons->addWidget(printTicketButton);
@@ -327,6 +385,7 @@ void ArchiveWindow::buildWindow()
     layout->addWidget(m_tabs, 1);
     layout->addWidget(totals);
     layout->addWidget(news);
+    layout->addWidget(sealLine);
     layout->addLayout(buttons);
     resize(900, 560);
     fitOnScreen(this);
@@ -398,6 +457,7 @@ void ArchiveWindow::recordsArrived()
 {
     m_model->addArrived();
     m_totalsDue->start();
+    showChain();
 }
 
 void ArchiveWindow::showEvent(QShowEvent *event)
@@ -444,6 +504,168 @@ void ArchiveWindow::showTotals()
             days->setItem(row, column, item);
         }
     }
+}
+
+void ArchiveWindow::showChain()
+{
+    if (const auto voided = m_archive.voided()) {
+        m_model->setMarks(*voided, m_suspect);
+    }
+    const std::optional<ostra::Seal> seal = m_archive.head();
+    sealLine->setText(!seal ? tr("The archive's seal cannot be read: %1").arg(m_archive.problem())
+                      : seal->isNull()
+                          ? tr("The archive is empty: it has no seal yet.")
+                          // Latin digits in either language: it is typed into a check as it is.
+                          : tr("The archive's seal now: %1")
+                                .arg(ostra::isolated(tr("Seal %1").arg(seal->text()))));
+    if (m_tabs->currentWidget() != events) {
+        return;
+    }
+    std::vector<ostra::ArchiveEvent> all;
+    m_archive.forEachEvent({}, {}, [&](const ostra::ArchiveEvent &event) { all.push_back(event); });
+    events->setRowCount(int(all.size()));
+    // The newest first, as the records.
+    for (int row = 0; row < int(all.size()); ++row) {
+        const ostra::ArchiveEvent &event = all[all.size() - 1 - size_t(row)];
+        const QDateTime moment = QDateTime::fromMSecsSinceEpoch(event.atMs).toLocalTime();
+        QString detail = event.detail;
+        if (event.recordId > 0) {
+            detail = tr("record %1: %2").arg(event.recordId).arg(detail);
+        }
+        const QStringList cells = {
+            ostra::persianInterface() ? ostra::momentForPeople(moment)
+                                      : moment.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
+            ostra::digitsForPeople(ostra::groupedNumber(event.seq)), event.kind, detail};
+        for (int column = 0; column < cells.size(); ++column) {
+            events->setItem(row, column, new QTableWidgetItem(cells[column]));
+        }
+    }
+    events->resizeColumnsToContents();
+}
+
+void ArchiveWindow::note(const QString &kind, const QString &detail, qint64 recordId)
+{
+    ostra::ArchiveEvent event;
+    event.kind = kind;
+    event.detail = detail;
+    event.recordId = recordId;
+    if (!m_archive.addEvent(event)) {
+        news->setText(
+            tr("The archive could not note this in its events: %1").arg(m_archive.problem()));
+    }
+    showChain();
+}
+
+void ArchiveWindow::verifyArchive(std::optional<std::vector<ostra::Seal>> seals)
+{
+    if (!seals) {
+        bool given = false;
+        const QString typed =
+            QInputDialog::getText(this, tr("Verify the archive"),
+                                  tr("Seals kept off this PC (from printed day reports or "
+                                     "tickets), separated by \";\", or "
+                                     "none:"),
+                                  QLineEdit::Normal, QString(), &given);
+        if (!given) {
+            return;
+        }
+        seals.emplace();
+        for (const QString &line :
+             typed.split(QRegularExpression(QStringLiteral("[\\n;]")), Qt::SkipEmptyParts)) {
+            if (line.trimmed().isEmpty()) {
+                continue;
+            }
+            const std::optional<ostra::Seal> seal = ostra::parseSeal(line);
+            if (!seal) {
+                QMessageBox::warning(this, ostra::applicationTitle(),
+                                     tr("\"%1\" is not a seal: write it as printed (Seal 41 873 "
+                                        "· 3F9A 07C2 11B8 E4D0) or as 41873:3F9A07C211B8E4D0.")
+                                         .arg(line.trimmed()));
+                return;
+            }
+            seals->push_back(*seal);
+        }
+    }
+    const QString archivePath = m_archive.path();
+    ostra::ChainReport report;
+    QString problem;
+    bool walked = false;
+    runJob(tr("Verifying the archive…"), [&](JobProgress &job) {
+        ostra::RecordArchive archive(archivePath);
+        if (!archive.open(ostra::ArchiveAccess::Read)) {
+            problem = archive.problem();
+            return;
+        }
+        walked = archive.verify(*seals, report, [&](qint64 done, qint64 all) {
+            job.done = done;
+            job.all = all;
+            return !job.stop;
+        });
+        if (!walked) {
+            problem = archive.problem();
+        }
+    });
+    if (!walked) {
+        news->setText(tr("The archive was not verified: %1").arg(problem));
+        return;
+    }
+    m_suspect = QSet<qint64>(report.suspectRecords.begin(), report.suspectRecords.end());
+    const QStringList lines = ostra::chainReportLines(report);
+    news->setText(lines.constLast());
+    QStringList sealArguments;
+    for (const ostra::Seal &seal : *seals) {
+        sealArguments << seal.argument();
+    }
+    note(QStringLiteral("verify"),
+         QStringLiteral("%1%2").arg(
+             lines.constLast(),
+             sealArguments.isEmpty()
+                 ? QString()
+                 : QStringLiteral(" (seals %1)").arg(sealArguments.join(QLatin1Char(' ')))));
+    QMessageBox box(report.ok() ? QMessageBox::Information : QMessageBox::Warning,
+                    ostra::applicationTitle(),
+                    report.ok() ? tr("The archive is as it was archived.")
+                                : tr("The archive was changed after it was archived."),
+                    QMessageBox::Ok, this);
+    box.setInformativeText(lines.mid(0, 20).join(QLatin1Char('\n')));
+    if (lines.size() > 20) {
+        box.setDetailedText(lines.join(QLatin1Char('\n')));
+    }
+    box.exec();
+}
+
+void ArchiveWindow::voidRecord(QString reason)
+{
+    const QModelIndexList selected = records->selectionModel()->selectedRows();
+    if (selected.isEmpty()) {
+        QMessageBox::information(this, ostra::applicationTitle(), tr("Choose the record to void."));
+        return;
+    }
+    const ostra::ArchiveEntry entry = m_model->entryAt(selected.constFirst().row());
+    if (!m_model->voidReason(entry.id).isEmpty()) {
+        QMessageBox::information(
+            this, ostra::applicationTitle(),
+            tr("Record %1 is void already: %2").arg(entry.id).arg(m_model->voidReason(entry.id)));
+        return;
+    }
+    if (reason.trimmed().isEmpty()) {
+        bool given = false;
+        reason = QInputDialog::getText(
+            this, tr("Void a record"),
+            tr("Why is record %1 (%2) void? It stays in the archive, marked void.")
+                .arg(entry.id)
+                .arg(ostra::identifierForDisplay(entry.identifier)),
+            QLineEdit::Normal, QString(), &given);
+        if (!given) {
+            return;
+        }
+    }
+    if (reason.trimmed().isEmpty()) {
+        QMessageBox::information(this, ostra::applicationTitle(),
+                                 tr("A record is voided with a reason; nothing was changed."));
+        return;
+    }
+    note(QStringLiteral("void"), reason.trimmed(), entry.id);
 }
 
 void ArchiveWindow::exportCsv(const QString &path)
@@ -543,6 +765,11 @@ void ArchiveWindow::runExport(const QString &what, const QString &target, Export
                           ? tr("1 record written to %1.").arg(shownTarget)
                           : tr("%1 records written to %2.")
                                 .arg(ostra::countForPeople(outcome.records), shownTarget));
+        note(QStringLiteral("export"),
+             QStringLiteral("%1: %2 records (%3) to %4")
+                 .arg(write == &ostra::exportCsv ? QStringLiteral("CSV") : QStringLiteral("report"))
+                 .arg(outcome.records)
+                 .arg(ostra::describeFilter(current), shownTarget));
     }
 }
 
@@ -638,12 +865,22 @@ void ArchiveWindow::printTicket()
         return;
     }
     const ostra::ArchiveEntry entry = m_model->entryAt(selected.constFirst().row());
-    const bool copy = m_archive.timesPrinted(entry.id).value_or(0) > 0;
+    const int printedBefore = m_archive.timesPrinted(entry.id).value_or(0);
+    const bool copy = printedBefore > 0;
     const auto paper = ostra::TicketPaper(ticketPaper->currentData().toInt());
+    // A void record, or one whose link no longer holds, says so on its face.
+    QStringList warnings;
+    if (!m_model->voidReason(entry.id).isEmpty()) {
+        warnings << ostra::ticketVoidWarning(m_model->voidReason(entry.id));
+    }
+    if (m_model->isSuspect(entry.id) || !m_archive.linkHolds(entry).value_or(false)) {
+        warnings << ostra::ticketUnverifiedWarning();
+    }
+    const QString warning = warnings.join(QLatin1Char('\n'));
     QPrinter printer;
     QPrintPreviewDialog preview(&printer, this);
     connect(&preview, &QPrintPreviewDialog::paintRequested, this,
-            [&](QPrinter *target) { ostra::printTicket(entry, copy, paper, *target); });
+            [&](QPrinter *target) { ostra::printTicket(entry, copy, paper, *target, warning); });
     printFromTheKeyboard(preview);
     if (preview.exec() != QDialog::Accepted) {
         return;
@@ -658,7 +895,14 @@ void ArchiveWindow::printTicket()
         QMessageBox::warning(this, ostra::applicationTitle(),
                              tr("The ticket was printed, but the archive could not note it: %1")
                                  .arg(m_archive.problem()));
+        return;
     }
+    note(QStringLiteral("print"),
+         QStringLiteral("ticket (%1), %2%3")
+             .arg(ticketPaper->currentText(),
+                  copy ? QStringLiteral("copy %1").arg(printedBefore) : QStringLiteral("original"),
+                  warning.isEmpty() ? QString() : QStringLiteral(", marked: %1").arg(warning)),
+         entry.id);
 }
 
 void ArchiveWindow::printDayReport()
@@ -672,7 +916,15 @@ void ArchiveWindow::printDayReport()
         problem = drawn.problem;
     });
     printFromTheKeyboard(preview);
-    preview.exec();
+    const std::optional<ostra::Seal> seal = m_archive.head();
+    if (preview.exec() == QDialog::Accepted && problem.isEmpty() &&
+        printer.printerState() != QPrinter::Error && printer.printerState() != QPrinter::Aborted) {
+        note(QStringLiteral("print"),
+             QStringLiteral("day report (%1)%2")
+                 .arg(ostra::describeFilter(current),
+                      seal && !seal->isNull() ? QStringLiteral(", seal %1").arg(seal->text())
+                                              : QString()));
+    }
     if (!problem.isEmpty()) {
         QMessageBox::warning(this, ostra::applicationTitle(), problem);
     }

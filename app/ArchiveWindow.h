@@ -5,14 +5,19 @@
 // archive as they are scrolled to, a page at a time by key, so that a million records open at
 // once and the last page costs what the first does.
 
+#include "ArchiveChain.h"
 #include "ArchiveExport.h"
 #include "RecordArchive.h"
 
 #include <QAbstractTableModel>
 #include <QWidget>
 
+#include <QHash>
+#include <QSet>
+
 #include <atomic>
 #include <functional>
+#include <optional>
 #include <vector>
 
 class QComboBox;
@@ -45,6 +50,7 @@ public:
         Identifier,
         Received,
         Source,
+        State, // void, or not verified
         ColumnCount
     };
 
@@ -57,6 +63,11 @@ public:
     // that the operator's selection stays on its record).
     void addArrived();
     const ostra::ArchiveEntry &entryAt(int row) const { return m_rows.at(size_t(row)); }
+    // The records voided (with their reasons) and those the last check found changed: marked in
+    // every row that shows them.
+    void setMarks(QHash<qint64, QString> voided, QSet<qint64> suspect);
+    QString voidReason(qint64 id) const { return m_voided.value(id); }
+    bool isSuspect(qint64 id) const { return m_suspect.contains(id); }
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;
@@ -71,6 +82,8 @@ private:
     ostra::ArchiveStore &m_archive;
     ostra::ArchiveFilter m_filter;
     std::vector<ostra::ArchiveEntry> m_rows;
+    QHash<qint64, QString> m_voided;
+    QSet<qint64> m_suspect;
     bool m_allRead = false; // the last page came short: there are no more
     qint64 m_lastId = 0;    // the newest record archived when the rows were last read
 };
@@ -96,7 +109,11 @@ public:
     QTableView *records = nullptr;
     QTableWidget *days = nullptr;
     QLabel *totals = nullptr;
-    QLabel *news = nullptr; // what the last export wrote, or why it did not
+    QLabel *news = nullptr;     // what the last export wrote, or why it did not
+    QLabel *sealLine = nullptr; // the archive's seal as it stands
+    QTableWidget *events = nullptr;
+    QPushButton *verifyButton = nullptr;
+    QPushButton *voidButton = nullptr;
     QPushButton *exportCsvButton = nullptr;
     QPushButton *exportReportButton = nullptr;
     QPushButton *importButton = nullptr;
@@ -113,6 +130,11 @@ public:
     void importFiles(QStringList paths = {});
     void printTicket();
     void printDayReport();
+    // Walks the archive's chain as a job, against `seals` typed by the operator (none: asked
+    // in a dialog), says what it found and marks the records it found changed.
+    void verifyArchive(std::optional<std::vector<ostra::Seal>> seals = std::nullopt);
+    // Voids the chosen record with `reason` (empty: asked).
+    void voidRecord(QString reason = {});
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -142,6 +164,10 @@ private:
     void applyFilter();
     // Shows the totals of what the filter takes, and by day.
     void showTotals();
+    // Reads the void records again, and shows the seal and the events.
+    void showChain();
+    // Notes what the operator did in the archive's chain; says so when it could not.
+    void note(const QString &kind, const QString &detail, qint64 recordId = 0);
 
     ostra::RecordArchive m_archive;
     ArchiveTableModel *m_model = nullptr;
@@ -149,6 +175,7 @@ private:
     // The totals follow the table: a filter narrows the table at once, and its totals (a pass
     // over every record it takes) come on the next turn of the event loop.
     QTimer *m_totalsDue = nullptr;
+    QSet<qint64> m_suspect; // found changed by the last check
     bool m_shownBefore = false;
     bool m_fittedWithFrame = false; // placed on its screen with its frame, once shown
 };

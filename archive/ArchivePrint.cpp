@@ -41,12 +41,6 @@ QString shown(qint64 number)
     return digitsForPeople(QString::number(number));
 }
 
-// A number, a moment or a name kept whole, left to right, inside a sentence of either direction.
-QString isolated(const QString &text)
-{
-    return kLeftToRightIsolate + text + kPopIsolate;
-}
-
 QString receivedForDisplay(const ArchiveEntry &entry)
 {
     if (entry.receivedAtMs < 0) {
@@ -78,6 +72,11 @@ QFont printFont()
 }
 
 } // namespace
+
+QString isolated(const QString &text)
+{
+    return kLeftToRightIsolate + text + kPopIsolate;
+}
 
 QString identifierForDisplay(const QString &identifier)
 {

@@ -18,6 +18,9 @@ enum class TicketPaper
     Roll80mm
 };
 
+// A number, a moment, a name or a seal kept whole, left to right, inside a sentence of either
+// direction.
+QString isolated(const QString &text);
 // The identifier as it is written on the vehicle, two digits, the letter, three digits, left to
 // right in any surrounding text (the bidirectional algorithm would put the digits after the
 // letter otherwise).

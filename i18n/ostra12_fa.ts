@@ -240,6 +240,26 @@
         <source>Source</source>
         <translation>منبع</translation>
     </message>
+    <message>
+        <source>This record no longer matches the archive&apos;s chain.</source>
+        <translation>این رکورد دیگر با زنجیره بایگانی جور نیست.</translation>
+    </message>
+    <message>
+        <source>Void: %1</source>
+        <translation>باطل: %1</translation>
+    </message>
+    <message>
+        <source>not verified</source>
+        <translation>تأییدنشده</translation>
+    </message>
+    <message>
+        <source>void: %1</source>
+        <translation>باطل: %1</translation>
+    </message>
+    <message>
+        <source>State</source>
+        <translation>وضعیت</translation>
+    </message>
 </context>
 <context>
     <name>ArchiveTool</name>
@@ -759,6 +779,118 @@ ostra12-archive COMMAND --help درباره هر کدام بیشتر می‌گو
     <message>
         <source>Some files were not imported.</source>
         <translation>برخی پرونده‌ها وارد نشدند.</translation>
+    </message>
+    <message>
+        <source>When</source>
+        <translation>زمان</translation>
+    </message>
+    <message>
+        <source>Link</source>
+        <translation>حلقه</translation>
+    </message>
+    <message>
+        <source>What</source>
+        <translation>چه</translation>
+    </message>
+    <message>
+        <source>Detail</source>
+        <translation>جزئیات</translation>
+    </message>
+    <message>
+        <source>Events</source>
+        <translation>رویدادها</translation>
+    </message>
+    <message>
+        <source>Write it down or print a day report: a seal kept off this PC shows later whether the archive was changed</source>
+        <translation>آن را یادداشت کنید یا گزارش روزانه چاپ کنید: مهری که بیرون از این رایانه نگه داشته شود بعداً نشان می‌دهد که بایگانی تغییر کرده یا نه</translation>
+    </message>
+    <message>
+        <source>&amp;Verify…</source>
+        <translation>وارسی (&amp;V)…</translation>
+    </message>
+    <message>
+        <source>Check that no record or event was changed, deleted or put in since it was archived</source>
+        <translation>وارسی اینکه هیچ رکورد یا رویدادی از هنگام بایگانی تغییر نکرده، پاک نشده یا افزوده نشده است</translation>
+    </message>
+    <message>
+        <source>V&amp;oid…</source>
+        <translation>باطل کردن (&amp;O)…</translation>
+    </message>
+    <message>
+        <source>Mark the chosen record void, with a reason; it stays in the archive</source>
+        <translation>رکورد برگزیده را با دلیل باطل نشان بده؛ در بایگانی می‌ماند</translation>
+    </message>
+    <message>
+        <source>The archive&apos;s seal cannot be read: %1</source>
+        <translation>مهر بایگانی خوانده نمی‌شود: %1</translation>
+    </message>
+    <message>
+        <source>The archive is empty: it has no seal yet.</source>
+        <translation>بایگانی خالی است: هنوز مهری ندارد.</translation>
+    </message>
+    <message>
+        <source>The archive&apos;s seal now: %1</source>
+        <translation>مهر کنونی بایگانی: %1</translation>
+    </message>
+    <message>
+        <source>Seal %1</source>
+        <translation>مهر %1</translation>
+    </message>
+    <message>
+        <source>record %1: %2</source>
+        <translation>رکورد %1: %2</translation>
+    </message>
+    <message>
+        <source>The archive could not note this in its events: %1</source>
+        <translation>بایگانی نتوانست این را در رویدادهایش ثبت کند: %1</translation>
+    </message>
+    <message>
+        <source>Verify the archive</source>
+        <translation>وارسی بایگانی</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is not a seal: write it as printed (Seal 41 873 · 3F9A 07C2 11B8 E4D0) or as 41873:3F9A07C211B8E4D0.</source>
+        <translation>«%1» مهر نیست: آن را چنان‌که چاپ شده (⁦Seal 41 873 · 3F9A 07C2 11B8 E4D0⁩) یا به صورت ⁦41873:3F9A07C211B8E4D0⁩ بنویسید.</translation>
+    </message>
+    <message>
+        <source>Verifying the archive…</source>
+        <translation>وارسی بایگانی…</translation>
+    </message>
+    <message>
+        <source>The archive was not verified: %1</source>
+        <translation>بایگانی وارسی نشد: %1</translation>
+    </message>
+    <message>
+        <source>The archive is as it was archived.</source>
+        <translation>بایگانی همان است که بایگانی شد.</translation>
+    </message>
+    <message>
+        <source>The archive was changed after it was archived.</source>
+        <translation>بایگانی پس از بایگانی شدن تغییر کرده است.</translation>
+    </message>
+    <message>
+        <source>Choose the record to void.</source>
+        <translation>رکوردی را که باید باطل شود برگزینید.</translation>
+    </message>
+    <message>
+        <source>Record %1 is void already: %2</source>
+        <translation>رکورد %1 پیش‌تر باطل شده است: %2</translation>
+    </message>
+    <message>
+        <source>Void a record</source>
+        <translation>باطل کردن رکورد</translation>
+    </message>
+    <message>
+        <source>Why is record %1 (%2) void? It stays in the archive, marked void.</source>
+        <translation>چرا رکورد %1 (%2) باطل است؟ در بایگانی می‌ماند، با نشان باطل.</translation>
+    </message>
+    <message>
+        <source>A record is voided with a reason; nothing was changed.</source>
+        <translation>رکورد با دلیل باطل می‌شود؛ چیزی تغییر نکرد.</translation>
+    </message>
+    <message>
+        <source>Seals kept off this PC (from printed day reports or tickets), separated by &quot;;&quot;, or none:</source>
+        <translation>مهرهایی که بیرون از این رایانه نگه داشته شده‌اند (از گزارش‌های روزانه یا قبض‌های چاپی)، جداشده با «;»، یا هیچ:</translation>
     </message>
 </context>
 <context>

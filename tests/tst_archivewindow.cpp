@@ -25,6 +25,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -317,6 +318,73 @@ private slots:
                  qPrintable(answerer.boxes[0].informativeText));
         QTRY_COMPARE(window.model()->rowCount(), 60);
         QCOMPARE(archivedIdentities(archive).size(), 60);
+    }
+
+    // The seal shows under the totals; Verify… finds a record changed behind the program's back
+    // and marks it, Void… marks another with its reason, and both are events of the chain,
+    // listed on the Events tab with the exports and prints.
+    void verifyAndVoidFromTheWindow()
+    {
+        PrivateSettingsFolder settings;
+        QTemporaryDir dir;
+        const QString archive = dir.filePath("archive.sqlite");
+        fillArchive(archive);
+        ArchiveWindow window(archive);
+        QVERIFY2(window.sealLine->text().contains(QRegularExpression("Seal 4 \u00B7 [0-9A-F]{4} ")),
+                 qPrintable(window.sealLine->text()));
+        QProcess tamper;
+        tamper.start("sqlite3", {archive, "UPDATE records SET first_reading = 1 WHERE id = 2;"});
+        QVERIFY(tamper.waitForFinished() && tamper.exitCode() == 0);
+        {
+            ModalAnswerer answerer;
+            window.verifyArchive(std::vector<Seal>{});
+            QCOMPARE(answerer.boxes.size(), 1);
+            QCOMPARE(answerer.boxes[0].text,
+                     QString("The archive was changed after it was archived."));
+            QVERIFY2(answerer.boxes[0].informativeText.startsWith("link 2 (record 2)"),
+                     qPrintable(answerer.boxes[0].informativeText));
+        }
+        QCOMPARE(window.news->text(), QString("not ok: 1 problem in 4 records and events"));
+        const auto stateOf = [&](qint64 id) {
+            for (int row = 0; row < window.model()->rowCount(); ++row) {
+                if (window.model()->entryAt(row).id == id) {
+                    return window.model()
+                        ->data(window.model()->index(row, ArchiveTableModel::State))
+                        .toString();
+                }
+            }
+            return QString("no such row");
+        };
+        QCOMPARE(stateOf(2), QString("not verified"));
+        QCOMPARE(stateOf(1), QString());
+
+        for (int row = 0; row < window.model()->rowCount(); ++row) {
+            if (window.model()->entryAt(row).id == 3) {
+                window.records->selectRow(row);
+            }
+        }
+        window.voidRecord("weighed with a passenger");
+        QCOMPARE(stateOf(3), QString("void: weighed with a passenger"));
+        {
+            ModalAnswerer answerer;
+            window.voidRecord("again");
+            QCOMPARE(answerer.boxes.size(), 1);
+            QVERIFY(answerer.boxes[0].text.startsWith("Record 3 is void already"));
+        }
+        window.exportCsv(dir.filePath("all.csv"));
+        QVERIFY(readAll(dir.filePath("all.csv")).contains(",weighed with a passenger\r\n"));
+
+        window.findChild<QTabWidget *>()->setCurrentWidget(window.events);
+        QStringList kinds;
+        for (int row = 0; row < window.events->rowCount(); ++row) {
+            kinds << window.events->item(row, 2)->text();
+        }
+        // The newest first.
+        QCOMPARE(kinds, QStringList({"export", "void", "verify"}));
+        QVERIFY(window.events->item(1, 3)->text().startsWith("record 3: weighed with a passenger"));
+        // The void is a link of its own: the seal moved on.
+        QVERIFY2(window.sealLine->text().contains("Seal 7 \u00B7 "),
+                 qPrintable(window.sealLine->text()));
     }
 
     // The window's exports are, byte for byte, what ostra12-archive writes for the same filters.
