@@ -5,25 +5,27 @@
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QRegularExpression>
-#include <QtEndian>
 
 #include <algorithm>
 
 namespace ostra {
 namespace {
 
-// Each field goes in behind its length, so that no two different links make the same bytes.
-void appendField(QByteArray &out, const QByteArray &field)
+// A link's bytes are one line of text that SQLite can make itself when the chain is walked
+// (printf), so that a walk reads three values a row: numbers in decimal, texts behind their
+// length in bytes ("5:08:15"), the raw bytes in upper-case hex, all between '|'.
+void appendText(QByteArray &out, const QByteArray &text)
 {
-    char length[4];
-    qToBigEndian(quint32(field.size()), length);
-    out.append(length, 4);
-    out += field;
+    out += '|';
+    out += QByteArray::number(text.size());
+    out += ':';
+    out += text;
 }
 
-void appendField(QByteArray &out, qint64 number)
+void appendNumber(QByteArray &out, qint64 number)
 {
-    appendField(out, QByteArray::number(number));
+    out += '|';
+    out += QByteArray::number(number);
 }
 
 // A time as the archive stores it: at most nine characters, no trailing spaces.
@@ -50,34 +52,36 @@ QString thousands(qint64 value)
 QByteArray recordLinkBytes(const ArchiveEntry &entry, qint64 seq)
 {
     QByteArray out;
-    out.reserve(160 + entry.raw.size());
-    appendField(out, QByteArrayLiteral("ostra12 record 1"));
-    appendField(out, seq);
-    appendField(out, entry.blockDate);
-    appendField(out, entry.firstReading);
-    appendField(out, storedTime(entry.firstTime));
-    appendField(out, entry.secondReading);
-    appendField(out, storedTime(entry.secondTime));
-    appendField(out, entry.difference);
-    appendField(out, entry.codeA);
-    appendField(out, entry.codeB);
-    appendField(out, entry.identifier.toUtf8());
-    appendField(out, entry.raw);
-    appendField(out,
-                entry.receivedAtMs < 0 ? QByteArray() : QByteArray::number(entry.receivedAtMs));
-    appendField(out, entry.source.toUtf8());
+    out.reserve(160 + 2 * entry.raw.size());
+    out += "ostra12 record 1";
+    appendNumber(out, seq);
+    appendNumber(out, entry.blockDate);
+    appendNumber(out, entry.firstReading);
+    appendText(out, storedTime(entry.firstTime));
+    appendNumber(out, entry.secondReading);
+    appendText(out, storedTime(entry.secondTime));
+    appendNumber(out, entry.difference);
+    appendNumber(out, entry.codeA);
+    appendNumber(out, entry.codeB);
+    appendText(out, entry.identifier.toUtf8());
+    out += '|';
+    out += entry.raw.toHex().toUpper();
+    out += '|';
+    if (entry.receivedAtMs >= 0) {
+        out += QByteArray::number(entry.receivedAtMs);
+    }
+    appendText(out, entry.source.toUtf8());
     return out;
 }
 
 QByteArray eventLinkBytes(const ArchiveEvent &event)
 {
-    QByteArray out;
-    appendField(out, QByteArrayLiteral("ostra12 event 1"));
-    appendField(out, event.seq);
-    appendField(out, event.atMs);
-    appendField(out, event.kind.toUtf8());
-    appendField(out, event.detail.toUtf8());
-    appendField(out, event.recordId);
+    QByteArray out = "ostra12 event 1";
+    appendNumber(out, event.seq);
+    appendNumber(out, event.atMs);
+    appendText(out, event.kind.toUtf8());
+    appendText(out, event.detail.toUtf8());
+    appendNumber(out, event.recordId);
     return out;
 }
 
@@ -147,16 +151,26 @@ ChainWalk::ChainWalk(std::vector<Seal> seals) : m_seals(std::move(seals))
 
 void ChainWalk::record(const ArchiveEntry &entry)
 {
-    ++m_report.records;
-    link(entry.seq, entry.digest, entry.seq > 0 ? recordLinkBytes(entry, entry.seq) : QByteArray(),
-         entry.id, 0);
+    recordLink(entry.id, entry.seq, entry.digest,
+               entry.seq > 0 ? recordLinkBytes(entry, entry.seq) : QByteArray());
 }
 
 void ChainWalk::event(const ArchiveEvent &event)
 {
+    eventLink(event.id, event.seq, event.digest,
+              event.seq > 0 ? eventLinkBytes(event) : QByteArray());
+}
+
+void ChainWalk::recordLink(qint64 id, qint64 seq, const QByteArray &digest, const QByteArray &bytes)
+{
+    ++m_report.records;
+    link(seq, digest, bytes, id, 0);
+}
+
+void ChainWalk::eventLink(qint64 id, qint64 seq, const QByteArray &digest, const QByteArray &bytes)
+{
     ++m_report.events;
-    link(event.seq, event.digest, event.seq > 0 ? eventLinkBytes(event) : QByteArray(), 0,
-         event.id);
+    link(seq, digest, bytes, 0, id);
 }
 
 void ChainWalk::link(qint64 seq, const QByteArray &digest, const QByteArray &bytes, qint64 recordId,

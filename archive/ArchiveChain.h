@@ -81,6 +81,9 @@ public:
     explicit ChainWalk(std::vector<Seal> seals);
     void record(const ArchiveEntry &entry);
     void event(const ArchiveEvent &event);
+    // The same, with the link's bytes as a store made them (recordLinkBytes()'s bytes).
+    void recordLink(qint64 id, qint64 seq, const QByteArray &digest, const QByteArray &bytes);
+    void eventLink(qint64 id, qint64 seq, const QByteArray &digest, const QByteArray &bytes);
     // Ends the walk: checks the seals beyond the last link.
     ChainReport finish();
 

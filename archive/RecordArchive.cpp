@@ -1764,43 +1764,57 @@ bool RecordArchive::verify(const std::vector<Seal> &seals, ChainReport &report,
     QSqlQuery events(db);
     records.setForwardOnly(true);
     events.setForwardOnly(true);
-    if (!records.exec(
-            QStringLiteral("SELECT %1 FROM records ORDER BY id").arg(QLatin1String(kColumns)))) {
+    // Each link's bytes as recordLinkBytes() and eventLinkBytes() make them, made by SQLite: a
+    // walk then reads four values a row rather than fifteen.
+    if (!records.exec(QStringLiteral(
+            "SELECT records.id, ifnull(seq, 0), digest, CAST(printf('ostra12 record "
+            "1|%d|%d|%d|%d:%s|%d|"
+            "%d:%s|%d|%d|%d|%d:%s|%s|%s|%d:%s', seq, block_date, first_reading, "
+            "length(CAST(first_time AS BLOB)), first_time, second_reading, "
+            "length(CAST(second_time AS BLOB)), second_time, difference, code_a, code_b, "
+            "length(CAST(identifier AS BLOB)), identifier, hex(raw), ifnull(received_at, ''), "
+            "length(CAST(s.name AS BLOB)), s.name) AS BLOB) "
+            "FROM records LEFT JOIN sources s ON s.id = source_id ORDER BY records.id"))) {
         return fail(records);
     }
-    if (!events.exec(QStringLiteral("SELECT %1 FROM events ORDER BY id")
-                         .arg(QLatin1String(kEventColumns)))) {
+    if (!events.exec(QStringLiteral(
+            "SELECT id, seq, digest, CAST(printf('ostra12 event 1|%d|%d|%d:%s|%d:%s|%d', seq, at, "
+            "length(CAST(kind AS BLOB)), kind, length(CAST(detail AS BLOB)), detail, "
+            "ifnull(record_id, 0)) AS BLOB) FROM events ORDER BY id"))) {
         return fail(events);
     }
     // Records and events each come in the order they were added; the walk takes them by link.
+    struct Link
+    {
+        qint64 id = 0;
+        qint64 seq = 0;
+        QByteArray digest;
+        QByteArray bytes;
+    };
+    const auto read = [](QSqlQuery &query, std::optional<Link> &link) {
+        link.reset();
+        if (query.next()) {
+            link = Link{query.value(0).toLongLong(), query.value(1).toLongLong(),
+                        query.value(2).toByteArray(), query.value(3).toByteArray()};
+        }
+    };
     ChainWalk walk(seals);
-    std::optional<ArchiveEntry> record;
-    std::optional<ArchiveEvent> event;
-    const auto nextRecord = [&] {
-        record.reset();
-        if (records.next()) {
-            record = entryOfRow(records);
-        }
-    };
-    const auto nextEvent = [&] {
-        event.reset();
-        if (events.next()) {
-            event = eventOfRow(events);
-        }
-    };
-    nextRecord();
-    nextEvent();
+    std::optional<Link> record;
+    std::optional<Link> event;
+    read(records, record);
+    read(events, event);
     qint64 done = 0;
     while (record || event) {
         // A row without a link goes where it stands, and shows as put in.
         const bool takeRecord =
             record && (!event || record->seq <= 0 || (event->seq > 0 && record->seq < event->seq));
         if (takeRecord) {
-            walk.record(*record);
-            nextRecord();
+            walk.recordLink(record->id, record->seq, record->digest,
+                            record->seq > 0 ? record->bytes : QByteArray());
+            read(records, record);
         } else {
-            walk.event(*event);
-            nextEvent();
+            walk.eventLink(event->id, event->seq, event->digest, event->bytes);
+            read(events, event);
         }
         if (++done % 4096 == 0 && progress && !progress(done, all)) {
             db.rollback();

@@ -290,6 +290,15 @@ private slots:
             entry.source = "Com1";
             entries.push_back(entry);
         }
+        // A record with no times, and one imported from a saved report: no arrival, and the
+        // report's line (Windows-1256) as its bytes.
+        entries[3].firstTime.clear();
+        entries[3].secondTime.clear();
+        const QByteArray line = entries[20].reportLine(12);
+        std::optional<ArchiveEntry> imported = entryOfReportLine(line, "old report, 1391.txt");
+        QVERIFY(imported);
+        QCOMPARE(imported->raw, line);
+        entries[20] = *imported;
         const std::vector<ArchiveEntry> firstHalf(entries.begin(), entries.begin() + 15);
         QCOMPARE(archive.add(firstHalf), std::optional<int>(0));
         ArchiveEvent saved;
