@@ -1,5 +1,7 @@
 #include "ArchiveWindow.h"
 
+#include "AboutBox.h"
+
 #include "ArchiveImport.h"
 
 #include "ScreenFit.h"
@@ -357,6 +359,11 @@ void ArchiveWindow::buildWindow()
     voidButton = new QPushButton(tr("V&oid…"), this);
     voidButton->setToolTip(tr("Mark the chosen record void, with a reason; it stays in the "
                               "archive"));
+    aboutButton = new QPushButton(tr("Abo&ut…"), this);
+    aboutButton->setToolTip(tr("The program's version and the SHA-256 of its file (F1)"));
+    connect(aboutButton, &QPushButton::clicked, this, [this] { ostra::showAboutBox(this); });
+    auto *about = new QShortcut(QKeySequence::HelpContents, this);
+    connect(about, &QShortcut::activated, aboutButton, &QPushButton::click);
     connect(verifyButton, &QPushButton::clicked, this, [this] { verifyArchive(); });
     connect(voidButton, &QPushButton::clicked, this, [this] { voidRecord(); });
     connect(exportCsvButton, &QPushButton::clicked, this, [this] { exportCsv(); });
@@ -373,8 +380,6 @@ void ArchiveWindow::buildWindow()
     buttons->addWidget(exportCsvButton);
     buttons->addWidget(exportReportButton);
     buttons->addWidget(importButton);
-    buttons->addWidget(verifyButton);
-    buttons->addWidget(voidButton);
     buttons->addStretch(1);
     buttons->addWidget(ticketPaper);
     buttons->addWidget(printTicketButton);
@@ -385,7 +390,13 @@ void ArchiveWindow::buildWindow()
     layout->addWidget(m_tabs, 1);
     layout->addWidget(totals);
     layout->addWidget(news);
-    layout->addWidget(sealLine);
+    // The chain's row: its seal, and what checks and corrects it.
+    auto *chain = new QHBoxLayout;
+    chain->addWidget(sealLine, 1);
+    chain->addWidget(verifyButton);
+    chain->addWidget(voidButton);
+    chain->addWidget(aboutButton);
+    layout->addLayout(chain);
     layout->addLayout(buttons);
     resize(900, 560);
     fitOnScreen(this);
@@ -517,7 +528,7 @@ void ArchiveWindow::showChain()
                           ? tr("The archive is empty: it has no seal yet.")
                           // Latin digits in either language: it is typed into a check as it is.
                           : tr("The archive's seal now: %1")
-                                .arg(ostra::isolated(tr("Seal %1").arg(seal->text()))));
+                                .arg(tr("Seal %1").arg(ostra::isolated(seal->text()))));
     if (m_tabs->currentWidget() != events) {
         return;
     }

@@ -114,6 +114,7 @@ public:
     QTableWidget *events = nullptr;
     QPushButton *verifyButton = nullptr;
     QPushButton *voidButton = nullptr;
+    QPushButton *aboutButton = nullptr;
     QPushButton *exportCsvButton = nullptr;
     QPushButton *exportReportButton = nullptr;
     QPushButton *importButton = nullptr;

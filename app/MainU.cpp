@@ -1,5 +1,7 @@
 #include "MainU.h"
 
+#include "AboutBox.h"
+
 #include "ArchiveWindow.h"
 #include "CommControl.h"
 #include "ErrorBox.h"
@@ -247,6 +249,9 @@ void TForm1::buildControls(QWidget *client)
     // caption's Alt mnemonic.
     auto *find = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F), this);
     connect(find, &QShortcut::activated, btnArchive, &QPushButton::click);
+    // F1: which program this is, its version and the SHA-256 of its file.
+    auto *about = new QShortcut(QKeySequence::HelpContents, this);
+    connect(about, &QShortcut::activated, this, [this] { ostra::showAboutBox(this); });
     auto *save = new QShortcut(QKeySequence::Save, this);
     connect(save, &QShortcut::activated, btnSave, &QPushButton::click);
     btnArchive->setToolTip(

@@ -465,8 +465,11 @@ Outcome<void> printDayReport(ArchiveStore &archive, const ArchiveFilter &filter,
         provenance
             << QCoreApplication::translate("ArchivePrint", "Seal %1").arg(isolated(seal->text()));
     }
-    provenance << QCoreApplication::translate("ArchivePrint", "Ostra12 %1")
-                      .arg(isolated(programIdentity().text()));
+    const ProgramIdentity &program = programIdentity();
+    provenance << QCoreApplication::translate("ArchivePrint", "Ostra12 %1, built %2, SHA-256 %3")
+                      .arg(isolated(program.version), isolated(program.buildDate),
+                           isolated(program.digest.isEmpty() ? QStringLiteral("-")
+                                                             : program.shortDigest()));
     DayReportPainter painter(device, describeFilter(filter), *records,
                              provenance.join(QStringLiteral(" \u2014 ")));
     if (!painter.ok()) {

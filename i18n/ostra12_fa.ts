@@ -2,6 +2,39 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="fa_IR">
 <context>
+    <name>AboutBox</name>
+    <message>
+        <source>About Ostra12</source>
+        <translation>درباره Ostra12</translation>
+    </message>
+    <message>
+        <source>Ostra12 %1</source>
+        <translation>Ostra12 %1</translation>
+    </message>
+    <message>
+        <source>Built %1.
+SHA-256 of this program: %2
+%3</source>
+        <translation>ساخته %1.
+SHA-256 این برنامه: %2
+%3</translation>
+    </message>
+    <message>
+        <source>cannot be read</source>
+        <translation>خوانده نمی‌شود</translation>
+    </message>
+    <message>
+        <source>SHA-256 of %1:
+%2
+
+Qt %3</source>
+        <translation>SHA-256 فایل %1:
+%2
+
+Qt %3</translation>
+    </message>
+</context>
+<context>
     <name>ArchiveExport</name>
     <message>
         <source>cannot read the archive: %1</source>
@@ -182,16 +215,16 @@
         <translation>مهر %1</translation>
     </message>
     <message>
-        <source>Ostra12 %1</source>
-        <translation>Ostra12 %1</translation>
-    </message>
-    <message>
         <source>VOID: %1</source>
         <translation>باطل: %1</translation>
     </message>
     <message>
         <source>NOT VERIFIED: this record no longer matches the archive&apos;s chain</source>
         <translation>تأییدنشده: این رکورد دیگر با زنجیره بایگانی جور نیست</translation>
+    </message>
+    <message>
+        <source>Ostra12 %1, built %2, SHA-256 %3</source>
+        <translation>Ostra12 %1، ساخته %2، SHA-256 %3</translation>
     </message>
 </context>
 <context>
@@ -891,6 +924,14 @@ ostra12-archive COMMAND --help درباره هر کدام بیشتر می‌گو
     <message>
         <source>Seals kept off this PC (from printed day reports or tickets), separated by &quot;;&quot;, or none:</source>
         <translation>مهرهایی که بیرون از این رایانه نگه داشته شده‌اند (از گزارش‌های روزانه یا قبض‌های چاپی)، جداشده با «;»، یا هیچ:</translation>
+    </message>
+    <message>
+        <source>Abo&amp;ut…</source>
+        <translation>درباره (&amp;U)…</translation>
+    </message>
+    <message>
+        <source>The program&apos;s version and the SHA-256 of its file (F1)</source>
+        <translation>نسخه برنامه و SHA-256 فایل آن (F1)</translation>
     </message>
 </context>
 <context>

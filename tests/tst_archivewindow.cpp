@@ -14,6 +14,7 @@
 #include "WorkedExample.h"
 
 #include <QApplication>
+#include <QCryptographicHash>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QItemSelectionModel>
@@ -330,7 +331,8 @@ private slots:
         const QString archive = dir.filePath("archive.sqlite");
         fillArchive(archive);
         ArchiveWindow window(archive);
-        QVERIFY2(window.sealLine->text().contains(QRegularExpression("Seal 4 \u00B7 [0-9A-F]{4} ")),
+        QVERIFY2(window.sealLine->text().contains(QRegularExpression("Seal \u2066"
+                                                                     "4 \u00B7 [0-9A-F]{4} ")),
                  qPrintable(window.sealLine->text()));
         QProcess tamper;
         tamper.start("sqlite3", {archive, "UPDATE records SET first_reading = 1 WHERE id = 2;"});
@@ -383,8 +385,31 @@ private slots:
         QCOMPARE(kinds, QStringList({"export", "void", "verify"}));
         QVERIFY(window.events->item(1, 3)->text().startsWith("record 3: weighed with a passenger"));
         // The void is a link of its own: the seal moved on.
-        QVERIFY2(window.sealLine->text().contains("Seal 7 \u00B7 "),
+        QVERIFY2(window.sealLine->text().contains("Seal \u2066"
+                                                  "7 \u00B7 "),
                  qPrintable(window.sealLine->text()));
+    }
+
+    // F1 (and About…) says which program this is: its version and the SHA-256 of its own file.
+    void aboutNamesTheProgramsFile()
+    {
+        QTemporaryDir dir;
+        fillArchive(dir.filePath("archive.sqlite"));
+        ArchiveWindow window(dir.filePath("archive.sqlite"));
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QFile self(QCoreApplication::applicationFilePath());
+        QVERIFY(self.open(QIODevice::ReadOnly));
+        const QString digest = QString::fromLatin1(
+            QCryptographicHash::hash(self.readAll(), QCryptographicHash::Sha256).toHex().toUpper());
+        ModalAnswerer answerer;
+        QTest::keyClick(&window, Qt::Key_F1);
+        QCOMPARE(answerer.boxes.size(), 1);
+        QVERIFY2(answerer.boxes[0].text.startsWith("Ostra12 1."),
+                 qPrintable(answerer.boxes[0].text));
+        QVERIFY2(answerer.boxes[0].informativeText.contains(digest.left(16)),
+                 qPrintable(answerer.boxes[0].informativeText));
+        QVERIFY(answerer.boxes[0].detailedText.contains(digest));
     }
 
     // The window's exports are, byte for byte, what ostra12-archive writes for the same filters.
