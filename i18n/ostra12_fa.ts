@@ -620,6 +620,10 @@ ostra12-archive COMMAND --help درباره هر کدام بیشتر می‌گو
         <source>no such command: &quot;%1&quot; (import, export, totals, ticket, day-report, verify, show, events or void)</source>
         <translation>فرمانی به نام «%1» نیست (import، export، totals، ticket، day-report، verify، show، events یا void)</translation>
     </message>
+    <message>
+        <source>the ticket was written, but the archive could not note it: %1</source>
+        <translation>قبض نوشته شد، ولی بایگانی نتوانست آن را ثبت کند: %1</translation>
+    </message>
 </context>
 <context>
     <name>ArchiveWindow</name>

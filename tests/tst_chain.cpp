@@ -261,6 +261,9 @@ private slots:
         QVERIFY2(lineOf("7").endsWith(",\"scale fault, \"\"A\"\"\""), lineOf("7").constData());
         QVERIFY2(lineOf("8").endsWith(","), lineOf("8").constData());
         const Run events = archiveTool(archive, {"events"});
+        QVERIFY2(events.out.contains("ticket (A6) to " + edited.toUtf8() +
+                                     ", copy 1, marked: NOT VERIFIED"),
+                 events.out.constData());
         QVERIFY2(events.out.contains("import") && events.out.contains("void") &&
                      events.out.contains("weighed twice (record 6)"),
                  events.out.constData());

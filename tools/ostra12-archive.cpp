@@ -476,6 +476,23 @@ int runTicket(RecordArchive &archive, const QStringList &arguments)
         say(written ? archive.problem() : written.problem);
         return kArchiveFailed;
     }
+    ArchiveEvent event;
+    event.kind = QStringLiteral("print");
+    event.recordId = id;
+    event.detail =
+        QStringLiteral("ticket (%1) to %2, %3%4")
+            .arg(parser.isSet(roll) ? QStringLiteral("80 mm roll") : QStringLiteral("A6"),
+                 QFileInfo(parser.value(pdf)).absoluteFilePath(),
+                 *printed > 0 ? QStringLiteral("copy %1").arg(*printed)
+                              : QStringLiteral("original"),
+                 warnings.isEmpty()
+                     ? QString()
+                     : QStringLiteral(", marked: %1").arg(warnings.join(QLatin1String("; "))));
+    if (!archive.addEvent(event)) {
+        say(ArchiveTool::tr("the ticket was written, but the archive could not note it: %1")
+                .arg(archive.problem()));
+        return kArchiveFailed;
+    }
     return kDone;
 }
 
