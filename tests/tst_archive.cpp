@@ -425,6 +425,15 @@ private slots:
             QVERIFY(QFileInfo(archive.keptAside()).fileName().startsWith("archive-"));
             QVERIFY(archive.keptAside().endsWith(".damaged.sqlite"));
             QCOMPARE(readAll(archive.keptAside()), before);
+            // The new archive's chain begins by naming the file it follows.
+            QStringList first;
+            QVERIFY(archive.forEachEvent({}, {}, [&](const ArchiveEvent &event) {
+                first << event.kind + ": " + event.detail;
+            }));
+            QCOMPARE(first.size(), 1);
+            QVERIFY2(first[0].startsWith("kept-aside: a new archive was started") &&
+                         first[0].contains(QDir::toNativeSeparators(archive.keptAside())),
+                     qPrintable(first[0]));
         }
         if (opens && ArchiveAccess(access) == ArchiveAccess::Keep) {
             QCOMPARE(archive.add(entriesOf(recordsOf({kExampleRecord}))), std::optional<int>(0));
