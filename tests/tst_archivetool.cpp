@@ -69,6 +69,38 @@ private slots:
         QCOMPARE(readAll(dir.filePath("all.csv")).count("\r\n"), 301);
     }
 
+    // Commands that draw no page start without the GUI: with a display system that cannot be
+    // had (the GUI would abort at start) they still run; those that draw pages need it.
+    void onlyPagesNeedTheGui_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<bool>("drawsPages");
+        QTest::newRow("totals") << QStringList{"totals", "--by", "day"} << false;
+        QTest::newRow("export") << QStringList{"export", "--csv", "-"} << false;
+        QTest::newRow("verify") << QStringList{"verify"} << false;
+        QTest::newRow("events") << QStringList{"events"} << false;
+        QTest::newRow("show") << QStringList{"show", "1"} << false;
+        QTest::newRow("day-report") << QStringList{"day-report", "--pdf", "-"} << true;
+    }
+    void onlyPagesNeedTheGui()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(bool, drawsPages);
+        QTemporaryDir dir;
+        const QString archive = dir.filePath("archive.sqlite");
+        writeFile(dir.filePath("capture.bin"), capture(22, 1));
+        QCOMPARE(archiveTool(archive, {"import", dir.filePath("capture.bin")}).exitCode, 0);
+        QProcess tool;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("QT_QPA_PLATFORM", "no-such-platform");
+        tool.setProcessEnvironment(environment);
+        tool.start(QStringLiteral(OSTRA12_ARCHIVE_TOOL),
+                   QStringList{"--archive", archive} + arguments);
+        QVERIFY(tool.waitForFinished(60000));
+        const bool ran = tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
+        QVERIFY2(ran != drawsPages, tool.readAllStandardError().constData());
+    }
+
     // Command lines that cannot be carried out: exit status 2 and a message that says why.
     void badCommandLines_data()
     {

@@ -37,6 +37,7 @@
 #include <QGuiApplication>
 
 #include <cstdio>
+#include <memory>
 #include <optional>
 
 using namespace ostra;
@@ -743,6 +744,21 @@ int runVoid(RecordArchive &archive, const QStringList &arguments)
     return kDone;
 }
 
+// Whether the command names one that draws pages (ticket, day-report): the first argument that
+// is neither an option nor the archive's file.
+bool drawsPages(int argc, char **argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray argument(argv[i]);
+        if (argument == "--archive") {
+            ++i;
+        } else if (!argument.startsWith('-')) {
+            return argument == "ticket" || argument == "day-report";
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -754,7 +770,14 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
 #endif
-    QGuiApplication app(argc, argv);
+    // Only the commands that draw pages need the GUI's fonts and painting; the others start
+    // without them, which is most of the time a month's totals take.
+    std::unique_ptr<QCoreApplication> app;
+    if (drawsPages(argc, argv)) {
+        app = std::make_unique<QGuiApplication>(argc, argv);
+    } else {
+        app = std::make_unique<QCoreApplication>(argc, argv);
+    }
     QCoreApplication::setApplicationName(QStringLiteral("ostra12-archive"));
     QCoreApplication::setApplicationVersion(QStringLiteral(OSTRA12_VERSION));
     // Persian when the system's language is (or the LANGUAGE variable says fa), as the window.
