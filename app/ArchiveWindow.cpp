@@ -34,6 +34,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QProgressDialog>
@@ -270,12 +271,25 @@ ArchiveWindow::ArchiveWindow(const QString &archivePath, QWidget *parent)
     m_totalsDue->setSingleShot(true);
     m_totalsDue->setInterval(0);
     connect(m_totalsDue, &QTimer::timeout, this, &ArchiveWindow::showTotals);
+    m_totalsThread = new QThread(this);
+    m_totalsThread->setObjectName(QStringLiteral("archive totals"));
+    m_totalsReader = new TotalsReader(archivePath);
+    m_totalsReader->moveToThread(m_totalsThread);
+    m_totalsThread->start();
     buildWindow();
     applyFilter();
     showChain();
 }
 
-ArchiveWindow::~ArchiveWindow() = default;
+ArchiveWindow::~ArchiveWindow()
+{
+    // The reader and its connection go on its own thread, after what it was reading.
+    m_totalsReader->newest = -1;
+    TotalsReader *reader = m_totalsReader;
+    QMetaObject::invokeMethod(reader, [reader] { delete reader; });
+    m_totalsThread->quit();
+    m_totalsThread->wait();
+}
 
 void ArchiveWindow::buildWindow()
 {
@@ -485,12 +499,49 @@ void ArchiveWindow::showEvent(QShowEvent *event)
     m_shownBefore = true;
 }
 
+TotalsReader::TotalsReader(const QString &archivePath) : m_archive(archivePath) {}
+
+void TotalsReader::read(
+    int request, const ostra::ArchiveFilter &filter,
+    const std::function<void(std::optional<std::vector<ostra::ArchiveTotals>>, QString)> &answer)
+{
+    if (request != newest.load()) {
+        return; // a newer filter was typed meanwhile
+    }
+    if (!m_archive.isOpen() && !m_archive.open(ostra::ArchiveAccess::Read)) {
+        answer(std::nullopt, m_archive.problem());
+        return;
+    }
+    std::optional<std::vector<ostra::ArchiveTotals>> byDay =
+        m_archive.totals(ostra::TotalsBy::Day, filter);
+    answer(std::move(byDay), m_archive.problem());
+}
+
 void ArchiveWindow::showTotals()
 {
-    const ostra::ArchiveFilter current = filter();
-    const auto byDay = m_archive.totals(ostra::TotalsBy::Day, current);
+    // Asked of the reader's thread; the newest answer is shown when it comes.
+    const int request = ++m_totalsReader->newest;
+    QPointer<ArchiveWindow> window(this);
+    const auto answer = [window, request](std::optional<std::vector<ostra::ArchiveTotals>> byDay,
+                                          QString problem) {
+        QMetaObject::invokeMethod(
+            qApp, [window, request, byDay = std::move(byDay), problem = std::move(problem)] {
+                if (window && request == window->m_totalsReader->newest.load()) {
+                    window->showTotalsRead(byDay, problem);
+                }
+            });
+    };
+    TotalsReader *reader = m_totalsReader;
+    QMetaObject::invokeMethod(reader, [reader, request, filter = filter(), answer] {
+        reader->read(request, filter, answer);
+    });
+}
+
+void ArchiveWindow::showTotalsRead(const std::optional<std::vector<ostra::ArchiveTotals>> &byDay,
+                                   const QString &problem)
+{
     if (!byDay || byDay->empty()) {
-        totals->setText(tr("The archive cannot be read: %1").arg(m_archive.problem()));
+        totals->setText(tr("The archive cannot be read: %1").arg(problem));
         return;
     }
     const ostra::ArchiveTotals &all = byDay->back();

@@ -28,6 +28,7 @@ class QPushButton;
 class QTabWidget;
 class QTableView;
 class QTableWidget;
+class QThread;
 class QTimer;
 
 // The records a filter takes, read a page at a time as the view asks for more.
@@ -86,6 +87,26 @@ private:
     QSet<qint64> m_suspect;
     bool m_allRead = false; // the last page came short: there are no more
     qint64 m_lastId = 0;    // the newest record archived when the rows were last read
+};
+
+// Reads totals on a thread of its own, with its own connection: over all dates with a part of
+// an identifier they take most of a second in a large archive, and the window goes on meanwhile.
+// Only the newest request is read; those it overtook are skipped.
+class TotalsReader : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit TotalsReader(const QString &archivePath);
+    // On the reader's thread; `answer` runs on the window's thread with the rows (the grand
+    // total last) or why there are none.
+    void read(int request, const ostra::ArchiveFilter &filter,
+              const std::function<void(std::optional<std::vector<ostra::ArchiveTotals>>, QString)>
+                  &answer);
+    std::atomic<int> newest{0};
+
+private:
+    ostra::RecordArchive m_archive;
 };
 
 class ArchiveWindow : public QWidget
@@ -163,8 +184,10 @@ private:
     // Ctrl+P and Enter print from a print preview, as its Print button does.
     void printFromTheKeyboard(QPrintPreviewDialog &preview);
     void applyFilter();
-    // Shows the totals of what the filter takes, and by day.
+    // Asks for the totals of what the filter takes, and by day; they show when read.
     void showTotals();
+    void showTotalsRead(const std::optional<std::vector<ostra::ArchiveTotals>> &byDay,
+                        const QString &problem);
     // Reads the void records again, and shows the seal and the events.
     void showChain();
     // Notes what the operator did in the archive's chain; says so when it could not.
@@ -177,6 +200,8 @@ private:
     // over every record it takes) come on the next turn of the event loop.
     QTimer *m_totalsDue = nullptr;
     QSet<qint64> m_suspect; // found changed by the last check
+    QThread *m_totalsThread = nullptr;
+    TotalsReader *m_totalsReader = nullptr;
     bool m_shownBefore = false;
     bool m_fittedWithFrame = false; // placed on its screen with its frame, once shown
 };
