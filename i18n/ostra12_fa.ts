@@ -624,6 +624,58 @@ ostra12-archive COMMAND --help درباره هر کدام بیشتر می‌گو
         <source>the ticket was written, but the archive could not note it: %1</source>
         <translation>قبض نوشته شد، ولی بایگانی نتوانست آن را ثبت کند: %1</translation>
     </message>
+    <message>
+        <source>The central archive on PostgreSQL.
+  central init [--print]: with --archive CONNECTION, makes the central archive&apos;s tables and its roles&apos; grants (desks add and read, the office reads, nobody changes or deletes a record); --print writes the SQL instead, to be read and run with psql.
+  central push CONNECTION [--desk NAME]: sends the records of the local archive (--archive FILE) that the central archive lacks, oldest first; pushing twice adds nothing.</source>
+        <translation>بایگانی مرکزی روی PostgreSQL.
+  central init [--print]: با ‎--archive CONNECTION‎ جدول‌های بایگانی مرکزی و دسترسی‌های دو نقش را می‌سازد (میزها می‌افزایند و می‌خوانند، دفتر می‌خواند، هیچ‌کس رکوردی را تغییر نمی‌دهد یا پاک نمی‌کند)؛ ‎--print‎ به جای آن SQL را می‌نویسد تا خوانده و با psql اجرا شود.
+  central push CONNECTION [--desk NAME]: رکوردهای بایگانی محلی (‎--archive FILE‎) را که بایگانی مرکزی ندارد، قدیمی‌ترین نخست، می‌فرستد؛ دوباره فرستادن چیزی نمی‌افزاید.</translation>
+    </message>
+    <message>
+        <source>init or push.</source>
+        <translation>init یا push.</translation>
+    </message>
+    <message>
+        <source>Write the SQL instead of running it.</source>
+        <translation>SQL را به جای اجرا بنویس.</translation>
+    </message>
+    <message>
+        <source>The desk&apos;s name (default: the host name).</source>
+        <translation>نام میز (پیش‌فرض: نام رایانه).</translation>
+    </message>
+    <message>
+        <source>central init: name the central archive with --archive postgresql://…</source>
+        <translation>central init: بایگانی مرکزی را با ‎--archive postgresql://…‎ نام ببرید</translation>
+    </message>
+    <message>
+        <source>central init: %1</source>
+        <translation>central init: %1</translation>
+    </message>
+    <message>
+        <source>central push: --archive names the local archive, then the central one: central push postgresql://…</source>
+        <translation>central push: ‎--archive‎ بایگانی محلی را نام می‌برد، سپس بایگانی مرکزی: ‎central push postgresql://…‎</translation>
+    </message>
+    <message>
+        <source>pushing</source>
+        <translation>فرستادن</translation>
+    </message>
+    <message>
+        <source>central push: %1 records sent before the central archive failed: %2</source>
+        <translation>central push: %1 رکورد فرستاده شد پیش از آنکه بایگانی مرکزی از کار بماند: %2</translation>
+    </message>
+    <message>
+        <source>%1 records sent, %2 new, %3 already there</source>
+        <translation>%1 رکورد فرستاده شد، %2 تازه، %3 از پیش آنجا</translation>
+    </message>
+    <message>
+        <source>central: say init or push (central --help says more)</source>
+        <translation>central: بگویید init یا push (‎central --help‎ بیشتر می‌گوید)</translation>
+    </message>
+    <message>
+        <source>%1 works on a desk&apos;s archive (a file), not on the central archive</source>
+        <translation>%1 روی بایگانی یک میز (یک فایل) کار می‌کند، نه روی بایگانی مرکزی</translation>
+    </message>
 </context>
 <context>
     <name>ArchiveWindow</name>
@@ -970,6 +1022,45 @@ ostra12-archive COMMAND --help درباره هر کدام بیشتر می‌گو
     <message>
         <source>the input was cut short after %1 bytes</source>
         <translation>ورودی پس از %1 بایت قطع شد</translation>
+    </message>
+</context>
+<context>
+    <name>CentralArchive</name>
+    <message>
+        <source>the central archive&apos;s address is not a valid URI: %1</source>
+        <translation>نشانی بایگانی مرکزی URI درستی نیست: %1</translation>
+    </message>
+    <message>
+        <source>a password is never written in the central archive&apos;s address: put it in libpq&apos;s password file (pgpass) instead</source>
+        <translation>گذرواژه هرگز در نشانی بایگانی مرکزی نوشته نمی‌شود: آن را در فایل گذرواژه libpq (pgpass) بگذارید</translation>
+    </message>
+    <message>
+        <source>the central archive&apos;s address may not hold &apos;;&apos; (a limit of Qt&apos;s PostgreSQL driver): name the database, user and files without it</source>
+        <translation>نشانی بایگانی مرکزی نباید «;» داشته باشد (محدودیت راه‌انداز PostgreSQL در Qt): پایگاه داده، کاربر و فایل‌ها را بی آن نام ببرید</translation>
+    </message>
+    <message>
+        <source>the central archive keeps no tickets&apos; chain or events yet</source>
+        <translation>بایگانی مرکزی هنوز زنجیره و رویدادها را نگه نمی‌دارد</translation>
+    </message>
+    <message>
+        <source>Qt&apos;s PostgreSQL driver (QPSQL) is not installed</source>
+        <translation>راه‌انداز PostgreSQL در Qt (QPSQL) نصب نیست</translation>
+    </message>
+    <message>
+        <source>cannot reach the central archive: %1</source>
+        <translation>به بایگانی مرکزی دسترسی نیست: %1</translation>
+    </message>
+    <message>
+        <source>the database is not an Ostra12 central archive (no layout): make it with ostra12-archive --archive … central init</source>
+        <translation>این پایگاه داده بایگانی مرکزی Ostra12 نیست (ساختار ندارد): آن را با ‎ostra12-archive --archive … central init‎ بسازید</translation>
+    </message>
+    <message>
+        <source>the central archive was made by a newer Ostra12 (layout %1); it was left as it is</source>
+        <translation>بایگانی مرکزی را Ostra12 تازه‌تری ساخته است (ساختار %1)؛ دست‌نخورده ماند</translation>
+    </message>
+    <message>
+        <source>there is no record %1</source>
+        <translation>رکورد %1 نیست</translation>
     </message>
 </context>
 <context>

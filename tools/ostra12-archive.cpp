@@ -12,6 +12,10 @@
 //   ostra12-archive [--archive FILE] show ID
 //   ostra12-archive [--archive FILE] events [--from TIME] [--to TIME]
 //   ostra12-archive [--archive FILE] void ID --reason TEXT
+//   ostra12-archive --archive CONNECTION central init [--print]
+//   ostra12-archive [--archive FILE] central push CONNECTION [--desk NAME]
+//   ostra12-archive --archive CONNECTION export|totals ...   (CONNECTION: postgresql://… or
+//                                                             host=… dbname=…)
 //   ostra12-archive --version
 //
 // filters: [--from DATE] [--to DATE] [--identifier TEXT] [--code-a N] [--code-b N]
@@ -23,6 +27,7 @@
 #include "ArchiveExport.h"
 #include "ArchiveImport.h"
 #include "ArchivePrint.h"
+#include "CentralArchive.h"
 #include "Language.h"
 #include "ProgramIdentity.h"
 #include "ReceivePath.h"
@@ -36,6 +41,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -109,7 +115,7 @@ QByteArray shownSafely(const QByteArray &line)
     return shownSafely(fromWindows1256(std::string_view(line.constData(), size_t(line.size()))));
 }
 
-int importOne(RecordArchive &archive, const QString &path)
+int importOne(ArchiveStore &archive, const QString &path)
 {
     Progress progress(ArchiveTool::tr("importing %1").arg(QFileInfo(path).fileName()));
     const ImportOutcome outcome = importFile(archive, path, [&](qint64, qint64, qint64 records) {
@@ -262,25 +268,28 @@ std::optional<int> parseCommand(QCommandLineParser &parser, const QStringList &a
     return std::nullopt;
 }
 
-bool openArchive(RecordArchive &archive, ArchiveAccess access)
+bool openArchive(ArchiveStore &archive, ArchiveAccess access)
 {
+    auto *local = dynamic_cast<RecordArchive *>(&archive);
     // A tool may wait for a window's or another import's transaction: it has no operator's
     // window to keep moving.
-    archive.setBusyTimeout(60000);
+    if (local != nullptr) {
+        local->setBusyTimeout(60000);
+    }
     if (!archive.open(access)) {
         say(ArchiveTool::tr("cannot open the archive %1: %2")
                 .arg(archive.path(), archive.problem()));
         return false;
     }
-    if (!archive.keptAside().isEmpty()) {
+    if (local != nullptr && !local->keptAside().isEmpty()) {
         say(ArchiveTool::tr(
                 "the archive was damaged; it was kept aside as %1 and a new one started")
-                .arg(archive.keptAside()));
+                .arg(local->keptAside()));
     }
     return true;
 }
 
-int runImport(RecordArchive &archive, const QStringList &arguments)
+int runImport(ArchiveStore &archive, const QStringList &arguments)
 {
     QCommandLineParser parser;
     parser.setApplicationDescription(ArchiveTool::tr(
@@ -311,7 +320,7 @@ int runImport(RecordArchive &archive, const QStringList &arguments)
     return status;
 }
 
-int runExport(RecordArchive &archive, const QStringList &arguments)
+int runExport(ArchiveStore &archive, const QStringList &arguments)
 {
     QCommandLineParser parser;
     parser.setApplicationDescription(ArchiveTool::tr(
@@ -365,7 +374,7 @@ int runExport(RecordArchive &archive, const QStringList &arguments)
     return kDone;
 }
 
-int runTotals(RecordArchive &archive, const QStringList &arguments)
+int runTotals(ArchiveStore &archive, const QStringList &arguments)
 {
     QCommandLineParser parser;
     parser.setApplicationDescription(ArchiveTool::tr(
@@ -411,7 +420,7 @@ int runTotals(RecordArchive &archive, const QStringList &arguments)
     return kDone;
 }
 
-int runTicket(RecordArchive &archive, const QStringList &arguments)
+int runTicket(ArchiveStore &archive, const QStringList &arguments)
 {
     QCommandLineParser parser;
     parser.setApplicationDescription(ArchiveTool::tr(
@@ -497,7 +506,7 @@ int runTicket(RecordArchive &archive, const QStringList &arguments)
     return kDone;
 }
 
-int runDayReport(RecordArchive &archive, const QStringList &arguments)
+int runDayReport(ArchiveStore &archive, const QStringList &arguments)
 {
     QCommandLineParser parser;
     parser.setApplicationDescription(ArchiveTool::tr(
@@ -528,7 +537,7 @@ int runDayReport(RecordArchive &archive, const QStringList &arguments)
     return kDone;
 }
 
-int runVerify(RecordArchive &archive, const QStringList &arguments)
+int runVerify(ArchiveStore &archive, const QStringList &arguments)
 {
     QCommandLineParser parser;
     parser.setApplicationDescription(ArchiveTool::tr(
@@ -578,7 +587,7 @@ int runVerify(RecordArchive &archive, const QStringList &arguments)
     return report.ok() ? kDone : kArchiveFailed;
 }
 
-int runShow(RecordArchive &archive, const QStringList &arguments)
+int runShow(ArchiveStore &archive, const QStringList &arguments)
 {
     QCommandLineParser parser;
     parser.setApplicationDescription(ArchiveTool::tr(
@@ -649,7 +658,7 @@ std::optional<qint64> parseMoment(const QString &text, bool endOfDay)
     return moment.isValid() ? std::optional<qint64>(moment.toMSecsSinceEpoch()) : std::nullopt;
 }
 
-int runEvents(RecordArchive &archive, const QStringList &arguments)
+int runEvents(ArchiveStore &archive, const QStringList &arguments)
 {
     QCommandLineParser parser;
     parser.setApplicationDescription(ArchiveTool::tr(
@@ -701,7 +710,7 @@ int runEvents(RecordArchive &archive, const QStringList &arguments)
     return kDone;
 }
 
-int runVoid(RecordArchive &archive, const QStringList &arguments)
+int runVoid(ArchiveStore &archive, const QStringList &arguments)
 {
     QCommandLineParser parser;
     parser.setApplicationDescription(ArchiveTool::tr(
@@ -757,6 +766,123 @@ bool drawsPages(int argc, char **argv)
         }
     }
     return false;
+}
+
+int runCentral(ArchiveStore &archive, const QStringList &arguments)
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription(ArchiveTool::tr(
+        "The central archive on PostgreSQL.\n"
+        "  central init [--print]: with --archive CONNECTION, makes the central archive's tables "
+        "and its roles' grants (desks add and read, the office reads, nobody changes or deletes "
+        "a record); --print writes the SQL instead, to be read and run with psql.\n"
+        "  central push CONNECTION [--desk NAME]: sends the records of the local archive "
+        "(--archive FILE) that the central archive lacks, oldest first; pushing twice adds "
+        "nothing."));
+    parser.addPositionalArgument(QStringLiteral("ACTION"), ArchiveTool::tr("init or push."));
+    const QCommandLineOption print(QStringLiteral("print"),
+                                   ArchiveTool::tr("Write the SQL instead of running it."));
+    const QCommandLineOption desk(QStringLiteral("desk"),
+                                  ArchiveTool::tr("The desk's name (default: the host name)."),
+                                  QStringLiteral("NAME"));
+    parser.addOptions({print, desk});
+    if (const std::optional<int> status =
+            parseCommand(parser, arguments, QStringLiteral("central"))) {
+        return *status;
+    }
+    const QStringList positional = parser.positionalArguments();
+    const QString action = positional.value(0);
+    if (action == QLatin1String("init") && positional.size() == 1) {
+        if (parser.isSet(print)) {
+            std::fputs(CentralArchive::schemaScript().toUtf8().constData(), stdout);
+            return kDone;
+        }
+        auto *central = dynamic_cast<CentralArchive *>(&archive);
+        if (central == nullptr) {
+            say(ArchiveTool::tr("central init: name the central archive with --archive "
+                                "postgresql://…"));
+            return kBadUse;
+        }
+        if (!central->init()) {
+            say(ArchiveTool::tr("central init: %1").arg(central->problem()));
+            return kArchiveFailed;
+        }
+        return kDone;
+    }
+    if (action == QLatin1String("push") && positional.size() == 2) {
+        if (dynamic_cast<RecordArchive *>(&archive) == nullptr ||
+            !namesCentralArchive(positional[1])) {
+            say(ArchiveTool::tr("central push: --archive names the local archive, then the "
+                                "central one: central push postgresql://…"));
+            return kBadUse;
+        }
+        CentralArchive central(positional[1]);
+        if (parser.isSet(desk)) {
+            central.setDesk(parser.value(desk));
+        }
+        if (!openArchive(archive, ArchiveAccess::Read) ||
+            !openArchive(central, ArchiveAccess::Use)) {
+            return kArchiveFailed;
+        }
+        const std::optional<qint64> sentBefore = central.lastLocalIdOfDesk();
+        if (!sentBefore) {
+            say(central.problem());
+            return kArchiveFailed;
+        }
+        // Oldest first, a batch at a time: each batch is kept whole or not at all.
+        ArchiveFilter after;
+        after.afterId = *sentBefore;
+        std::vector<ArchiveEntry> batch;
+        std::vector<std::pair<qint64, ArchiveEntry>> ordered;
+        qint64 sent = 0;
+        qint64 alreadyThere = 0;
+        bool stored = true;
+        Progress progress(ArchiveTool::tr("pushing"));
+        const auto flush = [&] {
+            if (batch.empty() || !stored) {
+                return;
+            }
+            const std::optional<int> there = central.add(batch);
+            if (!there) {
+                stored = false;
+                return;
+            }
+            sent += qint64(batch.size());
+            alreadyThere += *there;
+            progress.update(sent);
+            batch.clear();
+        };
+        // The local ids are the order records were archived in.
+        std::vector<ArchiveEntry> all;
+        if (!archive.forEach(after, [&](const ArchiveEntry &entry) { all.push_back(entry); })) {
+            say(archive.problem());
+            return kArchiveFailed;
+        }
+        std::sort(all.begin(), all.end(),
+                  [](const ArchiveEntry &a, const ArchiveEntry &b) { return a.id < b.id; });
+        for (ArchiveEntry &entry : all) {
+            batch.push_back(std::move(entry));
+            if (batch.size() == 5000) {
+                flush();
+            }
+        }
+        flush();
+        if (!stored) {
+            say(ArchiveTool::tr("central push: %1 records sent before the central archive "
+                                "failed: %2")
+                    .arg(sent)
+                    .arg(central.problem()));
+            return kArchiveFailed;
+        }
+        std::printf("%s\n", qPrintable(ArchiveTool::tr("%1 records sent, %2 new, %3 already "
+                                                       "there")
+                                           .arg(sent)
+                                           .arg(sent - alreadyThere)
+                                           .arg(alreadyThere)));
+        return kDone;
+    }
+    say(ArchiveTool::tr("central: say init or push (central --help says more)"));
+    return kBadUse;
 }
 
 } // namespace
@@ -825,21 +951,39 @@ int main(int argc, char **argv)
                             "show, events or void (--help says more)"));
         return kBadUse;
     }
-    RecordArchive archive(parser.isSet(archivePath) ? parser.value(archivePath)
-                                                    : RecordArchive::defaultPath());
+    const QString named =
+        parser.isSet(archivePath) ? parser.value(archivePath) : RecordArchive::defaultPath();
     const QString command = rest.constFirst();
     const QStringList commandArguments =
         QStringList{QStringLiteral("ostra12-archive")} + rest.mid(1);
-    if (command == QLatin1String("import")) {
-        archive.keepTemporariesInMemory(); // it only adds
+    std::unique_ptr<ArchiveStore> store;
+    if (namesCentralArchive(named)) {
+        // The central archive answers what the office asks of it; the rest stays at the desks.
+        static const QStringList kCentralCommands = {
+            QStringLiteral("export"), QStringLiteral("totals"), QStringLiteral("central")};
+        if (!kCentralCommands.contains(command)) {
+            say(ArchiveTool::tr("%1 works on a desk's archive (a file), not on the central "
+                                "archive")
+                    .arg(command));
+            return kBadUse;
+        }
+        store = std::make_unique<CentralArchive>(named);
+    } else {
+        auto local = std::make_unique<RecordArchive>(named);
+        if (command == QLatin1String("import")) {
+            local->keepTemporariesInMemory(); // it only adds
+        }
+        store = std::move(local);
     }
+    ArchiveStore &archive = *store;
     // Each command parses its own options, opens the archive as it needs it, runs and says
     // what became of it through the same helpers (parseCommand, openArchive, say).
-    using Run = int (*)(RecordArchive &, const QStringList &);
+    using Run = int (*)(ArchiveStore &, const QStringList &);
     static const std::pair<const char *, Run> kCommands[] = {
-        {"import", runImport}, {"export", runExport},        {"totals", runTotals},
-        {"ticket", runTicket}, {"day-report", runDayReport}, {"verify", runVerify},
-        {"show", runShow},     {"events", runEvents},        {"void", runVoid}};
+        {"import", runImport},  {"export", runExport},        {"totals", runTotals},
+        {"ticket", runTicket},  {"day-report", runDayReport}, {"verify", runVerify},
+        {"show", runShow},      {"events", runEvents},        {"void", runVoid},
+        {"central", runCentral}};
     for (const auto &[name, run] : kCommands) {
         if (command == QLatin1String(name)) {
             return run(archive, commandArguments);

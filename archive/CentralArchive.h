@@ -1,0 +1,93 @@
+#pragma once
+// The central archive: every desk's records in one PostgreSQL database through Qt SQL (QPSQL),
+// for an office that wants the weighings of all its scales in one place. Each desk keeps its own
+// archive first; its records are pushed here, in the order they were archived, and a weighing
+// two desks both send (or one desk sends twice) is kept once: the record's identity is a UNIQUE
+// key, and an insert that meets it does nothing.
+//
+// It is named as PostgreSQL's own clients name a database: a URI
+// ("postgresql://desk@office:5432/ostra12?sslmode=verify-full") or key=value pairs
+// ("host=office dbname=ostra12 user=desk"). Passwords are never given here: libpq reads its
+// password file (~/.pgpass, %APPDATA%\postgresql\pgpass.conf, PGPASSFILE) and service file.
+
+#include "ArchiveStore.h"
+
+#include <QString>
+
+#include <optional>
+
+namespace ostra {
+
+// Whether `name` names a central archive (a PostgreSQL URI or key=value pairs) rather than a
+// file.
+bool namesCentralArchive(const QString &name);
+
+class CentralArchive : public ArchiveStore
+{
+public:
+    explicit CentralArchive(QString connection);
+    ~CentralArchive() override;
+    CentralArchive(const CentralArchive &) = delete;
+    CentralArchive &operator=(const CentralArchive &) = delete;
+
+    // The layout the central archive's tables have, and the SQL that makes them with the two
+    // roles' grants: desks (ostra12_desk) add and read, the office (ostra12_office) reads,
+    // nobody updates or deletes a record.
+    static constexpr int kSchemaVersion = 1;
+    static QString schemaScript();
+    // Runs schemaScript() in one transaction. False, with problem(), when it could not, or when
+    // the database holds a newer layout (then nothing is changed).
+    bool init();
+
+    QString path() const override { return m_connection; }
+    // Connects (a few seconds at most: an unreachable server does not hang) and checks the
+    // layout; Keep, Use and Read all need the layout there (`init` makes it).
+    bool open(ArchiveAccess access = ArchiveAccess::Read) override;
+    bool isOpen() const override { return m_open; }
+    QString problem() const override { return m_problem; }
+
+    // Adds entries as received at desk `desk()`; what is there already is not added again.
+    void setDesk(const QString &desk) { m_desk = desk; }
+    QString desk() const { return m_desk; }
+    std::optional<int> add(const std::vector<ArchiveEntry> &entries) override;
+    // The highest local id of this desk's records already here (0: none), so that a push goes on
+    // from there.
+    std::optional<qint64> lastLocalIdOfDesk();
+    // Adds entries with the local ids they have at the desk (`localIds`, one per entry).
+    std::optional<int> addFromDesk(const std::vector<ArchiveEntry> &entries,
+                                   const std::vector<qint64> &localIds);
+
+    bool forEach(const ArchiveFilter &filter,
+                 const std::function<void(const ArchiveEntry &)> &visit, qint64 limit = -1,
+                 ArchiveOrder order = ArchiveOrder::OldestFirst) override;
+    bool forEachExportRow(const ArchiveFilter &filter,
+                          const std::function<void(const ExportRow &)> &visit) override;
+    std::optional<QHash<qint64, QString>> sourceNames() override;
+    std::optional<qint64> lastId() override;
+    std::optional<ArchiveEntry> entry(qint64 id) override;
+    std::optional<int> timesPrinted(qint64 id) override;
+    std::optional<int> notePrinted(qint64 id) override;
+    std::optional<std::vector<ArchiveTotals>> totals(TotalsBy by,
+                                                     const ArchiveFilter &filter) override;
+    std::optional<qint64> count(const ArchiveFilter &filter) override;
+    std::optional<qint64> addEvent(const ArchiveEvent &event) override;
+    bool forEachEvent(std::optional<qint64> fromMs, std::optional<qint64> toMs,
+                      const std::function<void(const ArchiveEvent &)> &visit) override;
+    std::optional<Seal> head() override;
+    bool verify(const std::vector<Seal> &seals, ChainReport &report,
+                const std::function<bool(qint64 done, qint64 all)> &progress = {}) override;
+    std::optional<QHash<qint64, QString>> voided() override;
+    std::optional<bool> linkHolds(const ArchiveEntry &entry) override;
+
+private:
+    bool fail(const QString &why);
+    template <typename T> std::optional<T> notHereYet();
+
+    QString m_connection;
+    QString m_name; // of the Qt SQL connection
+    QString m_desk;
+    QString m_problem;
+    bool m_open = false;
+};
+
+} // namespace ostra

@@ -1,0 +1,126 @@
+#pragma once
+// A real PostgreSQL server of the test's own: initdb and pg_ctl in a temporary folder, listening
+// on a Unix socket there and on a loopback port, as the user postgres when the suite runs as
+// root (the server refuses to run as root). Stopped when the object goes.
+
+#include <QDir>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <pwd.h>
+#include <unistd.h>
+
+namespace ostra::test {
+
+class PostgresServer
+{
+public:
+    PostgresServer() : m_dir(QDir::tempPath() + "/ostra12-pg-XXXXXX") {}
+    ~PostgresServer() { stop(); }
+
+    static QString binary(const QString &name)
+    {
+        return QStringLiteral("/usr/lib/postgresql/15/bin/") + name;
+    }
+
+    // Runs a PostgreSQL program as the server's user; its exit code and what it said.
+    std::pair<int, QString> runAsServer(const QString &program, const QStringList &arguments)
+    {
+        QProcess process;
+        process.setProcessChannelMode(QProcess::MergedChannels);
+        process.setWorkingDirectory(m_dir.path()); // the server's user may not enter ours
+        if (::getuid() == 0) {
+            process.start("runuser", QStringList{"-u", "postgres", "--", program} + arguments);
+        } else {
+            process.start(program, arguments);
+        }
+        process.waitForFinished(120000);
+        return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+                QString::fromLocal8Bit(process.readAll())};
+    }
+
+    // Makes the cluster and the database "ostra12", and starts the server. Empty, or why not.
+    QString start()
+    {
+        if (!m_dir.isValid()) {
+            return "no temporary folder";
+        }
+        if (::getuid() == 0) {
+            const passwd *user = ::getpwnam("postgres");
+            if (user == nullptr || ::chown(QFile::encodeName(m_dir.path()).constData(),
+                                           user->pw_uid, user->pw_gid) != 0) {
+                return "the folder cannot be given to the user postgres";
+            }
+        }
+        const auto [made, said] =
+            runAsServer(binary("initdb"), {"-D", data(), "-U", "ostra12", "-A", "trust", "-E",
+                                           "UTF8", "--locale=C", "--no-sync"});
+        if (made != 0) {
+            return "initdb: " + said;
+        }
+        // A port of its own: tried from one that depends on the process, until one is free.
+        for (int attempt = 0; attempt < 20; ++attempt) {
+            m_port = 20000 + int(::getpid() % 20000) + attempt * 7;
+            if (startServer().isEmpty()) {
+                const auto [created, why] = runAsServer(
+                    binary("psql"),
+                    {"-h", m_dir.path(), "-p", QString::number(m_port), "-U", "ostra12", "-d",
+                     "postgres", "-v", "ON_ERROR_STOP=1", "-c", "CREATE DATABASE ostra12"});
+                return created == 0 ? QString() : "CREATE DATABASE: " + why;
+            }
+        }
+        return "the server did not start: " + log();
+    }
+
+    // Starts the server again after stop().
+    QString startServer()
+    {
+        const auto [started, said] = runAsServer(
+            binary("pg_ctl"),
+            {"-D", data(), "-l", m_dir.filePath("log"), "-w", "-t", "60", "-o",
+             QString("-k %1 -p %2 -h 127.0.0.1 -c fsync=off").arg(m_dir.path()).arg(m_port),
+             "start"});
+        m_running = started == 0;
+        return m_running ? QString() : said;
+    }
+
+    // "fast" as an administrator stops it; "immediate" as a crash does.
+    void stop(const QString &mode = "fast")
+    {
+        if (m_running) {
+            runAsServer(binary("pg_ctl"), {"-D", data(), "-m", mode, "-w", "stop"});
+            m_running = false;
+        }
+    }
+
+    // psql as the server's owner on the database ostra12; its exit code and output.
+    std::pair<int, QString> psql(const QString &sql)
+    {
+        return runAsServer(binary("psql"),
+                           {"-h", m_dir.path(), "-p", QString::number(m_port), "-U", "ostra12",
+                            "-d", "ostra12", "-At", "-v", "ON_ERROR_STOP=1", "-c", sql});
+    }
+
+    // The database as a desk names it: by its Unix socket, and as a URI over the loopback port.
+    QString keyValues() const
+    {
+        return QString("host=%1 port=%2 user=ostra12 dbname=ostra12").arg(m_dir.path()).arg(m_port);
+    }
+    QString uri() const { return QString("postgresql://ostra12@127.0.0.1:%1/ostra12").arg(m_port); }
+    QString log() const
+    {
+        QFile file(m_dir.filePath("log"));
+        return file.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(file.readAll()) : QString();
+    }
+
+private:
+    QString data() const { return m_dir.filePath("data"); }
+
+    QTemporaryDir m_dir;
+    int m_port = 0;
+    bool m_running = false;
+};
+
+} // namespace ostra::test

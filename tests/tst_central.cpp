@@ -1,0 +1,153 @@
+// The central archive on a real PostgreSQL server of the test's own: desks push their archives
+// to it (twice, two desks at once, while it is stopped and started again), and what the office
+// reads from it is what the desks hold.
+
+#include "CentralArchive.h"
+#include "PostgresServer.h"
+#include "RecordArchive.h"
+#include "TestFiles.h"
+#include "ToolRuns.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace ostra;
+using namespace ostra::test;
+
+namespace {
+
+// A desk's archive of the captures made from `seeds`, each of `transfers` transfers.
+void makeDesk(const QString &archive, const QString &folder, const QList<unsigned> &seeds)
+{
+    for (unsigned seed : seeds) {
+        const QString captured = folder + QString("/capture-%1.bin").arg(seed);
+        writeFile(captured, capture(seed, 4));
+        const Run made = archiveTool(archive, {"import", captured});
+        QVERIFY2(made.exitCode == 0, made.err.constData());
+    }
+}
+
+qint64 centralCount(PostgresServer &server)
+{
+    return server.psql("SELECT count(*) FROM records").second.trimmed().toLongLong();
+}
+
+} // namespace
+
+class TestCentral : public QObject
+{
+    Q_OBJECT
+
+    PostgresServer m_server;
+
+private slots:
+    void initTestCase()
+    {
+        const QString why = m_server.start();
+        QVERIFY2(why.isEmpty(), qPrintable(why));
+        const Run made = archiveTool(m_server.keyValues(), {"central", "init"});
+        QVERIFY2(made.exitCode == 0, made.err.constData());
+        // Twice is the same as once.
+        QCOMPARE(archiveTool(m_server.uri(), {"central", "init"}).exitCode, 0);
+    }
+
+    void init() { QCOMPARE(m_server.psql("TRUNCATE printed, records, sources").first, 0); }
+
+    // A desk pushes its archive: once, then again (nothing added); the office's CSV and totals
+    // from the centre are, byte for byte, the desk's own.
+    void pushTwiceReadTheSame()
+    {
+        QTemporaryDir dir;
+        const QString desk = dir.filePath("desk.sqlite");
+        makeDesk(desk, dir.path(), {3, 4});
+        QCOMPARE(m_server.psql("SELECT setval('records_id_seq', 1, false)").first, 0);
+        const Run first = archiveTool(desk, {"central", "push", m_server.uri(), "--desk", "one"});
+        QVERIFY2(first.exitCode == 0, first.err.constData());
+        QVERIFY2(first.out.contains("120 records sent, 120 new, 0 already there"),
+                 first.out.constData());
+        const Run again = archiveTool(desk, {"central", "push", m_server.uri(), "--desk", "one"});
+        QVERIFY2(again.out.contains("0 records sent"), again.out.constData());
+        QCOMPARE(centralCount(m_server), qint64(120));
+
+        for (const QStringList &query :
+             {QStringList{"export", "--csv", "-"}, QStringList{"export", "--report", "-"},
+              QStringList{"totals", "--by", "day"}, QStringList{"totals", "--by", "code-a"},
+              QStringList{"export", "--identifier", "12", "--csv", "-"}}) {
+            const Run local = archiveTool(desk, query);
+            const Run central = archiveTool(m_server.keyValues(), query);
+            QCOMPARE(local.exitCode, 0);
+            QVERIFY2(central.exitCode == 0, central.err.constData());
+            QCOMPARE(central.out, local.out);
+        }
+    }
+
+    // Two desks that both hold the same weighings (a capture imported at both) push at once:
+    // the centre holds each weighing once, and every record of either desk.
+    void twoDesksAtOnce()
+    {
+        QTemporaryDir dir;
+        makeDesk(dir.filePath("a.sqlite"), dir.path(), {11, 12, 13});
+        makeDesk(dir.filePath("b.sqlite"), dir.path(), {13, 14});
+        QProcess a;
+        QProcess b;
+        a.start(OSTRA12_ARCHIVE_TOOL, {"--archive", dir.filePath("a.sqlite"), "central", "push",
+                                       m_server.uri(), "--desk", "a"});
+        b.start(OSTRA12_ARCHIVE_TOOL, {"--archive", dir.filePath("b.sqlite"), "central", "push",
+                                       m_server.keyValues(), "--desk", "b"});
+        QVERIFY(a.waitForFinished(60000) && b.waitForFinished(60000));
+        QVERIFY2(a.exitCode() == 0, a.readAllStandardError().constData());
+        QVERIFY2(b.exitCode() == 0, b.readAllStandardError().constData());
+        QCOMPARE(centralCount(m_server), qint64(4 * 60));
+        QCOMPARE(m_server.psql("SELECT count(DISTINCT desk) FROM records").second.trimmed(),
+                 QString("2"));
+    }
+
+    // The server stopped as by a crash: the push fails with the reason and exit status 1 (it
+    // does not hang); once the server is back the next push sends what is missing, once.
+    void serverStoppedAndBack()
+    {
+        QTemporaryDir dir;
+        const QString desk = dir.filePath("desk.sqlite");
+        makeDesk(desk, dir.path(), {21});
+        QCOMPARE(archiveTool(desk, {"central", "push", m_server.uri()}).exitCode, 0);
+        makeDesk(desk, dir.path(), {22});
+        m_server.stop("immediate");
+        const Run refused = archiveTool(desk, {"central", "push", m_server.uri()});
+        QCOMPARE(refused.exitCode, 1);
+        QVERIFY2(refused.err.contains("cannot reach the central archive"), refused.err.constData());
+        QVERIFY2(m_server.startServer().isEmpty(), qPrintable(m_server.log()));
+        const Run resumed = archiveTool(desk, {"central", "push", m_server.uri()});
+        QVERIFY2(resumed.exitCode == 0, resumed.err.constData());
+        QVERIFY2(resumed.out.contains("60 records sent, 60 new"), resumed.out.constData());
+        QCOMPARE(centralCount(m_server), qint64(120));
+    }
+
+    // What cannot be used is refused with its reason: a closed port (within the connection's
+    // timeout), a password written in the address, a database of a newer layout (unchanged).
+    void refusedWithTheirReasons()
+    {
+        QTemporaryDir dir;
+        const QString desk = dir.filePath("desk.sqlite");
+        makeDesk(desk, dir.path(), {31});
+        const Run closed =
+            archiveTool(desk, {"central", "push", "postgresql://ostra12@127.0.0.1:1/ostra12"});
+        QCOMPARE(closed.exitCode, 1);
+        QVERIFY2(closed.err.contains("cannot reach the central archive"), closed.err.constData());
+        const Run password = archiveTool(
+            desk, {"central", "push", "postgresql://ostra12:secret@127.0.0.1:1/ostra12"});
+        QCOMPARE(password.exitCode, 1);
+        QVERIFY2(password.err.contains("password file"), password.err.constData());
+
+        QCOMPARE(m_server.psql("UPDATE ostra12_layout SET version = 99").first, 0);
+        const Run newer = archiveTool(m_server.uri(), {"totals", "--by", "day"});
+        QCOMPARE(newer.exitCode, 1);
+        QVERIFY2(newer.err.contains("newer Ostra12 (layout 99)"), newer.err.constData());
+        QCOMPARE(archiveTool(m_server.uri(), {"central", "init"}).exitCode, 1);
+        QCOMPARE(m_server.psql("SELECT version FROM ostra12_layout").second.trimmed(),
+                 QString("99"));
+        QCOMPARE(m_server.psql("UPDATE ostra12_layout SET version = 1").first, 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCentral)
+#include "tst_central.moc"
