@@ -109,11 +109,12 @@ enum class TotalsBy
 };
 
 // The order records are read in: by block date, then by arrival; or the newest day first, and
-// within a day the last to arrive first.
+// within a day the last to arrive first; or as the archive took them.
 enum class ArchiveOrder
 {
     OldestFirst,
-    NewestFirst
+    NewestFirst,
+    AsArchived // in the order the archive took them
 };
 
 // How a program uses an archive. Keep: it is about to write records, so it may make a new

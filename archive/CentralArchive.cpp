@@ -490,9 +490,10 @@ bool CentralArchive::forEach(const ArchiveFilter &filter,
     }
     QSqlQuery query(QSqlDatabase::database(m_name, false));
     query.setForwardOnly(true);
-    const QString sorted = order == ArchiveOrder::OldestFirst
-                               ? QStringLiteral("block_date, r.id")
-                               : QStringLiteral("block_date DESC, r.id DESC");
+    const QString sorted = order == ArchiveOrder::OldestFirst ? QStringLiteral("block_date, r.id")
+                           : order == ArchiveOrder::NewestFirst
+                               ? QStringLiteral("block_date DESC, r.id DESC")
+                               : QStringLiteral("r.id");
     QString where = whereClause(filter);
     where.replace(QLatin1String("(block_date, id)"), QLatin1String("(block_date, r.id)"));
     where.replace(QLatin1String("id > :afterId"), QLatin1String("r.id > :afterId"));

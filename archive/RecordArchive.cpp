@@ -1284,9 +1284,10 @@ bool RecordArchive::forEach(const ArchiveFilter &filter,
     }
     QSqlQuery query(QSqlDatabase::database(m_connection, false));
     query.setForwardOnly(true);
-    const QString sorted = order == ArchiveOrder::OldestFirst
-                               ? QStringLiteral("block_date, id")
-                               : QStringLiteral("block_date DESC, id DESC");
+    const QString sorted = order == ArchiveOrder::OldestFirst ? QStringLiteral("block_date, id")
+                           : order == ArchiveOrder::NewestFirst
+                               ? QStringLiteral("block_date DESC, id DESC")
+                               : QStringLiteral("id");
     if (!query.prepare(QStringLiteral("SELECT %1 FROM records%2 ORDER BY %3 LIMIT :limit")
                            .arg(QLatin1String(m_layout >= 3 ? kColumns : kColumnsBeforeChain),
                                 whereClause(filter), sorted))) {

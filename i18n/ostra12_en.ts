@@ -47,5 +47,12 @@
             <numerusform> %n records wait here and are archived once the archive can be written.</numerusform>
         </translation>
     </message>
+    <message numerus="yes">
+        <source>Central archive unreachable since %1, %n records waiting.</source>
+        <translation>
+            <numerusform>Central archive unreachable since %1, %n record waiting.</numerusform>
+            <numerusform>Central archive unreachable since %1, %n records waiting.</numerusform>
+        </translation>
+    </message>
 </context>
 </TS>

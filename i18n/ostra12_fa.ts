@@ -1364,6 +1364,18 @@ an input that could not be read (the summary then says where it was cut short).<
         <source>%1 records were not archived: %2</source>
         <translation>%1 رکورد بایگانی نشد: %2</translation>
     </message>
+    <message>
+        <source>With --archive, also feed the central archive CONNECTION (postgresql://… or host=… dbname=…); records wait at the desk while it cannot be reached.</source>
+        <translation>با ‎--archive‎، بایگانی مرکزی CONNECTION را هم پر کن (‎postgresql://…‎ یا ‎host=… dbname=…‎)؛ تا وقتی به آن دسترسی نیست رکوردها در میز می‌مانند.</translation>
+    </message>
+    <message>
+        <source>The desk&apos;s name in the central archive (default: the host name).</source>
+        <translation>نام میز در بایگانی مرکزی (پیش‌فرض: نام رایانه).</translation>
+    </message>
+    <message>
+        <source>--central and --desk go with --archive</source>
+        <translation>‎--central‎ و ‎--desk‎ با ‎--archive‎ می‌آیند</translation>
+    </message>
 </context>
 <context>
     <name>OptionNumbers</name>
@@ -1689,6 +1701,12 @@ an input that could not be read (the summary then says where it was cut short).<
         <source> %n records wait here and are archived once the archive can be written.</source>
         <translation>
             <numerusform> %n رکورد در انتظارند و همین که بایگانی نوشتنی شود بایگانی می‌شوند.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Central archive unreachable since %1, %n records waiting.</source>
+        <translation>
+            <numerusform>بایگانی مرکزی از %1 در دسترس نیست، %n رکورد در انتظار.</numerusform>
         </translation>
     </message>
 </context>

@@ -31,6 +31,7 @@ RecordKeeper::RecordKeeper(Report report, const QString &journalFolder, QObject 
 
 RecordKeeper::~RecordKeeper()
 {
+    m_central.reset(); // before the archive it reads
     if (m_archive) {
         note(QStringLiteral("stop"), QStringLiteral("Ostra12 %1").arg(programIdentity().text()));
     }
@@ -210,11 +211,41 @@ void RecordKeeper::nothingUnsaved()
     tellJournalProblem();
 }
 
+void RecordKeeper::startCentral(const QString &connection, const QString &desk)
+{
+    const QString progress = m_journal.isOpen() ? QFileInfo(m_journal.filePath()).absolutePath() +
+                                                      QStringLiteral("/central-sent.txt")
+                                                : QString();
+    m_central = std::make_unique<CentralLink>(m_archive ? m_archive->archivePath() : QString(),
+                                              connection, desk, progress);
+    connect(m_central.get(), &CentralLink::stateChanged, this, [this] {
+        m_archiveStatus = archiveStatusNow();
+        emit archiveStatusChanged(m_archiveStatus);
+    });
+    if (m_archive) {
+        connect(m_archive.get(), &ArchiveLink::added, m_central.get(), &CentralLink::wake);
+    }
+}
+
+QString RecordKeeper::centralProblem() const
+{
+    return m_central && !m_central->state().reachable ? m_central->state().problem : QString();
+}
+
 QString RecordKeeper::archiveStatusNow() const
 {
+    QString central;
+    if (m_central && !m_central->state().reachable) {
+        const CentralState &state = m_central->state();
+        central = digitsForPeople(tr("Central archive unreachable since %1, %n records waiting.",
+                                     nullptr, int(state.waiting))
+                                      .arg(QDateTime::fromMSecsSinceEpoch(state.unreachableSinceMs)
+                                               .toLocalTime()
+                                               .toString(QStringLiteral("HH:mm"))));
+    }
     const ArchiveState &state = m_archive->state();
     if (state.open && state.waiting == 0) {
-        return {};
+        return central;
     }
     QString text = tr("Received records are not being archived: %1.").arg(state.problem);
     if (state.waiting > 0) {
@@ -222,7 +253,7 @@ QString RecordKeeper::archiveStatusNow() const
             tr(" %n records wait here and are archived once the archive can be written.", nullptr,
                int(state.waiting)));
     }
-    return text;
+    return central.isEmpty() ? text : text + QLatin1Char(' ') + central;
 }
 
 void RecordKeeper::tellJournalProblem()

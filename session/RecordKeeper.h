@@ -9,6 +9,7 @@
 // run left in the journal that the archive lacks are archived when the archive starts.
 
 #include "ArchiveWorker.h"
+#include "CentralSender.h"
 #include "LineSession.h"
 #include "ReportJournal.h"
 
@@ -59,6 +60,13 @@ public:
     // Starts the archive's thread on `archivePath`; the leftover's records it lacks go in first.
     void startArchive(const QString &archivePath);
     ArchiveLink *archive() const { return m_archive.get(); }
+    // Feeds the central archive named by `connection` from the archive (after startArchive()),
+    // as desk `desk`, on a thread of its own; the status line says when it cannot be reached.
+    void startCentral(const QString &connection, const QString &desk);
+    CentralLink *central() const { return m_central.get(); }
+    // Why the central archive cannot be reached (libpq's words), for a tooltip; empty when it
+    // can.
+    QString centralProblem() const;
 
     // Journals a read's records as numbered report lines and hands them to the archive; returns
     // the lines (Windows-1256, without line ends) for the report to show.
@@ -99,6 +107,7 @@ private:
     Report m_report;
     ReportJournal m_journal;
     std::unique_ptr<ArchiveLink> m_archive;
+    std::unique_ptr<CentralLink> m_central;
     QTimer *m_catchUp = nullptr;  // writes an edited report to the journal once typing pauses
     QByteArray m_leftoverReport;  // the last run's journal, until the archive's thread has it
     bool m_journalBehind = false; // edited since the journal last held the whole report

@@ -5,9 +5,12 @@
 #include "CentralArchive.h"
 #include "PostgresServer.h"
 #include "RecordArchive.h"
+#include "RecordKeeper.h"
 #include "TestFiles.h"
 #include "ToolRuns.h"
+#include "TransferMaker.h"
 
+#include <QDateTime>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -120,6 +123,48 @@ private slots:
         QVERIFY2(resumed.exitCode == 0, resumed.err.constData());
         QVERIFY2(resumed.out.contains("60 records sent, 60 new"), resumed.out.constData());
         QCOMPARE(centralCount(m_server), qint64(120));
+    }
+
+    // A desk that receives while the centre goes down and comes back: records keep being
+    // journalled and archived at the desk, the status line says since when the centre is
+    // unreachable and how many records wait, and they reach it by themselves once it is back.
+    void deskKeepsWorkingOffline()
+    {
+        QTemporaryDir dir;
+        TransferMaker maker(41);
+        std::vector<std::string> shown;
+        RecordKeeper keeper({[&] { return qint64(shown.size()); }, [] { return QByteArray(); }},
+                            dir.filePath("state"));
+        QVERIFY(keeper.openJournal());
+        keeper.startArchive(dir.filePath("archive.sqlite"));
+        keeper.startCentral(m_server.uri(), "scale-1");
+        const auto aRead = [&] {
+            ReceivedRecords received;
+            received.receivedAtMs = QDateTime::currentMSecsSinceEpoch();
+            received.port = "Com1";
+            const std::string transfer = maker.transfer(15);
+            const std::string block = transfer.substr(5, transfer.size() - 8);
+            decodeRecords(reinterpret_cast<const std::uint8_t *>(block.data()), block.size(),
+                          received.records);
+            const std::vector<std::string> lines = keeper.keep(received);
+            shown.insert(shown.end(), lines.begin(), lines.end());
+        };
+        aRead();
+        QTRY_COMPARE_WITH_TIMEOUT(centralCount(m_server), qint64(15), 15000);
+
+        m_server.stop("immediate");
+        aRead();
+        aRead();
+        QTRY_VERIFY_WITH_TIMEOUT(
+            keeper.archiveStatus().contains("Central archive unreachable since") &&
+                keeper.archiveStatus().contains("30 records waiting"),
+            20000);
+        QVERIFY(!keeper.centralProblem().isEmpty());
+        QVERIFY2(m_server.startServer().isEmpty(), qPrintable(m_server.log()));
+        QTRY_VERIFY_WITH_TIMEOUT(keeper.archiveStatus().isEmpty(), 20000);
+        QCOMPARE(centralCount(m_server), qint64(45));
+        QCOMPARE(m_server.psql("SELECT DISTINCT desk FROM records").second.trimmed(),
+                 QString("scale-1"));
     }
 
     // What cannot be used is refused with its reason: a closed port (within the connection's

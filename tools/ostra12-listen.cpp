@@ -15,6 +15,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QSocketNotifier>
+#include <QSysInfo>
 #include <QTimer>
 #include <atomic>
 #include <cerrno>
@@ -70,6 +71,8 @@ struct Options
     long baud = 9600;
     unsigned long long transfers = 0;
     QString archive; // with --com: the archive that takes every record received
+    QString central; // with --archive: the central archive it feeds
+    QString desk;
 };
 
 std::string utf8Line(std::string_view windows1256)
@@ -117,6 +120,14 @@ Options parseOptions(const QCoreApplication &app)
                         "window does (the window's archive: %1).")
              .arg(ostra::RecordArchive::defaultPath()),
          QStringLiteral("FILE")},
+        {QStringLiteral("central"),
+         ListenTool::tr("With --archive, also feed the central archive CONNECTION "
+                        "(postgresql://… or host=… dbname=…); records wait at the desk while it "
+                        "cannot be reached."),
+         QStringLiteral("CONNECTION")},
+        {QStringLiteral("desk"),
+         ListenTool::tr("The desk's name in the central archive (default: the host name)."),
+         QStringLiteral("NAME")},
     });
     parser.addPositionalArgument(QStringLiteral("FILE"),
                                  ListenTool::tr("The capture; standard input when absent or -."),
@@ -153,6 +164,13 @@ Options parseOptions(const QCoreApplication &app)
             numberOption(parser, QStringLiteral("transfers"), 1, 1LL << 62));
     }
     options.archive = parser.value(QStringLiteral("archive"));
+    options.central = parser.value(QStringLiteral("central"));
+    options.desk = parser.isSet(QStringLiteral("desk")) ? parser.value(QStringLiteral("desk"))
+                                                        : QSysInfo::machineHostName();
+    if ((parser.isSet(QStringLiteral("central")) || parser.isSet(QStringLiteral("desk"))) &&
+        options.archive.isEmpty()) {
+        usageError(parser, ListenTool::tr("--central and --desk go with --archive"));
+    }
     const QStringList files = parser.positionalArguments();
     if (files.size() > 1) {
         usageError(parser, ListenTool::tr("more than one FILE given"));
@@ -233,6 +251,9 @@ int listen(QCoreApplication &app, const Options &options)
                              archiveProblemTold = problem;
                          });
         keeper.startArchive(options.archive);
+        if (!options.central.isEmpty()) {
+            keeper.startCentral(options.central, options.desk);
+        }
     }
     // Each transfer's lines go out as soon as its END has been read.
     session.setKeeper([&](const ostra::ReceivedRecords &received) {
