@@ -1,6 +1,7 @@
 #include "CentralArchive.h"
 
 #include "ArchiveChain.h"
+#include "ArchiveFilterSql.h"
 #include "Language.h"
 
 #include <QCoreApplication>
@@ -100,69 +101,23 @@ std::optional<QString> connectOptionsOf(const QString &connection, QString &why)
     return options;
 }
 
-// The SQL of a filter over the central records, with its values bound by name.
-QString whereClause(const ArchiveFilter &filter)
+// The SQL of a filter over the central records: the same letter forms as the search a desk
+// makes, as a LIKE pattern that the trigram index serves.
+QString whereClause(const ArchiveFilter &filter, const QString &idColumn = QStringLiteral("id"))
 {
-    QStringList parts;
-    if (filter.from) {
-        parts << QStringLiteral("block_date >= :from");
-    }
-    if (filter.to) {
-        parts << QStringLiteral("block_date <= :to");
-    }
-    if (!filter.identifierPart.isEmpty()) {
-        // The same letter forms as the search the desk makes; the trigram index serves it.
-        parts << QStringLiteral("translate(identifier, '\u06CC\u0649\u06A9\u0629', "
-                                "'\u064A\u064A\u0643\u0647') LIKE :part");
-    }
-    if (filter.codeA) {
-        parts << QStringLiteral("code_a = :codeA");
-    }
-    if (filter.codeB) {
-        parts << QStringLiteral("code_b = :codeB");
-    }
-    if (filter.before) {
-        parts << QStringLiteral("(block_date, id) < (:beforeDate, :beforeId)");
-    }
-    if (filter.afterId) {
-        parts << QStringLiteral("id > :afterId");
-    }
-    return parts.isEmpty() ? QString()
-                           : QStringLiteral(" WHERE ") + parts.join(QLatin1String(" AND "));
+    return filterWhereClause(filter,
+                             QStringLiteral("translate(identifier, '\u06CC\u0649\u06A9\u0629', "
+                                            "'\u064A\u064A\u0643\u0647') LIKE :part"),
+                             idColumn);
 }
 
 void bindFilter(QSqlQuery &query, const ArchiveFilter &filter)
 {
-    if (filter.from) {
-        query.bindValue(QStringLiteral(":from"), *filter.from);
-    }
-    if (filter.to) {
-        query.bindValue(QStringLiteral(":to"), *filter.to);
-    }
-    if (!filter.identifierPart.isEmpty()) {
-        QString part = latinDigits(filter.identifierPart);
-        part.replace(QChar(0x06CC), QChar(0x064A));
-        part.replace(QChar(0x0649), QChar(0x064A));
-        part.replace(QChar(0x06A9), QChar(0x0643));
-        part.replace(QChar(0x0629), QChar(0x0647));
-        part.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
-        part.replace(QLatin1Char('%'), QLatin1String("\\%"));
-        part.replace(QLatin1Char('_'), QLatin1String("\\_"));
-        query.bindValue(QStringLiteral(":part"), QLatin1Char('%') + part + QLatin1Char('%'));
-    }
-    if (filter.codeA) {
-        query.bindValue(QStringLiteral(":codeA"), *filter.codeA);
-    }
-    if (filter.codeB) {
-        query.bindValue(QStringLiteral(":codeB"), *filter.codeB);
-    }
-    if (filter.before) {
-        query.bindValue(QStringLiteral(":beforeDate"), filter.before->first);
-        query.bindValue(QStringLiteral(":beforeId"), filter.before->second);
-    }
-    if (filter.afterId) {
-        query.bindValue(QStringLiteral(":afterId"), *filter.afterId);
-    }
+    QString part = identifierSearchForm(filter.identifierPart);
+    part.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
+    part.replace(QLatin1Char('%'), QLatin1String("\\%"));
+    part.replace(QLatin1Char('_'), QLatin1String("\\_"));
+    bindFilterValues(query, filter, QLatin1Char('%') + part + QLatin1Char('%'));
 }
 
 constexpr char kColumns[] =
@@ -494,9 +449,7 @@ bool CentralArchive::forEach(const ArchiveFilter &filter,
                            : order == ArchiveOrder::NewestFirst
                                ? QStringLiteral("block_date DESC, r.id DESC")
                                : QStringLiteral("r.id");
-    QString where = whereClause(filter);
-    where.replace(QLatin1String("(block_date, id)"), QLatin1String("(block_date, r.id)"));
-    where.replace(QLatin1String("id > :afterId"), QLatin1String("r.id > :afterId"));
+    const QString where = whereClause(filter, QStringLiteral("r.id"));
     if (!query.prepare(QStringLiteral("SELECT %1 FROM records r JOIN sources s ON s.id = "
                                       "r.source_id%2 ORDER BY %3%4")
                            .arg(QLatin1String(kColumns), where, sorted,

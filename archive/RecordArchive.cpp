@@ -1,6 +1,7 @@
 #include "RecordArchive.h"
 
 #include "ArchiveChain.h"
+#include "ArchiveFilterSql.h"
 
 #include "Language.h"
 #include "OutputFile.h"
@@ -80,75 +81,20 @@ ArchiveEntry entryOfRow(const QSqlQuery &query)
     return entry;
 }
 
-// A part of an identifier as the search compares it: Persian and Arabic-Indic digits as the
-// device's, and one form of each letter that Persian and Arabic write differently.
-QString searchForm(const QString &text)
-{
-    QString form = latinDigits(text);
-    form.replace(QChar(0x06CC), QChar(0x064A)); // Farsi Yeh -> Yeh
-    form.replace(QChar(0x0649), QChar(0x064A)); // Alef Maksura -> Yeh
-    form.replace(QChar(0x06A9), QChar(0x0643)); // Keheh -> Kaf
-    form.replace(QChar(0x0629), QChar(0x0647)); // Teh Marbuta -> Heh
-    return form;
-}
-
 // "WHERE ..." for the filter, with its values bound by name afterwards.
 QString whereClause(const ArchiveFilter &filter)
 {
-    QStringList parts;
-    if (filter.from) {
-        parts << QStringLiteral("block_date >= :from");
-    }
-    if (filter.to) {
-        parts << QStringLiteral("block_date <= :to");
-    }
-    if (!filter.identifierPart.isEmpty()) {
-        // The letter's Persian and Arabic forms match each other (the stored value is as the
-        // device sent it; the part typed is put in the same forms when bound).
-        parts << QStringLiteral("instr(replace(replace(replace(replace(identifier, "
-                                "'\u06CC', '\u064A'), '\u0649', '\u064A'), '\u06A9', "
-                                "'\u0643'), '\u0629', '\u0647'), :part) > 0");
-    }
-    if (filter.codeA) {
-        parts << QStringLiteral("code_a = :codeA");
-    }
-    if (filter.codeB) {
-        parts << QStringLiteral("code_b = :codeB");
-    }
-    if (filter.before) {
-        parts << QStringLiteral("(block_date, id) < (:beforeDate, :beforeId)");
-    }
-    if (filter.afterId) {
-        parts << QStringLiteral("id > :afterId");
-    }
-    return parts.isEmpty() ? QString()
-                           : QStringLiteral(" WHERE ") + parts.join(QLatin1String(" AND "));
+    // The letter's Persian and Arabic forms match each other (the stored value is as the
+    // device sent it; the part typed is put in the same forms when bound).
+    return filterWhereClause(filter,
+                             QStringLiteral("instr(replace(replace(replace(replace(identifier, "
+                                            "'\u06CC', '\u064A'), '\u0649', '\u064A'), '\u06A9', "
+                                            "'\u0643'), '\u0629', '\u0647'), :part) > 0"));
 }
 
 void bindFilter(QSqlQuery &query, const ArchiveFilter &filter)
 {
-    if (filter.from) {
-        query.bindValue(QStringLiteral(":from"), *filter.from);
-    }
-    if (filter.to) {
-        query.bindValue(QStringLiteral(":to"), *filter.to);
-    }
-    if (!filter.identifierPart.isEmpty()) {
-        query.bindValue(QStringLiteral(":part"), searchForm(filter.identifierPart));
-    }
-    if (filter.codeA) {
-        query.bindValue(QStringLiteral(":codeA"), *filter.codeA);
-    }
-    if (filter.codeB) {
-        query.bindValue(QStringLiteral(":codeB"), *filter.codeB);
-    }
-    if (filter.before) {
-        query.bindValue(QStringLiteral(":beforeDate"), filter.before->first);
-        query.bindValue(QStringLiteral(":beforeId"), filter.before->second);
-    }
-    if (filter.afterId) {
-        query.bindValue(QStringLiteral(":afterId"), *filter.afterId);
-    }
+    bindFilterValues(query, filter, identifierSearchForm(filter.identifierPart));
 }
 
 } // namespace
@@ -1916,6 +1862,71 @@ void RecordArchive::noteKeptAside()
                                   "as %2%3")
                        .arg(why, QDir::toNativeSeparators(m_keptAside), lastLink);
     addEvent(event);
+}
+
+QString identifierSearchForm(const QString &text)
+{
+    QString form = latinDigits(text);
+    form.replace(QChar(0x06CC), QChar(0x064A)); // Farsi Yeh -> Yeh
+    form.replace(QChar(0x0649), QChar(0x064A)); // Alef Maksura -> Yeh
+    form.replace(QChar(0x06A9), QChar(0x0643)); // Keheh -> Kaf
+    form.replace(QChar(0x0629), QChar(0x0647)); // Teh Marbuta -> Heh
+    return form;
+}
+
+QString filterWhereClause(const ArchiveFilter &filter, const QString &identifierClause,
+                          const QString &idColumn)
+{
+    QStringList parts;
+    if (filter.from) {
+        parts << QStringLiteral("block_date >= :from");
+    }
+    if (filter.to) {
+        parts << QStringLiteral("block_date <= :to");
+    }
+    if (!filter.identifierPart.isEmpty()) {
+        parts << identifierClause;
+    }
+    if (filter.codeA) {
+        parts << QStringLiteral("code_a = :codeA");
+    }
+    if (filter.codeB) {
+        parts << QStringLiteral("code_b = :codeB");
+    }
+    if (filter.before) {
+        parts << QStringLiteral("(block_date, %1) < (:beforeDate, :beforeId)").arg(idColumn);
+    }
+    if (filter.afterId) {
+        parts << QStringLiteral("%1 > :afterId").arg(idColumn);
+    }
+    return parts.isEmpty() ? QString()
+                           : QStringLiteral(" WHERE ") + parts.join(QLatin1String(" AND "));
+}
+
+void bindFilterValues(QSqlQuery &query, const ArchiveFilter &filter, const QString &part)
+{
+    if (filter.from) {
+        query.bindValue(QStringLiteral(":from"), *filter.from);
+    }
+    if (filter.to) {
+        query.bindValue(QStringLiteral(":to"), *filter.to);
+    }
+    if (!filter.identifierPart.isEmpty()) {
+        query.bindValue(QStringLiteral(":part"), part);
+    }
+    if (filter.codeA) {
+        query.bindValue(QStringLiteral(":codeA"), *filter.codeA);
+    }
+    if (filter.codeB) {
+        query.bindValue(QStringLiteral(":codeB"), *filter.codeB);
+    }
+    if (filter.before) {
+        query.bindValue(QStringLiteral(":beforeDate"), filter.before->first);
+        query.bindValue(QStringLiteral(":beforeId"), filter.before->second);
+    }
+    if (filter.afterId) {
+        query.bindValue(QStringLiteral(":afterId"), *filter.afterId);
+    }
 }
 
 } // namespace ostra

@@ -1,0 +1,22 @@
+#pragma once
+// A filter as SQL, the same for every store: each store says only how it finds a part of an
+// identifier (bound as :part) and names its id column.
+
+#include "ArchiveStore.h"
+
+#include <QSqlQuery>
+#include <QString>
+
+namespace ostra {
+
+// A part of an identifier as the search compares it: Persian and Arabic-Indic digits as the
+// device's, and one form of each letter that Persian and Arabic write differently.
+QString identifierSearchForm(const QString &text);
+
+// " WHERE ..." for the filter (empty when it takes everything), its values bound by name.
+QString filterWhereClause(const ArchiveFilter &filter, const QString &identifierClause,
+                          const QString &idColumn = QStringLiteral("id"));
+// Binds the filter's values; `part` is the identifier's part as the store's clause takes it.
+void bindFilterValues(QSqlQuery &query, const ArchiveFilter &filter, const QString &part);
+
+} // namespace ostra
