@@ -44,7 +44,9 @@ inline Run run(const QString &program, const QStringList &arguments,
 inline void holdArchive(QProcess &holder, const QString &archive)
 {
     holder.start("sqlite3", {archive});
-    holder.write("BEGIN EXCLUSIVE;\n");
+    // It waits for the probe below should the two meet: without a timeout the shell's BEGIN
+    // would fail at once, and the archive would never be held.
+    holder.write(".timeout 10000\nBEGIN EXCLUSIVE;\n");
     // Held once nobody else may begin writing.
     QTRY_VERIFY(run("sqlite3", {archive, "BEGIN IMMEDIATE; ROLLBACK;"}).exitCode != 0);
 }
