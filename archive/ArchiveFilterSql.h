@@ -1,6 +1,6 @@
 #pragma once
-// A filter as SQL, the same for every store: each store says only how it finds a part of an
-// identifier (bound as :part) and names its id column.
+// What the SQL stores share: a filter as SQL (each store says only how it finds a part of an
+// identifier, bound as :part, and names its id column), and an entry read from a row.
 
 #include "ArchiveStore.h"
 
@@ -18,5 +18,10 @@ QString filterWhereClause(const ArchiveFilter &filter, const QString &identifier
                           const QString &idColumn = QStringLiteral("id"));
 // Binds the filter's values; `part` is the identifier's part as the store's clause takes it.
 void bindFilterValues(QSqlQuery &query, const ArchiveFilter &filter, const QString &part);
+
+// An entry from a row whose columns are, in order: id, block date, first reading, its time,
+// second reading, its time, difference, code A, code B, identifier, raw bytes, received (NULL:
+// imported), the source's name, the link's sequence number and digest.
+ArchiveEntry entryOfRow(const QSqlQuery &query);
 
 } // namespace ostra

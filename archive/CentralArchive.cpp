@@ -124,27 +124,6 @@ constexpr char kColumns[] =
     "r.id, block_date, first_reading, first_time, second_reading, second_time, difference, "
     "code_a, code_b, identifier, raw, received_at, s.name, desk_seq, digest";
 
-ArchiveEntry entryOfRow(const QSqlQuery &query)
-{
-    ArchiveEntry entry;
-    entry.id = query.value(0).toLongLong();
-    entry.blockDate = query.value(1).toLongLong();
-    entry.firstReading = query.value(2).toInt();
-    entry.firstTime = query.value(3).toString();
-    entry.secondReading = query.value(4).toInt();
-    entry.secondTime = query.value(5).toString();
-    entry.difference = query.value(6).toInt();
-    entry.codeA = query.value(7).toInt();
-    entry.codeB = query.value(8).toInt();
-    entry.identifier = query.value(9).toString();
-    entry.raw = query.value(10).toByteArray();
-    entry.receivedAtMs = query.value(11).isNull() ? -1 : query.value(11).toLongLong();
-    entry.source = query.value(12).toString();
-    entry.seq = query.value(13).toLongLong();
-    entry.digest = query.value(14).toByteArray();
-    return entry;
-}
-
 } // namespace
 
 bool namesCentralArchive(const QString &name)

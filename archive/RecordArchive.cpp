@@ -60,27 +60,6 @@ constexpr char kColumnsBeforeChain[] =
     "code_b, identifier, raw, received_at, (SELECT name FROM sources WHERE sources.id = "
     "source_id), NULL, NULL";
 
-ArchiveEntry entryOfRow(const QSqlQuery &query)
-{
-    ArchiveEntry entry;
-    entry.id = query.value(0).toLongLong();
-    entry.blockDate = query.value(1).toLongLong();
-    entry.firstReading = query.value(2).toInt();
-    entry.firstTime = query.value(3).toString();
-    entry.secondReading = query.value(4).toInt();
-    entry.secondTime = query.value(5).toString();
-    entry.difference = query.value(6).toInt();
-    entry.codeA = query.value(7).toInt();
-    entry.codeB = query.value(8).toInt();
-    entry.identifier = query.value(9).toString();
-    entry.raw = query.value(10).toByteArray();
-    entry.receivedAtMs = query.value(11).isNull() ? -1 : query.value(11).toLongLong();
-    entry.source = query.value(12).toString();
-    entry.seq = query.value(13).toLongLong();
-    entry.digest = query.value(14).toByteArray();
-    return entry;
-}
-
 // "WHERE ..." for the filter, with its values bound by name afterwards.
 QString whereClause(const ArchiveFilter &filter)
 {
@@ -1862,6 +1841,27 @@ void RecordArchive::noteKeptAside()
                                   "as %2%3")
                        .arg(why, QDir::toNativeSeparators(m_keptAside), lastLink);
     addEvent(event);
+}
+
+ArchiveEntry entryOfRow(const QSqlQuery &query)
+{
+    ArchiveEntry entry;
+    entry.id = query.value(0).toLongLong();
+    entry.blockDate = query.value(1).toLongLong();
+    entry.firstReading = query.value(2).toInt();
+    entry.firstTime = query.value(3).toString();
+    entry.secondReading = query.value(4).toInt();
+    entry.secondTime = query.value(5).toString();
+    entry.difference = query.value(6).toInt();
+    entry.codeA = query.value(7).toInt();
+    entry.codeB = query.value(8).toInt();
+    entry.identifier = query.value(9).toString();
+    entry.raw = query.value(10).toByteArray();
+    entry.receivedAtMs = query.value(11).isNull() ? -1 : query.value(11).toLongLong();
+    entry.source = query.value(12).toString();
+    entry.seq = query.value(13).toLongLong();
+    entry.digest = query.value(14).toByteArray();
+    return entry;
 }
 
 QString identifierSearchForm(const QString &text)

@@ -829,11 +829,11 @@ int runCentral(ArchiveStore &archive, const QStringList &arguments)
             say(central.problem());
             return kArchiveFailed;
         }
-        // Oldest first, a batch at a time: each batch is kept whole or not at all.
+        // Oldest first (the order the desk archived them), a batch at a time: each batch is
+        // kept whole or not at all.
         ArchiveFilter after;
         after.afterId = *sentBefore;
         std::vector<ArchiveEntry> batch;
-        std::vector<std::pair<qint64, ArchiveEntry>> ordered;
         qint64 sent = 0;
         qint64 alreadyThere = 0;
         bool stored = true;
@@ -852,19 +852,21 @@ int runCentral(ArchiveStore &archive, const QStringList &arguments)
             progress.update(sent);
             batch.clear();
         };
-        // The local ids are the order records were archived in.
-        std::vector<ArchiveEntry> all;
-        if (!archive.forEach(after, [&](const ArchiveEntry &entry) { all.push_back(entry); })) {
+        const bool read = archive.forEach(
+            after,
+            [&](const ArchiveEntry &entry) {
+                if (!stored) {
+                    return; // the centre failed: what follows waits for the next push
+                }
+                batch.push_back(entry);
+                if (batch.size() == 5000) {
+                    flush();
+                }
+            },
+            -1, ArchiveOrder::AsArchived);
+        if (!read) {
             say(archive.problem());
             return kArchiveFailed;
-        }
-        std::sort(all.begin(), all.end(),
-                  [](const ArchiveEntry &a, const ArchiveEntry &b) { return a.id < b.id; });
-        for (ArchiveEntry &entry : all) {
-            batch.push_back(std::move(entry));
-            if (batch.size() == 5000) {
-                flush();
-            }
         }
         flush();
         if (!stored) {
