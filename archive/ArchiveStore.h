@@ -37,6 +37,7 @@ struct ArchiveEntry
     QString source;           // the port ("Com1") or the imported file's name
     qint64 seq = 0;           // its link in the archive's chain; 0 before it is stored
     QByteArray digest;        // the chain's digest at its link
+    QString desk;             // in the central archive, the desk that sent it first
 
     // "1391/05/12", as the report writes it.
     QString blockDateText() const;
@@ -57,6 +58,7 @@ struct ArchiveEvent
     QString detail;      // what it concerned, for people
     qint64 recordId = 0; // the record it names (a void), or 0
     QByteArray digest;
+    QString desk; // in the central archive, the desk it happened at
 };
 
 // A record received from the line at `receivedAtMs` (UTC, ms since 1970; -1: not known) on

@@ -16,6 +16,7 @@
 #include <QVariant>
 
 #include <atomic>
+#include <limits>
 
 namespace ostra {
 namespace {
@@ -122,7 +123,7 @@ void bindFilter(QSqlQuery &query, const ArchiveFilter &filter)
 
 constexpr char kColumns[] =
     "r.id, block_date, first_reading, first_time, second_reading, second_time, difference, "
-    "code_a, code_b, identifier, raw, received_at, s.name, desk_seq, digest";
+    "code_a, code_b, identifier, raw, received_at, s.name, desk_seq, digest, desk";
 
 } // namespace
 
@@ -164,21 +165,44 @@ QString CentralArchive::schemaScript()
         "gin_trgm_ops);\n"
         "CREATE TABLE IF NOT EXISTS printed(record_id bigint PRIMARY KEY REFERENCES records(id),\n"
         "    times integer NOT NULL);\n"
+        // Every desk's chain, link by link: a record's link names the weighing it holds (kept
+        // once, whichever desk sent it first) and keeps what is the desk's own of it (the bytes
+        // as its line brought them, when and on which port); an event is the desk's alone.
+        "CREATE TABLE IF NOT EXISTS links(\n"
+        "    desk text NOT NULL, seq bigint NOT NULL, desk_record_id bigint NOT NULL,\n"
+        "    record_id bigint NOT NULL REFERENCES records(id),\n"
+        "    raw bytea, received_at bigint,\n"
+        "    source_id bigint NOT NULL REFERENCES sources(id),\n"
+        "    digest bytea NOT NULL,\n"
+        "    PRIMARY KEY (desk, seq));\n"
+        "CREATE INDEX IF NOT EXISTS links_desk_record ON links(desk, desk_record_id);\n"
+        "CREATE TABLE IF NOT EXISTS events(\n"
+        "    desk text NOT NULL, seq bigint NOT NULL, desk_event_id bigint NOT NULL,\n"
+        "    at bigint NOT NULL, kind text NOT NULL, detail text NOT NULL,\n"
+        "    desk_record_id bigint NOT NULL, digest bytea NOT NULL,\n"
+        "    PRIMARY KEY (desk, seq));\n"
+        "CREATE INDEX IF NOT EXISTS events_at ON events(at);\n"
+        // The records a desk sent before its links were kept: their links, as they came.
+        "INSERT INTO links SELECT desk, desk_seq, desk_record_id, id, raw, received_at, "
+        "source_id, digest\n"
+        "    FROM records WHERE desk_seq IS NOT NULL AND digest IS NOT NULL\n"
+        "    ON CONFLICT DO NOTHING;\n"
         "DO $$ BEGIN\n"
         "    IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = 'ostra12_desk') THEN\n"
         "        CREATE ROLE ostra12_desk NOLOGIN; END IF;\n"
         "    IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = 'ostra12_office') THEN\n"
         "        CREATE ROLE ostra12_office NOLOGIN; END IF;\n"
         "END $$;\n"
-        "REVOKE ALL ON ostra12_layout, sources, records, printed FROM PUBLIC;\n"
-        "GRANT SELECT ON ostra12_layout, sources, records, printed TO ostra12_desk, "
-        "ostra12_office;\n"
-        "GRANT INSERT ON sources, records TO ostra12_desk;\n"
+        "REVOKE ALL ON ostra12_layout, sources, records, printed, links, events FROM PUBLIC;\n"
+        "GRANT SELECT ON ostra12_layout, sources, records, printed, links, events TO "
+        "ostra12_desk, ostra12_office;\n"
+        "GRANT INSERT ON sources, records, links, events TO ostra12_desk;\n"
         "GRANT UPDATE (name) ON sources TO ostra12_desk;\n"
         "GRANT INSERT, UPDATE ON printed TO ostra12_desk;\n"
         "GRANT USAGE ON SEQUENCE sources_id_seq, records_id_seq TO ostra12_desk;\n"
-        "INSERT INTO ostra12_layout(version) SELECT 1 WHERE NOT EXISTS (SELECT 1 FROM "
-        "ostra12_layout);\n");
+        "INSERT INTO ostra12_layout(version) SELECT 2 WHERE NOT EXISTS (SELECT 1 FROM "
+        "ostra12_layout);\n"
+        "UPDATE ostra12_layout SET version = 2 WHERE version < 2;\n");
 }
 
 CentralArchive::CentralArchive(QString connection) : m_connection(std::move(connection))
@@ -203,13 +227,6 @@ bool CentralArchive::fail(const QString &why)
 {
     m_problem = why;
     return false;
-}
-
-template <typename T> std::optional<T> CentralArchive::notHereYet()
-{
-    m_problem = QCoreApplication::translate(
-        "CentralArchive", "the central archive keeps no tickets' chain or events yet");
-    return std::nullopt;
 }
 
 bool CentralArchive::open(ArchiveAccess)
@@ -249,6 +266,14 @@ bool CentralArchive::open(ArchiveAccess)
                         "CentralArchive",
                         "the central archive was made by a newer Ostra12 (layout %1); it was left "
                         "as it is")
+                        .arg(version));
+    }
+    if (version < kSchemaVersion) {
+        db.close();
+        return fail(QCoreApplication::translate(
+                        "CentralArchive",
+                        "the central archive has an older layout (%1): bring it up to date with "
+                        "ostra12-archive --archive … central init")
                         .arg(version));
     }
     m_open = true;
@@ -302,36 +327,50 @@ bool CentralArchive::init()
 
 std::optional<int> CentralArchive::add(const std::vector<ArchiveEntry> &entries)
 {
-    std::vector<qint64> localIds;
-    localIds.reserve(entries.size());
-    for (const ArchiveEntry &entry : entries) {
-        localIds.push_back(entry.id);
-    }
-    return addFromDesk(entries, localIds);
+    return addFromDesk(entries, {});
 }
 
-std::optional<qint64> CentralArchive::lastLocalIdOfDesk()
+std::optional<DeskProgress> CentralArchive::deskProgress()
 {
     if (!m_open) {
         return std::nullopt;
     }
+    // The chain arrives in its order, so the desk's last link of each kind says how far.
     QSqlQuery query(QSqlDatabase::database(m_name, false));
-    query.prepare(QStringLiteral("SELECT coalesce(max(desk_record_id), 0) FROM records WHERE "
-                                 "desk = :desk"));
-    query.bindValue(QStringLiteral(":desk"), m_desk);
+    query.prepare(QStringLiteral(
+        "SELECT coalesce((SELECT desk_record_id FROM links WHERE desk = ? ORDER BY seq DESC "
+        "LIMIT 1), 0), coalesce((SELECT desk_event_id FROM events WHERE desk = ? ORDER BY "
+        "seq DESC LIMIT 1), 0)"));
+    query.addBindValue(m_desk);
+    query.addBindValue(m_desk);
     if (!query.exec() || !query.next()) {
         m_problem = query.lastError().databaseText().trimmed();
         return std::nullopt;
     }
-    return query.value(0).toLongLong();
+    return DeskProgress{query.value(0).toLongLong(), query.value(1).toLongLong()};
 }
 
 std::optional<int> CentralArchive::addFromDesk(const std::vector<ArchiveEntry> &entries,
-                                               const std::vector<qint64> &localIds)
+                                               const std::vector<ArchiveEvent> &events)
 {
     if (!m_open) {
         return std::nullopt;
     }
+    // A weighing another desk is adding at this very moment is neither seen nor added by this
+    // statement; its link then lacks the record and the batch is tried again, when it is there.
+    for (int attempt = 1;; ++attempt) {
+        QString nativeCode;
+        const std::optional<int> there = addOnce(entries, events, nativeCode);
+        if (there || attempt == 3 || nativeCode != QLatin1String("23502")) {
+            return there;
+        }
+    }
+}
+
+std::optional<int> CentralArchive::addOnce(const std::vector<ArchiveEntry> &entries,
+                                           const std::vector<ArchiveEvent> &events,
+                                           QString &nativeCode)
+{
     QSqlDatabase db = QSqlDatabase::database(m_name, false);
     if (!db.transaction()) {
         m_problem = db.lastError().text();
@@ -342,6 +381,7 @@ std::optional<int> CentralArchive::addFromDesk(const std::vector<ArchiveEntry> &
         if (m_problem.isEmpty()) {
             m_problem = query.lastError().text();
         }
+        nativeCode = query.lastError().nativeErrorCode();
         db.rollback();
         return std::nullopt;
     };
@@ -359,29 +399,44 @@ std::optional<int> CentralArchive::addFromDesk(const std::vector<ArchiveEntry> &
         }
         sourceIds.insert(entry.source, source.value(0).toLongLong());
     }
-    // A few hundred rows a statement, every value bound.
+    // A few hundred rows a statement, every value bound. The weighings go in once; every
+    // entry's link goes in beside the weighing, new or already there (the statement's snapshot
+    // shows those already there, the insert's RETURNING those it added).
     constexpr size_t kRows = 500;
-    static const QString kRow = QStringLiteral("(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
+    static const QString kRow = QStringLiteral(
+        "(?::bigint,?::integer,?::text,?::integer,?::text,?::integer,?::integer,?::integer,"
+        "?::text,?::bytea,?::bigint,?::bigint,?::bigint,?::bigint,?::bytea)");
+    static const QString kIdentity = QStringLiteral(
+        "block_date, first_reading, first_time, second_reading, second_time, difference, "
+        "code_a, code_b, identifier");
     int added = 0;
     QSqlQuery insert(db);
+    insert.setForwardOnly(true);
     for (size_t first = 0; first < entries.size(); first += kRows) {
         const size_t end = std::min(entries.size(), first + kRows);
         QStringList rows;
         for (size_t e = first; e < end; ++e) {
             rows << kRow;
         }
-        if (!insert.prepare(
-                QStringLiteral("INSERT INTO records(desk, desk_record_id, block_date, "
-                               "first_reading, first_time, second_reading, second_time, "
-                               "difference, code_a, code_b, identifier, raw, received_at, "
-                               "source_id, desk_seq, digest) VALUES ") +
-                rows.join(QLatin1Char(',')) + QStringLiteral(" ON CONFLICT DO NOTHING"))) {
+        const QString statement =
+            QStringLiteral(
+                "WITH v(%1, raw, received_at, source_id, desk_record_id, seq, digest) AS "
+                "(VALUES %2), "
+                "added AS (INSERT INTO records(desk, desk_record_id, %1, raw, received_at, "
+                "source_id, desk_seq, digest) SELECT ?, desk_record_id, %1, raw, received_at, "
+                "source_id, seq, digest FROM v ON CONFLICT DO NOTHING RETURNING id, %1), "
+                "linked AS (INSERT INTO links(desk, seq, desk_record_id, record_id, raw, "
+                "received_at, source_id, digest) SELECT ?, v.seq, v.desk_record_id, "
+                "coalesce(added.id, r.id), v.raw, v.received_at, v.source_id, v.digest FROM v "
+                "LEFT JOIN added USING (%1) LEFT JOIN records r USING (%1) WHERE v.seq IS NOT "
+                "NULL ON CONFLICT DO NOTHING RETURNING 1) "
+                "SELECT (SELECT count(*) FROM added), (SELECT count(*) FROM linked)")
+                .arg(kIdentity, rows.join(QLatin1Char(',')));
+        if (!insert.prepare(statement)) {
             return failed(insert);
         }
         for (size_t e = first; e < end; ++e) {
             const ArchiveEntry &entry = entries[e];
-            insert.addBindValue(m_desk);
-            insert.addBindValue(localIds[e]);
             insert.addBindValue(entry.blockDate);
             insert.addBindValue(entry.firstReading);
             insert.addBindValue(entry.firstTime);
@@ -396,15 +451,44 @@ std::optional<int> CentralArchive::addFromDesk(const std::vector<ArchiveEntry> &
             insert.addBindValue(entry.receivedAtMs < 0 ? QVariant(QMetaType(QMetaType::LongLong))
                                                        : QVariant(entry.receivedAtMs));
             insert.addBindValue(sourceIds.value(entry.source));
+            insert.addBindValue(entry.id);
             insert.addBindValue(entry.seq > 0 ? QVariant(entry.seq)
                                               : QVariant(QMetaType(QMetaType::LongLong)));
             insert.addBindValue(entry.digest.isEmpty() ? QVariant(QMetaType(QMetaType::QByteArray))
                                                        : QVariant(entry.digest));
         }
+        insert.addBindValue(m_desk);
+        insert.addBindValue(m_desk);
+        if (!insert.exec() || !insert.next()) {
+            return failed(insert);
+        }
+        added += insert.value(0).toInt();
+        insert.finish();
+    }
+    if (!events.empty()) {
+        QStringList rows;
+        for (size_t e = 0; e < events.size(); ++e) {
+            rows << QStringLiteral("(?,?,?,?,?,?,?,?)");
+        }
+        if (!insert.prepare(QStringLiteral("INSERT INTO events(desk, seq, desk_event_id, at, kind, "
+                                           "detail, desk_record_id, digest) VALUES %1 ON "
+                                           "CONFLICT DO NOTHING")
+                                .arg(rows.join(QLatin1Char(','))))) {
+            return failed(insert);
+        }
+        for (const ArchiveEvent &event : events) {
+            insert.addBindValue(m_desk);
+            insert.addBindValue(event.seq);
+            insert.addBindValue(event.id);
+            insert.addBindValue(event.atMs);
+            insert.addBindValue(event.kind);
+            insert.addBindValue(event.detail);
+            insert.addBindValue(event.recordId);
+            insert.addBindValue(event.digest);
+        }
         if (!insert.exec()) {
             return failed(insert);
         }
-        added += insert.numRowsAffected();
     }
     if (!db.commit()) {
         m_problem = db.lastError().text();
@@ -440,7 +524,9 @@ bool CentralArchive::forEach(const ArchiveFilter &filter,
         return fail(query.lastError().databaseText().trimmed());
     }
     while (query.next()) {
-        visit(entryOfRow(query));
+        ArchiveEntry entry = entryOfRow(query);
+        entry.desk = query.value(15).toString();
+        visit(entry);
     }
     return true;
 }
@@ -627,36 +713,215 @@ std::optional<qint64> CentralArchive::count(const ArchiveFilter &filter)
 
 std::optional<qint64> CentralArchive::addEvent(const ArchiveEvent &)
 {
-    return notHereYet<qint64>();
+    // Events happen at a desk and come here in its chain.
+    m_problem = QCoreApplication::translate(
+        "CentralArchive", "events are kept at the desks and come to the central archive in "
+                          "their chains");
+    return std::nullopt;
 }
 
-bool CentralArchive::forEachEvent(std::optional<qint64>, std::optional<qint64>,
-                                  const std::function<void(const ArchiveEvent &)> &)
+bool CentralArchive::forEachEvent(std::optional<qint64> fromMs, std::optional<qint64> toMs,
+                                  const std::function<void(const ArchiveEvent &)> &visit)
 {
-    return true; // no desk's events are kept here yet
+    if (!m_open) {
+        return false;
+    }
+    QSqlQuery query(QSqlDatabase::database(m_name, false));
+    query.setForwardOnly(true);
+    query.prepare(QStringLiteral("SELECT desk_event_id, seq, at, kind, detail, desk_record_id, "
+                                 "digest, desk FROM events WHERE at >= ? AND at <= ? ORDER BY "
+                                 "at, desk, seq"));
+    query.addBindValue(fromMs.value_or(std::numeric_limits<qint64>::min()));
+    query.addBindValue(toMs.value_or(std::numeric_limits<qint64>::max()));
+    if (!query.exec()) {
+        return fail(query.lastError().databaseText().trimmed());
+    }
+    while (query.next()) {
+        ArchiveEvent event;
+        event.id = query.value(0).toLongLong();
+        event.seq = query.value(1).toLongLong();
+        event.atMs = query.value(2).toLongLong();
+        event.kind = query.value(3).toString();
+        event.detail = query.value(4).toString();
+        event.recordId = query.value(5).toLongLong();
+        event.digest = query.value(6).toByteArray();
+        event.desk = query.value(7).toString();
+        visit(event);
+    }
+    return true;
 }
 
 std::optional<Seal> CentralArchive::head()
 {
-    return Seal(); // the desks' chains stay with their desks for now
+    // Every desk has its chain; a seal names a point of one of them, and a desk prints its own.
+    return Seal();
 }
 
-bool CentralArchive::verify(const std::vector<Seal> &, ChainReport &,
-                            const std::function<bool(qint64, qint64)> &)
+std::optional<QStringList> CentralArchive::desks()
 {
-    m_problem = QCoreApplication::translate(
-        "CentralArchive", "the central archive keeps no tickets' chain or events yet");
-    return false;
+    if (!m_open) {
+        return std::nullopt;
+    }
+    QSqlQuery query(QSqlDatabase::database(m_name, false));
+    if (!query.exec(QStringLiteral("SELECT DISTINCT desk FROM records UNION SELECT DISTINCT desk "
+                                   "FROM links UNION SELECT DISTINCT desk FROM events ORDER BY "
+                                   "1"))) {
+        m_problem = query.lastError().databaseText().trimmed();
+        return std::nullopt;
+    }
+    QStringList names;
+    while (query.next()) {
+        names << query.value(0).toString();
+    }
+    return names;
+}
+
+bool CentralArchive::verifyDesk(const QString &desk, const std::vector<Seal> &seals,
+                                ChainReport &report,
+                                const std::function<bool(qint64 done, qint64 all)> &progress)
+{
+    if (!m_open) {
+        return false;
+    }
+    QSqlDatabase db = QSqlDatabase::database(m_name, false);
+    QSqlQuery query(db);
+    query.prepare(QStringLiteral("SELECT (SELECT count(*) FROM links WHERE desk = ?) + (SELECT "
+                                 "count(*) FROM events WHERE desk = ?)"));
+    query.addBindValue(desk);
+    query.addBindValue(desk);
+    if (!query.exec() || !query.next()) {
+        return fail(query.lastError().databaseText().trimmed());
+    }
+    const qint64 all = query.value(0).toLongLong();
+    query.finish();
+    // The desk's links in its chain's order: a record's link made of the weighing as it is kept
+    // here and what the desk kept of it, as the desk made it.
+    query.setForwardOnly(true);
+    query.prepare(QStringLiteral(
+        "SELECT 0, l.seq, l.desk_record_id, l.digest, r.block_date, r.first_reading, "
+        "r.first_time, r.second_reading, r.second_time, r.difference, r.code_a, r.code_b, "
+        "r.identifier, l.raw, l.received_at, s.name FROM links l JOIN records r ON r.id = "
+        "l.record_id JOIN sources s ON s.id = l.source_id WHERE l.desk = ? "
+        "UNION ALL SELECT 1, seq, desk_event_id, digest, at, 0, kind, 0, detail, 0, 0, 0, '', "
+        "NULL, desk_record_id, '' FROM events WHERE desk = ? ORDER BY 2"));
+    query.addBindValue(desk);
+    query.addBindValue(desk);
+    if (!query.exec()) {
+        return fail(query.lastError().databaseText().trimmed());
+    }
+    ChainWalk walk(seals);
+    qint64 done = 0;
+    while (query.next()) {
+        if (query.value(0).toInt() == 0) {
+            ArchiveEntry entry;
+            entry.id = query.value(2).toLongLong();
+            entry.seq = query.value(1).toLongLong();
+            entry.digest = query.value(3).toByteArray();
+            entry.blockDate = query.value(4).toLongLong();
+            entry.firstReading = query.value(5).toInt();
+            entry.firstTime = query.value(6).toString();
+            entry.secondReading = query.value(7).toInt();
+            entry.secondTime = query.value(8).toString();
+            entry.difference = query.value(9).toInt();
+            entry.codeA = query.value(10).toInt();
+            entry.codeB = query.value(11).toInt();
+            entry.identifier = query.value(12).toString();
+            entry.raw = query.value(13).toByteArray();
+            entry.receivedAtMs = query.value(14).isNull() ? -1 : query.value(14).toLongLong();
+            entry.source = query.value(15).toString();
+            walk.record(entry);
+        } else {
+            ArchiveEvent event;
+            event.id = query.value(2).toLongLong();
+            event.seq = query.value(1).toLongLong();
+            event.digest = query.value(3).toByteArray();
+            event.atMs = query.value(4).toLongLong();
+            event.kind = query.value(6).toString();
+            event.detail = query.value(8).toString();
+            event.recordId = query.value(14).toLongLong();
+            walk.event(event);
+        }
+        if (progress && ++done % 10000 == 0 && !progress(done, all)) {
+            return fail(QCoreApplication::translate("CentralArchive", "the check was stopped"));
+        }
+    }
+    if (query.lastError().isValid()) {
+        return fail(query.lastError().databaseText().trimmed());
+    }
+    report = walk.finish();
+    return true;
+}
+
+bool CentralArchive::verify(const std::vector<Seal> &seals, ChainReport &report,
+                            const std::function<bool(qint64, qint64)> &progress)
+{
+    const std::optional<QStringList> names = desks();
+    if (!names) {
+        return false;
+    }
+    if (!seals.empty() && names->size() != 1) {
+        return fail(QCoreApplication::translate(
+            "CentralArchive", "a seal belongs to one desk's chain: say which desk printed it"));
+    }
+    // All the desks' chains as one report; each desk's problems are its own.
+    report = ChainReport();
+    for (const QString &desk : *names) {
+        ChainReport one;
+        if (!verifyDesk(desk, seals, one, progress)) {
+            return false;
+        }
+        report.records += one.records;
+        report.events += one.events;
+        report.head = one.head;
+        report.problems.insert(report.problems.end(), one.problems.begin(), one.problems.end());
+    }
+    return true;
 }
 
 std::optional<QHash<qint64, QString>> CentralArchive::voided()
 {
-    return QHash<qint64, QString>(); // voids stay with their desks for now
+    if (!m_open) {
+        return std::nullopt;
+    }
+    // A desk voids the record it holds; here that is the weighing its link names.
+    QSqlQuery query(QSqlDatabase::database(m_name, false));
+    if (!query.exec(QStringLiteral("SELECT l.record_id, e.detail FROM events e JOIN links l ON "
+                                   "l.desk = e.desk AND l.desk_record_id = e.desk_record_id WHERE "
+                                   "e.kind = 'void' ORDER BY e.at"))) {
+        m_problem = query.lastError().databaseText().trimmed();
+        return std::nullopt;
+    }
+    QHash<qint64, QString> reasons;
+    while (query.next()) {
+        reasons.insert(query.value(0).toLongLong(), query.value(1).toString());
+    }
+    return reasons;
 }
 
-std::optional<bool> CentralArchive::linkHolds(const ArchiveEntry &)
+std::optional<bool> CentralArchive::linkHolds(const ArchiveEntry &entry)
 {
-    return notHereYet<bool>();
+    if (!m_open) {
+        return std::nullopt;
+    }
+    if (entry.seq <= 0 || entry.desk.isEmpty()) {
+        return false;
+    }
+    // The link before it in the chain of the desk that sent it first.
+    QSqlQuery query(QSqlDatabase::database(m_name, false));
+    query.prepare(QStringLiteral(
+        "SELECT digest FROM (SELECT seq, digest FROM links WHERE desk = ? AND seq < ? UNION ALL "
+        "SELECT seq, digest FROM events WHERE desk = ? AND seq < ?) before ORDER BY seq DESC "
+        "LIMIT 1"));
+    query.addBindValue(entry.desk);
+    query.addBindValue(entry.seq);
+    query.addBindValue(entry.desk);
+    query.addBindValue(entry.seq);
+    if (!query.exec()) {
+        m_problem = query.lastError().databaseText().trimmed();
+        return std::nullopt;
+    }
+    const QByteArray previous = query.next() ? query.value(0).toByteArray() : QByteArray();
+    return chainDigest(previous, recordLinkBytes(entry, entry.seq)) == entry.digest;
 }
 
 } // namespace ostra

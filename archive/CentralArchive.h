@@ -13,10 +13,17 @@
 #include "ArchiveStore.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
 namespace ostra {
+
+struct DeskProgress
+{
+    qint64 lastRecordId = 0;
+    qint64 lastEventId = 0;
+};
 
 // Whether `name` names a central archive (a PostgreSQL URI or key=value pairs) rather than a
 // file.
@@ -33,7 +40,7 @@ public:
     // The layout the central archive's tables have, and the SQL that makes them with the two
     // roles' grants: desks (ostra12_desk) add and read, the office (ostra12_office) reads,
     // nobody updates or deletes a record.
-    static constexpr int kSchemaVersion = 1;
+    static constexpr int kSchemaVersion = 2;
     static QString schemaScript();
     // Runs schemaScript() in one transaction. False, with problem(), when it could not, or when
     // the database holds a newer layout (then nothing is changed).
@@ -50,12 +57,14 @@ public:
     void setDesk(const QString &desk) { m_desk = desk; }
     QString desk() const { return m_desk; }
     std::optional<int> add(const std::vector<ArchiveEntry> &entries) override;
-    // The highest local id of this desk's records already here (0: none), so that a push goes on
-    // from there.
-    std::optional<qint64> lastLocalIdOfDesk();
-    // Adds entries with the local ids they have at the desk (`localIds`, one per entry).
+    // How far this desk's chain has come here: the desk's ids of its last record and last
+    // event here (0: none), so that a push goes on from there.
+    std::optional<DeskProgress> deskProgress();
+    // Adds a desk's next links, in one transaction: its records (with the ids, sequence numbers
+    // and digests they have at the desk) and its events. How many of the weighings were here
+    // already, or nothing (with problem()), when nothing was added.
     std::optional<int> addFromDesk(const std::vector<ArchiveEntry> &entries,
-                                   const std::vector<qint64> &localIds);
+                                   const std::vector<ArchiveEvent> &events);
 
     bool forEach(const ArchiveFilter &filter,
                  const std::function<void(const ArchiveEntry &)> &visit, qint64 limit = -1,
@@ -73,7 +82,14 @@ public:
     std::optional<qint64> addEvent(const ArchiveEvent &event) override;
     bool forEachEvent(std::optional<qint64> fromMs, std::optional<qint64> toMs,
                       const std::function<void(const ArchiveEvent &)> &visit) override;
+    // A null seal: every desk has a chain of its own.
     std::optional<Seal> head() override;
+    // The desks that have sent records or events.
+    std::optional<QStringList> desks();
+    // Walks the chain of `desk` as it came here (see ArchiveStore::verify).
+    bool verifyDesk(const QString &desk, const std::vector<Seal> &seals, ChainReport &report,
+                    const std::function<bool(qint64 done, qint64 all)> &progress = {});
+    // Every desk's chain, as one report; seals only when there is one desk.
     bool verify(const std::vector<Seal> &seals, ChainReport &report,
                 const std::function<bool(qint64 done, qint64 all)> &progress = {}) override;
     std::optional<QHash<qint64, QString>> voided() override;
@@ -81,7 +97,8 @@ public:
 
 private:
     bool fail(const QString &why);
-    template <typename T> std::optional<T> notHereYet();
+    std::optional<int> addOnce(const std::vector<ArchiveEntry> &entries,
+                               const std::vector<ArchiveEvent> &events, QString &nativeCode);
 
     QString m_connection;
     QString m_name; // of the Qt SQL connection

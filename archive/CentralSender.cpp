@@ -5,6 +5,8 @@
 #include <QSaveFile>
 #include <QTimer>
 
+#include <limits>
+
 namespace ostra {
 namespace {
 
@@ -12,6 +14,51 @@ constexpr int kRetryMs = 3000;
 constexpr qint64 kBatch = 5000;
 
 } // namespace
+
+std::optional<PushedLinks> pushNextLinks(RecordArchive &local, CentralArchive &central,
+                                         DeskProgress &progress, qint64 batch, QString &problem,
+                                         bool &centralFailed)
+{
+    centralFailed = false;
+    ArchiveFilter after;
+    after.afterId = progress.lastRecordId;
+    std::vector<ArchiveEntry> records;
+    if (!local.forEach(
+            after, [&](const ArchiveEntry &entry) { records.push_back(entry); }, batch,
+            ArchiveOrder::AsArchived)) {
+        problem = local.problem();
+        return std::nullopt;
+    }
+    // The events up to the batch's last record; all of them when no more records follow.
+    const bool more = qint64(records.size()) == batch && records.back().seq > 0;
+    const qint64 beforeSeq = more ? records.back().seq : std::numeric_limits<qint64>::max();
+    std::vector<ArchiveEvent> events;
+    if (!local.forEachEventAfter(progress.lastEventId, beforeSeq,
+                                 [&](const ArchiveEvent &event) { events.push_back(event); })) {
+        problem = local.problem();
+        return std::nullopt;
+    }
+    PushedLinks pushed;
+    if (records.empty() && events.empty()) {
+        return pushed;
+    }
+    const std::optional<int> there = central.addFromDesk(records, events);
+    if (!there) {
+        problem = central.problem();
+        centralFailed = true;
+        return std::nullopt;
+    }
+    pushed.records = qint64(records.size());
+    pushed.events = qint64(events.size());
+    pushed.alreadyThere = *there;
+    if (!records.empty()) {
+        progress.lastRecordId = records.back().id;
+    }
+    if (!events.empty()) {
+        progress.lastEventId = events.back().id;
+    }
+    return pushed;
+}
 
 CentralSender::CentralSender(QString localPath, QString connection, QString desk,
                              QString progressPath)
@@ -30,9 +77,10 @@ void CentralSender::start()
     QFile progress(m_progressPath);
     if (!m_progressPath.isEmpty() && progress.open(QIODevice::ReadOnly)) {
         const QList<QByteArray> fields = progress.readAll().trimmed().split('\t');
-        if (fields.size() == 3 && QString::fromUtf8(fields[0]) == m_connection &&
+        if (fields.size() >= 3 && QString::fromUtf8(fields[0]) == m_connection &&
             QString::fromUtf8(fields[1]) == m_desk) {
-            m_sentUpTo = fields[2].toLongLong();
+            m_sent.lastRecordId = fields[2].toLongLong();
+            m_sent.lastEventId = fields.value(3).toLongLong();
         }
     }
     send();
@@ -45,7 +93,7 @@ void CentralSender::unreachable(const QString &why)
         m_unreachableSinceMs = QDateTime::currentMSecsSinceEpoch();
     }
     ArchiveFilter after;
-    after.afterId = std::max<qint64>(m_sentUpTo, 0);
+    after.afterId = m_sent.lastRecordId;
     const qint64 waiting = m_local.isOpen() ? m_local.count(after).value_or(0) : 0;
     emit stateChanged(false, waiting, m_unreachableSinceMs, why);
     m_retry->start();
@@ -59,7 +107,8 @@ void CentralSender::keepProgress()
     QSaveFile file(m_progressPath);
     if (file.open(QIODevice::WriteOnly)) {
         file.write(m_connection.toUtf8() + '\t' + m_desk.toUtf8() + '\t' +
-                   QByteArray::number(m_sentUpTo) + '\n');
+                   QByteArray::number(m_sent.lastRecordId) + '\t' +
+                   QByteArray::number(m_sent.lastEventId) + '\n');
         file.commit();
     }
 }
@@ -77,32 +126,30 @@ void CentralSender::send()
             unreachable(m_central->problem());
             return;
         }
-        const std::optional<qint64> there = m_central->lastLocalIdOfDesk();
+        const std::optional<DeskProgress> there = m_central->deskProgress();
         if (!there) {
             unreachable(m_central->problem());
             return;
         }
         // What the centre holds is what counts; the file only tells how many wait before that.
-        m_sentUpTo = *there;
+        m_sent = *there;
     }
     for (;;) {
-        ArchiveFilter after;
-        after.afterId = m_sentUpTo;
-        std::vector<ArchiveEntry> batch;
-        if (!m_local.forEach(
-                after, [&](const ArchiveEntry &entry) { batch.push_back(entry); }, kBatch,
-                ArchiveOrder::AsArchived)) {
-            m_retry->start();
+        QString problem;
+        bool centralFailed = false;
+        const std::optional<PushedLinks> pushed =
+            pushNextLinks(m_local, *m_central, m_sent, kBatch, problem, centralFailed);
+        if (!pushed) {
+            if (centralFailed) {
+                unreachable(problem);
+            } else {
+                m_retry->start(); // the desk's archive is busy: its records wait a moment
+            }
             return;
         }
-        if (batch.empty()) {
+        if (!pushed->any()) {
             break;
         }
-        if (!m_central->add(batch)) {
-            unreachable(m_central->problem());
-            return;
-        }
-        m_sentUpTo = batch.back().id;
         keepProgress();
     }
     m_unreachableSinceMs = 0;

@@ -18,6 +18,23 @@ class QTimer;
 
 namespace ostra {
 
+// What one step of sending a desk's chain on sent.
+struct PushedLinks
+{
+    qint64 records = 0;
+    qint64 events = 0;
+    qint64 alreadyThere = 0; // weighings the centre had already (from another desk, or before)
+    bool any() const { return records + events > 0; }
+};
+
+// Sends the desk's next links after `progress` to the centre in one transaction: at most `batch`
+// records in the order the desk archived them, and the desk's events among them, so that the
+// centre holds the desk's chain from its start without a gap. Moves `progress` on. Nothing,
+// with `problem`, when an archive failed (`centralFailed` says whether it was the centre).
+std::optional<PushedLinks> pushNextLinks(RecordArchive &local, CentralArchive &central,
+                                         DeskProgress &progress, qint64 batch, QString &problem,
+                                         bool &centralFailed);
+
 // What the status line says of the central archive.
 struct CentralState
 {
@@ -52,7 +69,7 @@ private:
     QString m_progressPath;
     std::unique_ptr<CentralArchive> m_central;
     QTimer *m_retry = nullptr;
-    qint64 m_sentUpTo = -1; // the last local id the centre holds; -1 until it is known
+    DeskProgress m_sent; // what the centre holds of this desk's chain
     qint64 m_unreachableSinceMs = 0;
 };
 

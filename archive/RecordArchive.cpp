@@ -1632,6 +1632,35 @@ bool RecordArchive::forEachEvent(std::optional<qint64> fromMs, std::optional<qin
     return true;
 }
 
+bool RecordArchive::forEachEventAfter(qint64 afterId, qint64 beforeSeq,
+                                      const std::function<void(const ArchiveEvent &)> &visit)
+{
+    if (!m_open) {
+        return false;
+    }
+    if (m_layout < 3) {
+        return true;
+    }
+    QSqlQuery query(QSqlDatabase::database(m_connection, false));
+    query.setForwardOnly(true);
+    query.prepare(QStringLiteral("SELECT %1 FROM events WHERE id > ? AND seq < ? ORDER BY id")
+                      .arg(QLatin1String(kEventColumns)));
+    query.addBindValue(afterId);
+    query.addBindValue(beforeSeq);
+    if (!query.exec()) {
+        m_problem = query.lastError().text();
+        return false;
+    }
+    while (query.next()) {
+        visit(eventOfRow(query));
+    }
+    if (query.lastError().isValid()) {
+        m_problem = query.lastError().text();
+        return false;
+    }
+    return true;
+}
+
 std::optional<Seal> RecordArchive::head()
 {
     if (!m_open) {

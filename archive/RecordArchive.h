@@ -77,6 +77,10 @@ public:
     std::optional<qint64> addEvent(const ArchiveEvent &event) override;
     bool forEachEvent(std::optional<qint64> fromMs, std::optional<qint64> toMs,
                       const std::function<void(const ArchiveEvent &)> &visit) override;
+    // The events after the one with id `afterId` whose links come before `beforeSeq`, in the
+    // chain's order: what follows a batch of records when the desk's chain is sent on.
+    bool forEachEventAfter(qint64 afterId, qint64 beforeSeq,
+                           const std::function<void(const ArchiveEvent &)> &visit);
     std::optional<Seal> head() override;
     bool verify(const std::vector<Seal> &seals, ChainReport &report,
                 const std::function<bool(qint64 done, qint64 all)> &progress = {}) override;

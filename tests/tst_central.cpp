@@ -11,6 +11,7 @@
 #include "TransferMaker.h"
 
 #include <QDateTime>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -54,7 +55,10 @@ private slots:
         QCOMPARE(archiveTool(m_server.uri(), {"central", "init"}).exitCode, 0);
     }
 
-    void init() { QCOMPARE(m_server.psql("TRUNCATE printed, records, sources").first, 0); }
+    void init()
+    {
+        QCOMPARE(m_server.psql("TRUNCATE printed, links, events, records, sources").first, 0);
+    }
 
     // A desk pushes its archive: once, then again (nothing added); the office's CSV and totals
     // from the centre are, byte for byte, the desk's own.
@@ -63,6 +67,7 @@ private slots:
         QTemporaryDir dir;
         const QString desk = dir.filePath("desk.sqlite");
         makeDesk(desk, dir.path(), {3, 4});
+        QCOMPARE(archiveTool(desk, {"void", "5", "--reason", "scale fault"}).exitCode, 0);
         QCOMPARE(m_server.psql("SELECT setval('records_id_seq', 1, false)").first, 0);
         const Run first = archiveTool(desk, {"central", "push", m_server.uri(), "--desk", "one"});
         QVERIFY2(first.exitCode == 0, first.err.constData());
@@ -165,6 +170,12 @@ private slots:
         QCOMPARE(centralCount(m_server), qint64(45));
         QCOMPARE(m_server.psql("SELECT DISTINCT desk FROM records").second.trimmed(),
                  QString("scale-1"));
+        // The desk's chain came whole, events and all, across the outage.
+        const Run local = archiveTool(dir.filePath("archive.sqlite"), {"verify"});
+        QCOMPARE(local.exitCode, 0);
+        const Run central = archiveTool(m_server.uri(), {"verify"});
+        QVERIFY2(central.exitCode == 0, central.out.constData());
+        QCOMPARE(central.out.trimmed(), "desk scale-1: " + local.out.trimmed());
     }
 
     // What cannot be used is refused with its reason: a closed port (within the connection's
@@ -190,7 +201,114 @@ private slots:
         QCOMPARE(archiveTool(m_server.uri(), {"central", "init"}).exitCode, 1);
         QCOMPARE(m_server.psql("SELECT version FROM ostra12_layout").second.trimmed(),
                  QString("99"));
+        // An older layout is not written to until init brings it up to date.
         QCOMPARE(m_server.psql("UPDATE ostra12_layout SET version = 1").first, 0);
+        const Run older = archiveTool(desk, {"central", "push", m_server.uri()});
+        QCOMPARE(older.exitCode, 1);
+        QVERIFY2(older.err.contains("older layout (1)"), older.err.constData());
+        QCOMPARE(centralCount(m_server), qint64(0));
+        QCOMPARE(archiveTool(m_server.uri(), {"central", "init"}).exitCode, 0);
+        QCOMPARE(m_server.psql("SELECT version FROM ostra12_layout").second.trimmed(),
+                 QString::number(CentralArchive::kSchemaVersion));
+    }
+
+    // Each desk's chain comes to the centre with its records and events, also where two desks
+    // hold the same weighings (kept once): verify at the centre says of every desk what verify
+    // at the desk says, and a seal printed at a desk holds there.
+    void everyDesksChainHolds()
+    {
+        QTemporaryDir dir;
+        const QString one = dir.filePath("one.sqlite");
+        const QString two = dir.filePath("two.sqlite");
+        makeDesk(one, dir.path(), {51, 52});
+        makeDesk(two, dir.path(), {52, 53});
+        QCOMPARE(archiveTool(one, {"void", "7", "--reason", "weighed twice"}).exitCode, 0);
+        // Pushed in two steps, with more links made at the desk between them.
+        QCOMPARE(archiveTool(one, {"central", "push", m_server.uri(), "--desk", "one"}).exitCode,
+                 0);
+        makeDesk(one, dir.path(), {54});
+        for (const auto &[archive, desk] : {std::pair{one, "one"}, std::pair{two, "two"}}) {
+            const Run pushed =
+                archiveTool(archive, {"central", "push", m_server.uri(), "--desk", desk});
+            QVERIFY2(pushed.exitCode == 0, pushed.err.constData());
+        }
+        QCOMPARE(centralCount(m_server), qint64(4 * 60));
+        const Run central = archiveTool(m_server.uri(), {"verify"});
+        QVERIFY2(central.exitCode == 0, central.out.constData());
+        for (const auto &[archive, desk] : {std::pair{one, "one"}, std::pair{two, "two"}}) {
+            const Run local = archiveTool(archive, {"verify"});
+            QCOMPARE(local.exitCode, 0);
+            const QByteArray last = local.out.trimmed().split('\n').last();
+            QVERIFY2(central.out.contains("desk " + QByteArray(desk) + ": " + last),
+                     central.out.constData());
+            // The seal as the desk's verify printed it, checked at the centre.
+            const QString seal = QString::fromUtf8(last.mid(last.indexOf("seal ") + 5));
+            const Run sealed =
+                archiveTool(m_server.uri(), {"verify", "--desk", desk, "--seal", seal});
+            QVERIFY2(sealed.exitCode == 0, sealed.out.constData());
+        }
+        // The void came with desk one's events and shows at the centre.
+        const Run voided = archiveTool(m_server.uri(), {"export", "--csv", "-"});
+        QCOMPARE(voided.out.count("weighed twice"), 1);
+        QVERIFY(archiveTool(m_server.uri(), {"events"}).out.contains("one  "));
+    }
+
+    void editsAtTheCentreAreFound_data()
+    {
+        QTest::addColumn<QString>("attack");
+        QTest::addColumn<QString>("found");
+        QTest::newRow("reading changed")
+            << "UPDATE records SET first_reading = first_reading + 10 WHERE id = (SELECT "
+               "record_id FROM links WHERE desk = 'one' AND desk_record_id = 20)"
+            << "desk one: link 2[0-9] \\(record 20\\): its contents no longer match";
+        QTest::newRow("link deleted") << "DELETE FROM links WHERE desk = 'two' AND seq = 12"
+                                      << "desk two: link 12 is missing: it was deleted";
+        QTest::newRow("link pointed at another weighing")
+            << "UPDATE links SET record_id = (SELECT record_id FROM links WHERE desk = 'two' AND "
+               "seq = 30) WHERE desk = 'two' AND seq = 31"
+            << "desk two: link 31 \\(record [0-9]+\\): its contents no longer match";
+        QTest::newRow("bytes as received changed")
+            << "UPDATE links SET raw = '\\x00' WHERE desk = 'one' AND seq = 40"
+            << "desk one: link 40 .*edited";
+        QTest::newRow("records before the last event deleted")
+            << "DELETE FROM links WHERE desk = 'one' AND seq > (SELECT max(seq) - 5 FROM links "
+               "WHERE desk = 'one')"
+            << "desk one: links [0-9]+ to [0-9]+ are missing: they were deleted";
+        // The void is desk one's last link: only the seal printed after it shows it gone.
+        QTest::newRow("void taken back, with a seal")
+            << "DELETE FROM events WHERE kind = 'void'"
+            << "desk one: the chain ends at link [0-9]+ but a seal names link";
+    }
+
+    // Edits made to the central tables behind the desks' backs are found by verify there.
+    void editsAtTheCentreAreFound()
+    {
+        QFETCH(QString, attack);
+        QFETCH(QString, found);
+        QTemporaryDir dir;
+        const QString one = dir.filePath("one.sqlite");
+        const QString two = dir.filePath("two.sqlite");
+        makeDesk(one, dir.path(), {61});
+        makeDesk(two, dir.path(), {61, 62});
+        QCOMPARE(archiveTool(one, {"void", "3", "--reason", "test"}).exitCode, 0);
+        for (const auto &[archive, desk] : {std::pair{one, "one"}, std::pair{two, "two"}}) {
+            QCOMPARE(
+                archiveTool(archive, {"central", "push", m_server.uri(), "--desk", desk}).exitCode,
+                0);
+        }
+        const QByteArray before = archiveTool(one, {"verify"}).out.trimmed().split('\n').last();
+        const QString seal = QString::fromUtf8(before.mid(before.indexOf("seal ") + 5));
+        QCOMPARE(archiveTool(m_server.uri(), {"verify"}).exitCode, 0);
+
+        const auto [status, said] = m_server.psql(attack);
+        QVERIFY2(status == 0, qPrintable(said));
+        const Run checked =
+            found.contains("seal names")
+                ? archiveTool(m_server.uri(), {"verify", "--desk", "one", "--seal", seal})
+                : archiveTool(m_server.uri(), {"verify"});
+        QCOMPARE(checked.exitCode, 1);
+        QVERIFY2(QString::fromUtf8(checked.out).contains(QRegularExpression(found)),
+                 checked.out.constData());
     }
 };
 

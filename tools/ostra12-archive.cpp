@@ -28,6 +28,7 @@
 #include "ArchiveImport.h"
 #include "ArchivePrint.h"
 #include "CentralArchive.h"
+#include "CentralSender.h"
 #include "Language.h"
 #include "ProgramIdentity.h"
 #include "ReceivePath.h"
@@ -537,6 +538,54 @@ int runDayReport(ArchiveStore &archive, const QStringList &arguments)
     return kDone;
 }
 
+// Every desk's chain as the central archive holds it, or one desk's: a report for each desk,
+// each line behind the desk's name.
+int verifyDesks(CentralArchive &central, const QString &onlyDesk, const std::vector<Seal> &seals,
+                Progress &progress)
+{
+    QStringList desks;
+    if (onlyDesk.isEmpty()) {
+        const std::optional<QStringList> all = central.desks();
+        if (!all) {
+            say(central.problem());
+            return kArchiveFailed;
+        }
+        desks = *all;
+    } else {
+        desks << onlyDesk;
+    }
+    if (!seals.empty() && desks.size() != 1) {
+        say(ArchiveTool::tr("verify: a seal belongs to one desk's chain: say which with --desk "
+                            "NAME"));
+        return kBadUse;
+    }
+    bool allHold = true;
+    qint64 before = 0;
+    for (const QString &desk : desks) {
+        ChainReport report;
+        if (!central.verifyDesk(desk, seals, report, [&](qint64 done, qint64) {
+                progress.update(before + done);
+                return true;
+            })) {
+            say(central.problem());
+            return kArchiveFailed;
+        }
+        before += report.records + report.events;
+        if (report.records + report.events == 0) {
+            // A desk named that never sent anything has no chain here to hold.
+            report.problems.push_back({ChainProblem::Kind::NoChain});
+        }
+        allHold = allHold && report.ok();
+        for (const QString &line : chainReportLines(report)) {
+            std::printf("%s\n", qPrintable(ArchiveTool::tr("desk %1: %2").arg(desk, line)));
+        }
+    }
+    if (desks.isEmpty()) {
+        std::printf("%s\n", qPrintable(ArchiveTool::tr("ok: no desk has sent anything yet")));
+    }
+    return allHold ? kDone : kArchiveFailed;
+}
+
 int runVerify(ArchiveStore &archive, const QStringList &arguments)
 {
     QCommandLineParser parser;
@@ -550,7 +599,12 @@ int runVerify(ArchiveStore &archive, const QStringList &arguments)
         ArchiveTool::tr("A seal kept off the PC, as SEQ:HEX (\"41873:3F9A07C211B8E4D0\") or as "
                         "printed; may be given more than once."),
         QStringLiteral("SEQ:HEX"));
-    parser.addOption(seal);
+    const QCommandLineOption desk(
+        QStringLiteral("desk"),
+        ArchiveTool::tr("On the central archive: only this desk's chain (the desk a seal was "
+                        "printed at)."),
+        QStringLiteral("NAME"));
+    parser.addOptions({seal, desk});
     if (const std::optional<int> status =
             parseCommand(parser, arguments, QStringLiteral("verify"))) {
         return *status;
@@ -573,6 +627,10 @@ int runVerify(ArchiveStore &archive, const QStringList &arguments)
         return kArchiveFailed;
     }
     Progress progress(ArchiveTool::tr("verifying"));
+    if (auto *central = dynamic_cast<CentralArchive *>(&archive)) {
+        return verifyDesks(*central, parser.isSet(desk) ? parser.value(desk) : QString(), seals,
+                           progress);
+    }
     ChainReport report;
     if (!archive.verify(seals, report, [&](qint64 done, qint64) {
             progress.update(done);
@@ -698,8 +756,10 @@ int runEvents(ArchiveStore &archive, const QStringList &arguments)
                                  .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
         const QString record =
             event.recordId > 0 ? ArchiveTool::tr(" (record %1)").arg(event.recordId) : QString();
-        std::printf("%s  %7s  %-10s  %s%s\n", when.toUtf8().constData(),
-                    groupedNumber(event.seq).toUtf8().constData(),
+        // The central archive's events each say the desk they happened at.
+        const QString desk = event.desk.isEmpty() ? QString() : event.desk + QLatin1String("  ");
+        std::printf("%s  %s%7s  %-10s  %s%s\n", when.toUtf8().constData(),
+                    shownSafely(desk).constData(), groupedNumber(event.seq).toUtf8().constData(),
                     shownSafely(event.kind).constData(), shownSafely(event.detail).constData(),
                     record.toUtf8().constData());
     });
@@ -824,63 +884,45 @@ int runCentral(ArchiveStore &archive, const QStringList &arguments)
             !openArchive(central, ArchiveAccess::Use)) {
             return kArchiveFailed;
         }
-        const std::optional<qint64> sentBefore = central.lastLocalIdOfDesk();
-        if (!sentBefore) {
+        std::optional<DeskProgress> progress = central.deskProgress();
+        if (!progress) {
             say(central.problem());
             return kArchiveFailed;
         }
-        // Oldest first (the order the desk archived them), a batch at a time: each batch is
-        // kept whole or not at all.
-        ArchiveFilter after;
-        after.afterId = *sentBefore;
-        std::vector<ArchiveEntry> batch;
+        // The desk's chain from where the centre has it, oldest first, a batch at a time: each
+        // batch is kept whole or not at all.
+        auto &local = static_cast<RecordArchive &>(archive);
         qint64 sent = 0;
+        qint64 events = 0;
         qint64 alreadyThere = 0;
-        bool stored = true;
-        Progress progress(ArchiveTool::tr("pushing"));
-        const auto flush = [&] {
-            if (batch.empty() || !stored) {
-                return;
+        Progress shown(ArchiveTool::tr("pushing"));
+        for (;;) {
+            QString problem;
+            bool centralFailed = false;
+            const std::optional<PushedLinks> pushed =
+                pushNextLinks(local, central, *progress, 5000, problem, centralFailed);
+            if (!pushed) {
+                say(centralFailed ? ArchiveTool::tr("central push: %1 records sent before the "
+                                                    "central archive failed: %2")
+                                        .arg(sent)
+                                        .arg(problem)
+                                  : problem);
+                return kArchiveFailed;
             }
-            const std::optional<int> there = central.add(batch);
-            if (!there) {
-                stored = false;
-                return;
+            if (!pushed->any()) {
+                break;
             }
-            sent += qint64(batch.size());
-            alreadyThere += *there;
-            progress.update(sent);
-            batch.clear();
-        };
-        const bool read = archive.forEach(
-            after,
-            [&](const ArchiveEntry &entry) {
-                if (!stored) {
-                    return; // the centre failed: what follows waits for the next push
-                }
-                batch.push_back(entry);
-                if (batch.size() == 5000) {
-                    flush();
-                }
-            },
-            -1, ArchiveOrder::AsArchived);
-        if (!read) {
-            say(archive.problem());
-            return kArchiveFailed;
-        }
-        flush();
-        if (!stored) {
-            say(ArchiveTool::tr("central push: %1 records sent before the central archive "
-                                "failed: %2")
-                    .arg(sent)
-                    .arg(central.problem()));
-            return kArchiveFailed;
+            sent += pushed->records;
+            events += pushed->events;
+            alreadyThere += pushed->alreadyThere;
+            shown.update(sent);
         }
         std::printf("%s\n", qPrintable(ArchiveTool::tr("%1 records sent, %2 new, %3 already "
-                                                       "there")
+                                                       "there, %4 events")
                                            .arg(sent)
                                            .arg(sent - alreadyThere)
-                                           .arg(alreadyThere)));
+                                           .arg(alreadyThere)
+                                           .arg(events)));
         return kDone;
     }
     say(ArchiveTool::tr("central: say init or push (central --help says more)"));
@@ -962,7 +1004,8 @@ int main(int argc, char **argv)
     if (namesCentralArchive(named)) {
         // The central archive answers what the office asks of it; the rest stays at the desks.
         static const QStringList kCentralCommands = {
-            QStringLiteral("export"), QStringLiteral("totals"), QStringLiteral("central")};
+            QStringLiteral("export"), QStringLiteral("totals"), QStringLiteral("verify"),
+            QStringLiteral("events"), QStringLiteral("central")};
         if (!kCentralCommands.contains(command)) {
             say(ArchiveTool::tr("%1 works on a desk's archive (a file), not on the central "
                                 "archive")
