@@ -22,7 +22,8 @@ enum class CsvPart
     Identifier,
     ReceivedAt,
     Source,
-    Void // the reason a record was voided; empty for a record in force
+    Void, // the reason a record was voided; empty for a record in force
+    Desk  // the desk that received it (at the centre, the first that sent it)
 };
 
 // The CSV's columns, in order, by their header names: the header is made from this list and each
@@ -41,6 +42,7 @@ constexpr CsvColumns kCsvColumns[] = {
     {"received_at", CsvPart::ReceivedAt},
     {"source", CsvPart::Source},
     {"void", CsvPart::Void},
+    {"desk", CsvPart::Desk},
 };
 
 } // namespace
@@ -274,6 +276,9 @@ ExportOutcome exportCsv(ArchiveStore &archive, const ArchiveFilter &filter, cons
         voidFields.insert(reason.key(), csvField(reason.value()));
     }
     out.write(QByteArray("\xEF\xBB\xBF") + csvHeader() + "\r\n");
+    // Most rows are of the desk before them: its field is made once for them.
+    QByteArray lastDesk;
+    QByteArray deskField = csvField(QString());
     // Each line is made in the output's buffer: a million lines make every copy count.
     out.buffer().reserve((1 << 20) + 4096);
     const bool read = readUnlessStopped(outcome, [&] {
@@ -314,6 +319,13 @@ ExportOutcome exportCsv(ArchiveStore &archive, const ArchiveFilter &filter, cons
                         line.append(voidFields.value(row.id));
                     }
                     break;
+                case CsvPart::Desk:
+                    if (row.desk != lastDesk) {
+                        lastDesk = row.desk.toByteArray();
+                        deskField = csvField(QString::fromUtf8(row.desk));
+                    }
+                    line.append(deskField);
+                    break;
                 }
             }
             line.append("\r\n");
@@ -344,7 +356,8 @@ ExportOutcome exportTotals(ArchiveStore &archive, TotalsBy by, const ArchiveFilt
     const char *group = by == TotalsBy::Day          ? "day"
                         : by == TotalsBy::Identifier ? "identifier"
                         : by == TotalsBy::CodeA      ? "code_a"
-                                                     : "code_b";
+                        : by == TotalsBy::CodeB      ? "code_b"
+                                                     : "desk";
     const bool csv = !csvTarget.isEmpty();
     Output out(csv ? csvTarget : QStringLiteral("-"));
     if (csv) {

@@ -14,8 +14,10 @@ namespace ostra {
 QString identifierSearchForm(const QString &text);
 
 // " WHERE ..." for the filter (empty when it takes everything), its values bound by name.
+// `deskColumn` is what a desk's name is compared with (a column, or a value bound by name).
 QString filterWhereClause(const ArchiveFilter &filter, const QString &identifierClause,
-                          const QString &idColumn = QStringLiteral("id"));
+                          const QString &idColumn = QStringLiteral("id"),
+                          const QString &deskColumn = QStringLiteral("desk"));
 // Binds the filter's values; `part` is the identifier's part as the store's clause takes it.
 void bindFilterValues(QSqlQuery &query, const ArchiveFilter &filter, const QString &part);
 

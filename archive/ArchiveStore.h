@@ -12,6 +12,7 @@
 #include <QDateTime>
 #include <QHash>
 #include <QString>
+#include <QSysInfo>
 
 #include <functional>
 #include <optional>
@@ -90,6 +91,8 @@ struct ArchiveFilter
     std::optional<std::pair<qint64, qint64>> before;
     // Only records archived after the one with this id.
     std::optional<qint64> afterId;
+    // Only the records of this desk (a desk's own archive holds its own only).
+    QString desk;
 };
 
 // The sums over a group of records.
@@ -107,7 +110,8 @@ enum class TotalsBy
     Day,
     Identifier,
     CodeA,
-    CodeB
+    CodeB,
+    Desk
 };
 
 // The order records are read in: by block date, then by arrival; or the newest day first, and
@@ -141,6 +145,7 @@ struct ExportRow
     qint64 sourceId = 0;      // as sourceNames() names it
     QByteArrayView readings;
     QByteArrayView identifier; // UTF-8, as stored
+    QByteArrayView desk;       // UTF-8
 };
 
 struct Seal;
@@ -150,6 +155,11 @@ class ArchiveStore
 {
 public:
     virtual ~ArchiveStore() = default;
+
+    // The desk this program runs at (a setting; the PC's name unless set): the desk a desk's own
+    // archive says its records are from, and the desk records are sent to the centre as.
+    void setDesk(const QString &desk) { m_desk = desk; }
+    QString desk() const { return m_desk; }
 
     // Where the archive is, as the operator names it.
     virtual QString path() const = 0;
@@ -208,6 +218,9 @@ public:
     virtual std::optional<bool> linkHolds(const ArchiveEntry &entry) = 0;
     // The records voided so far, by id, with the reason.
     virtual std::optional<QHash<qint64, QString>> voided() = 0;
+
+protected:
+    QString m_desk = QSysInfo::machineHostName();
 };
 
 } // namespace ostra

@@ -209,7 +209,6 @@ CentralArchive::CentralArchive(QString connection) : m_connection(std::move(conn
 {
     static std::atomic<int> made{0};
     m_name = QStringLiteral("ostra12-central-%1").arg(++made);
-    m_desk = QSysInfo::machineHostName();
 }
 
 CentralArchive::~CentralArchive()
@@ -544,7 +543,7 @@ bool CentralArchive::forEachExportRow(const ArchiveFilter &filter,
     if (!query.prepare(QStringLiteral("SELECT id, block_date, coalesce(received_at, -1), "
                                       "source_id, concat_ws(',', first_reading, first_time, "
                                       "second_reading, second_time, difference, code_a, code_b), "
-                                      "identifier FROM records%1 ORDER BY block_date, id")
+                                      "identifier, desk FROM records%1 ORDER BY block_date, id")
                            .arg(whereClause(filter)))) {
         return fail(query.lastError().text());
     }
@@ -556,12 +555,14 @@ bool CentralArchive::forEachExportRow(const ArchiveFilter &filter,
     while (query.next()) {
         const QByteArray readings = query.value(4).toString().toUtf8();
         const QByteArray identifier = query.value(5).toString().toUtf8();
+        const QByteArray desk = query.value(6).toString().toUtf8();
         row.id = query.value(0).toLongLong();
         row.blockDate = query.value(1).toLongLong();
         row.receivedAtMs = query.value(2).toLongLong();
         row.sourceId = query.value(3).toLongLong();
         row.readings = readings;
         row.identifier = identifier;
+        row.desk = desk;
         visit(row);
     }
     return true;
@@ -656,7 +657,8 @@ std::optional<std::vector<ArchiveTotals>> CentralArchive::totals(TotalsBy by,
     const QString group = by == TotalsBy::Day          ? QStringLiteral("block_date")
                           : by == TotalsBy::Identifier ? QStringLiteral("identifier")
                           : by == TotalsBy::CodeA      ? QStringLiteral("code_a")
-                                                       : QStringLiteral("code_b");
+                          : by == TotalsBy::CodeB      ? QStringLiteral("code_b")
+                                                       : QStringLiteral("desk");
     QSqlQuery query(QSqlDatabase::database(m_name, false));
     query.setForwardOnly(true);
     if (!query.prepare(QStringLiteral("SELECT %1, count(*), sum(first_reading), "

@@ -54,8 +54,6 @@ public:
     QString problem() const override { return m_problem; }
 
     // Adds entries as received at desk `desk()`; what is there already is not added again.
-    void setDesk(const QString &desk) { m_desk = desk; }
-    QString desk() const { return m_desk; }
     std::optional<int> add(const std::vector<ArchiveEntry> &entries) override;
     // How far this desk's chain has come here: the desk's ids of its last record and last
     // event here (0: none), so that a push goes on from there.
@@ -102,7 +100,6 @@ private:
 
     QString m_connection;
     QString m_name; // of the Qt SQL connection
-    QString m_desk;
     QString m_problem;
     bool m_open = false;
 };

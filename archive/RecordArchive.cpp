@@ -68,12 +68,17 @@ QString whereClause(const ArchiveFilter &filter)
     return filterWhereClause(filter,
                              QStringLiteral("instr(replace(replace(replace(replace(identifier, "
                                             "'\u06CC', '\u064A'), '\u0649', '\u064A'), '\u06A9', "
-                                            "'\u0643'), '\u0629', '\u0647'), :part) > 0"));
+                                            "'\u0643'), '\u0629', '\u0647'), :part) > 0"),
+                             QStringLiteral("id"), QStringLiteral(":thisDesk"));
 }
 
-void bindFilter(QSqlQuery &query, const ArchiveFilter &filter)
+// `desk`: the desk whose records these are, which a filter by desk is compared with.
+void bindFilter(QSqlQuery &query, const ArchiveFilter &filter, const QString &desk)
 {
     bindFilterValues(query, filter, identifierSearchForm(filter.identifierPart));
+    if (!filter.desk.isEmpty()) {
+        query.bindValue(QStringLiteral(":thisDesk"), desk);
+    }
 }
 
 } // namespace
@@ -1219,7 +1224,7 @@ bool RecordArchive::forEach(const ArchiveFilter &filter,
         m_problem = query.lastError().text();
         return false;
     }
-    bindFilter(query, filter);
+    bindFilter(query, filter, m_desk);
     query.bindValue(QStringLiteral(":limit"), limit);
     if (!query.exec()) {
         m_problem = query.lastError().text();
@@ -1256,12 +1261,14 @@ bool RecordArchive::forEachExportRow(const ArchiveFilter &filter,
         m_problem = query.lastError().text();
         return false;
     }
-    bindFilter(query, filter);
+    bindFilter(query, filter, m_desk);
     if (!query.exec()) {
         m_problem = query.lastError().text();
         return false;
     }
+    const QByteArray desk = m_desk.toUtf8();
     ExportRow row;
+    row.desk = desk;
     while (query.next()) {
         const QByteArray made = query.value(0).toByteArray();
         qint64 numbers[4] = {};
@@ -1388,7 +1395,7 @@ std::optional<qint64> RecordArchive::count(const ArchiveFilter &filter)
         m_problem = query.lastError().text();
         return std::nullopt;
     }
-    bindFilter(query, filter);
+    bindFilter(query, filter, m_desk);
     if (!query.exec() || !query.next()) {
         m_problem = query.lastError().text();
         return std::nullopt;
@@ -1408,6 +1415,7 @@ std::optional<std::vector<ArchiveTotals>> RecordArchive::totals(TotalsBy by,
                                                        : QStringLiteral("code_b");
     const QString sums = QStringLiteral("count(*), sum(first_reading), sum(second_reading), "
                                         "sum(difference)");
+    const QString where = whereClause(filter);
     QSqlQuery query(QSqlDatabase::database(m_connection, false));
     query.setForwardOnly(true);
     std::vector<ArchiveTotals> rows;
@@ -1415,7 +1423,7 @@ std::optional<std::vector<ArchiveTotals>> RecordArchive::totals(TotalsBy by,
         if (!query.prepare(sql)) {
             return false;
         }
-        bindFilter(query, filter);
+        bindFilter(query, filter, m_desk);
         if (!query.exec()) {
             return false;
         }
@@ -1439,7 +1447,22 @@ std::optional<std::vector<ArchiveTotals>> RecordArchive::totals(TotalsBy by,
         }
         return !query.lastError().isValid();
     };
-    const QString where = whereClause(filter);
+    if (by == TotalsBy::Desk) {
+        // Every record here is this desk's: one group, when there is any record.
+        if (!fetch(QStringLiteral("SELECT %1 FROM records%2").arg(sums, where), false)) {
+            m_problem = query.lastError().text();
+            return std::nullopt;
+        }
+        ArchiveTotals all = rows.empty() ? ArchiveTotals() : rows.front();
+        rows.clear();
+        if (all.records > 0) {
+            all.group = m_desk;
+            rows.push_back(all);
+            all.group.clear();
+        }
+        rows.push_back(all);
+        return rows;
+    }
     // Over a year or more of block dates one pass through the table, grouped as it goes, is
     // quicker than following the date index to every row: SQLite takes the index otherwise.
     constexpr qint64 kAYear = 1000000; // in the block date's year * 1000000 + ...
@@ -1904,7 +1927,7 @@ QString identifierSearchForm(const QString &text)
 }
 
 QString filterWhereClause(const ArchiveFilter &filter, const QString &identifierClause,
-                          const QString &idColumn)
+                          const QString &idColumn, const QString &deskColumn)
 {
     QStringList parts;
     if (filter.from) {
@@ -1927,6 +1950,9 @@ QString filterWhereClause(const ArchiveFilter &filter, const QString &identifier
     }
     if (filter.afterId) {
         parts << QStringLiteral("%1 > :afterId").arg(idColumn);
+    }
+    if (!filter.desk.isEmpty()) {
+        parts << QStringLiteral("%1 = :desk").arg(deskColumn);
     }
     return parts.isEmpty() ? QString()
                            : QStringLiteral(" WHERE ") + parts.join(QLatin1String(" AND "));
@@ -1955,6 +1981,9 @@ void bindFilterValues(QSqlQuery &query, const ArchiveFilter &filter, const QStri
     }
     if (filter.afterId) {
         query.bindValue(QStringLiteral(":afterId"), *filter.afterId);
+    }
+    if (!filter.desk.isEmpty()) {
+        query.bindValue(QStringLiteral(":desk"), filter.desk);
     }
 }
 

@@ -12,6 +12,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <unistd.h>
 #include <time.h>
 
 static void die(sqlite3 *db, const char *what)
@@ -144,6 +145,8 @@ static int export(const char *dbPath, const char *outPath)
         die(db, "open");
     sqlite3_exec(db, "PRAGMA cache_size=-32768", NULL, NULL, NULL);
     static char buffer[1 << 20];
+    char host[256] = "";
+    gethostname(host, sizeof host - 1);
     setvbuf(out, buffer, _IOFBF, sizeof buffer);
     sqlite3_stmt *select = NULL;
     if (sqlite3_prepare_v2(db,
@@ -155,7 +158,7 @@ static int export(const char *dbPath, const char *outPath)
         die(db, "prepare");
     fputs("\xEF\xBB\xBF"
           "id,date,gregorian_date,first_reading,first_time,second_reading,"
-          "second_time,difference,code_a,code_b,identifier,received_at,source,void\r\n",
+          "second_time,difference,code_a,code_b,identifier,received_at,source,void,desk\r\n",
           out);
     while (sqlite3_step(select) == SQLITE_ROW) {
         long long date = sqlite3_column_int64(select, 1);
@@ -179,14 +182,15 @@ static int export(const char *dbPath, const char *outPath)
                 snprintf(received + n, sizeof received - n, "%.3s:%.2s", zone, zone + 3);
             }
         }
-        /* The benchmark's archive has no voided record: the void column is empty. */
-        fprintf(out, "%lld,%04ld/%02ld/%02ld,%s,%d,%s,%d,%s,%d,%d,%d,%s,%s,%s,\r\n",
+        /* The benchmark's archive has no voided record: the void column is empty; the desk is
+           the PC's name, as no desk name is set. */
+        fprintf(out, "%lld,%04ld/%02ld/%02ld,%s,%d,%s,%d,%s,%d,%d,%d,%s,%s,%s,,%s\r\n",
                 sqlite3_column_int64(select, 0), y, m, d, gregorian, sqlite3_column_int(select, 2),
                 (const char *)sqlite3_column_text(select, 3), sqlite3_column_int(select, 4),
                 (const char *)sqlite3_column_text(select, 5), sqlite3_column_int(select, 6),
                 sqlite3_column_int(select, 7), sqlite3_column_int(select, 8),
                 (const char *)sqlite3_column_text(select, 9), received,
-                (const char *)sqlite3_column_text(select, 11));
+                (const char *)sqlite3_column_text(select, 11), host);
     }
     sqlite3_finalize(select);
     sqlite3_close(db);

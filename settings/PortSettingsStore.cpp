@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
+#include <QSysInfo>
 
 #include <algorithm>
 #include <memory>
@@ -113,10 +114,37 @@ PortSettingsStore::Values PortSettingsStore::read() const
     }
     values.port = readValue(*settings, m_filePath, kPortValue);
     values.baud = readValue(*settings, m_filePath, kBaudValue);
+    values.desk = readValue(*settings, m_filePath, kDeskValue);
+    values.central = readValue(*settings, m_filePath, kCentralValue);
+    values.centralCa = readValue(*settings, m_filePath, kCentralCaValue);
     return values;
 }
 
+QString PortSettingsStore::Values::deskName() const
+{
+    const QString named = desk.toString().trimmed();
+    return named.isEmpty() ? QSysInfo::machineHostName() : named;
+}
+
 void PortSettingsStore::write(qint16 port, const QString &baud)
+{
+    writeValues({{kPortValue, QVariant::fromValue<quint32>(static_cast<quint32>(qint32(port)))},
+                 {kBaudValue, baud}},
+                QCoreApplication::translate("PortSettingsStore",
+                                            "Cannot save the port settings in %1: access denied"));
+}
+
+void PortSettingsStore::writeCentral(const QString &desk, const QString &connection,
+                                     const QString &caFile)
+{
+    writeValues({{kDeskValue, desk}, {kCentralValue, connection}, {kCentralCaValue, caFile}},
+                QCoreApplication::translate(
+                    "PortSettingsStore",
+                    "Cannot save the central archive's settings in %1: access denied"));
+}
+
+void PortSettingsStore::writeValues(const QList<std::pair<const char *, QVariant>> &values,
+                                    const QString &failure)
 {
     if (!m_filePath.isEmpty()) {
         QDir().mkpath(QFileInfo(m_filePath).absolutePath());
@@ -125,8 +153,8 @@ void PortSettingsStore::write(qint16 port, const QString &baud)
             QFile::remove(kept);
             QFile::rename(m_filePath, kept); // the thing itself, not what a link leads to
         }
-        // A store that cannot be parsed would be replaced by only our two values: keep the old
-        // file beside it for the user.
+        // A store that cannot be parsed would be replaced by only our values: keep the old file
+        // beside it for the user.
         // (Parsed here, not through QSettings, whose cache may not read the file again.)
         QFile current(m_filePath);
         QSettings::SettingsMap ignored;
@@ -142,20 +170,31 @@ void PortSettingsStore::write(qint16 port, const QString &baud)
     // A settings file that may be written inside a folder that takes no new file is updated in
     // place rather than not at all.
     settings->setAtomicSyncRequired(false);
-    writeValue(*settings, m_filePath, kPortValue,
-               QVariant::fromValue<quint32>(static_cast<quint32>(qint32(port))));
-    writeValue(*settings, m_filePath, kBaudValue, baud);
+    for (const auto &[name, value] : values) {
+        if (value.typeId() == QMetaType::QString && value.toString().isEmpty()) {
+            const QString key = existingKeyOf(*settings, keyOf(m_filePath, name));
+            if (!key.isEmpty()) {
+                settings->remove(key);
+            }
+        } else {
+            writeValue(*settings, m_filePath, name, value);
+        }
+    }
     settings->sync();
     // QSettings keeps the first problem it met, so a store that was unreadable before hides a
     // failed write: read the values back to be sure they are there.
-    const Values stored = read();
-    const bool written = settings->status() == QSettings::NoError ||
-                         (stored.port.toLongLong() == static_cast<quint32>(qint32(port)) &&
-                          stored.baud.toString() == baud);
+    const auto reread = openSettings(m_filePath);
+    const bool written =
+        settings->status() == QSettings::NoError ||
+        (reread->status() == QSettings::NoError && isRegularOrAbsent(m_filePath) &&
+         std::all_of(values.cbegin(), values.cend(), [&](const auto &named) {
+            const QVariant stored = readValue(*reread, m_filePath, named.first);
+            return named.second.typeId() == QMetaType::QString
+                       ? stored.toString() == named.second.toString()
+                       : stored.toLongLong() == named.second.toLongLong();
+        }));
     if (!written) {
-        throw Error(QCoreApplication::translate(
-                        "PortSettingsStore", "Cannot save the port settings in %1: access denied")
-                        .arg(location()));
+        throw Error(failure.arg(location()));
     }
 }
 

@@ -142,6 +142,7 @@ private slots:
         QFETCH(QStringList, fields);
         QTemporaryDir dir;
         RecordArchive archive(dir.filePath("archive.sqlite"));
+        archive.setDesk("scale 1, north");
         QVERIFY2(archive.open(), qPrintable(archive.problem()));
         const std::vector<Record> records = recordsOf({slot}, header);
         QCOMPARE(records.size(), size_t{1});
@@ -153,9 +154,10 @@ private slots:
         const QList<QByteArray> lines = csvLines(csv);
         QCOMPARE(lines.size(), 2);
         const QStringList got = csvFields(lines[1]);
-        QCOMPARE(got.size(), 14);
+        QCOMPARE(got.size(), 15);
         QCOMPARE(got[0], QStringLiteral("1"));
         QCOMPARE(got[13], QString()); // in force, not void
+        QCOMPARE(got[14], QStringLiteral("scale 1, north")); // the desk, quoted as any field
         QCOMPARE(got.mid(1, 10), fields);
         QVERIFY2(got[11].startsWith(
                      QDateTime::fromSecsSinceEpoch(1700000000).toString("yyyy-MM-ddTHH:mm:ss")),
@@ -642,6 +644,7 @@ private slots:
 
         QTemporaryDir dir;
         RecordArchive archive(dir.filePath("archive.sqlite"));
+        archive.setDesk(value);
         QVERIFY(archive.open());
         ArchiveEntry entry = entriesOf(recordsOf({kExampleRecord})).front();
         entry.identifier = value;
@@ -651,7 +654,9 @@ private slots:
         const QString csv = dir.filePath("out.csv");
         QVERIFY(exportCsv(archive, {}, csv).problem.isEmpty());
         const QByteArray bytes = readAll(csv);
-        QVERIFY2(bytes.endsWith("," + field + ",," + field + ",\r\n"), bytes.constData());
+        // identifier, received (none), source, void (none), desk
+        QVERIFY2(bytes.endsWith("," + field + ",," + field + ",," + field + "\r\n"),
+                 bytes.constData());
     }
 
 private:

@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -493,7 +494,9 @@ private slots:
         const QString archive = dir.filePath("a.sqlite");
         QCOMPARE(archiveTool(archive, {"import", name}).exitCode, 0);
         const Run csv = archiveTool(archive, {"export", "--csv", "-"});
-        QVERIFY2(csv.out.endsWith(",'=cmd|' -C calc'!A0,\r\n"), csv.out.constData());
+        QVERIFY2(csv.out.endsWith(",'=cmd|' -C calc'!A0,," + QSysInfo::machineHostName().toUtf8() +
+                                  "\r\n"),
+                 csv.out.constData());
     }
 
     // Two imports into a new archive at once, again and again: both succeed, nothing is lost or

@@ -118,7 +118,7 @@ private slots:
         QTest::newRow("export to nowhere")
             << QStringList{"export"} << "say --csv FILE, --report FILE or both";
         QTest::newRow("totals by what?") << QStringList{"totals", "--by", "week"}
-                                         << "--by takes day, identifier, code-a or code-b";
+                                         << "--by takes day, identifier, code-a, code-b or desk";
         QTest::newRow("a code out of range")
             << QStringList{"totals", "--by", "day", "--code-a", "300"}
             << "--code-a takes a code from 0 to 255";

@@ -29,6 +29,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTableWidget>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -374,7 +375,9 @@ private slots:
             QVERIFY(answerer.boxes[0].text.startsWith("Record 3 is void already"));
         }
         window.exportCsv(dir.filePath("all.csv"));
-        QVERIFY(readAll(dir.filePath("all.csv")).contains(",weighed with a passenger\r\n"));
+        QVERIFY(readAll(dir.filePath("all.csv"))
+                    .contains(",weighed with a passenger," + QSysInfo::machineHostName().toUtf8() +
+                              "\r\n"));
 
         window.findChild<QTabWidget *>()->setCurrentWidget(window.events);
         QStringList kinds;

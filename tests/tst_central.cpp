@@ -69,11 +69,12 @@ private slots:
         makeDesk(desk, dir.path(), {3, 4});
         QCOMPARE(archiveTool(desk, {"void", "5", "--reason", "scale fault"}).exitCode, 0);
         QCOMPARE(m_server.psql("SELECT setval('records_id_seq', 1, false)").first, 0);
-        const Run first = archiveTool(desk, {"central", "push", m_server.uri(), "--desk", "one"});
+        // (as the desk the settings name: the one its own CSV says)
+        const Run first = archiveTool(desk, {"central", "push", m_server.uri()});
         QVERIFY2(first.exitCode == 0, first.err.constData());
         QVERIFY2(first.out.contains("120 records sent, 120 new, 0 already there"),
                  first.out.constData());
-        const Run again = archiveTool(desk, {"central", "push", m_server.uri(), "--desk", "one"});
+        const Run again = archiveTool(desk, {"central", "push", m_server.uri()});
         QVERIFY2(again.out.contains("0 records sent"), again.out.constData());
         QCOMPARE(centralCount(m_server), qint64(120));
 
@@ -247,6 +248,17 @@ private slots:
                 archiveTool(m_server.uri(), {"verify", "--desk", desk, "--seal", seal});
             QVERIFY2(sealed.exitCode == 0, sealed.out.constData());
         }
+        // Each weighing says the desk that sent it first; totals and filters by desk.
+        const Run byDesk = archiveTool(m_server.uri(), {"totals", "--by", "desk", "--csv", "-"});
+        const QList<QByteArray> rows = byDesk.out.split('\n');
+        QVERIFY2(rows.size() == 5 && rows[1].startsWith("one,180,") &&
+                     rows[2].startsWith("two,60,") && rows[3].startsWith("total,240,"),
+                 byDesk.out.constData());
+        const Run ofTwo = archiveTool(m_server.uri(), {"export", "--desk", "two", "--csv", "-"});
+        QCOMPARE(ofTwo.out.count("\n"), 61);
+        QCOMPARE(ofTwo.out.count(",two\r\n"), 60);
+        const Run local = archiveTool(one, {"totals", "--by", "desk", "--desk", "two"});
+        QVERIFY2(local.exitCode == 0 && !local.out.contains("180"), local.out.constData());
         // The void came with desk one's events and shows at the centre.
         const Run voided = archiveTool(m_server.uri(), {"export", "--csv", "-"});
         QCOMPARE(voided.out.count("weighed twice"), 1);

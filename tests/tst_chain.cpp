@@ -10,6 +10,7 @@
 #include <QCryptographicHash>
 #include <QFile>
 #include <QRegularExpression>
+#include <QSysInfo>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -257,9 +258,12 @@ private slots:
             const qsizetype at = csv.out.indexOf("\r\n" + id + ",") + 2;
             return csv.out.mid(at, csv.out.indexOf("\r\n", at) - at);
         };
-        QVERIFY2(lineOf("6").endsWith(",weighed twice"), lineOf("6").constData());
-        QVERIFY2(lineOf("7").endsWith(",\"scale fault, \"\"A\"\"\""), lineOf("7").constData());
-        QVERIFY2(lineOf("8").endsWith(","), lineOf("8").constData());
+        // (then the desk's name, the last column)
+        const QByteArray desk = "," + QSysInfo::machineHostName().toUtf8();
+        QVERIFY2(lineOf("6").endsWith(",weighed twice" + desk), lineOf("6").constData());
+        QVERIFY2(lineOf("7").endsWith(",\"scale fault, \"\"A\"\"\"" + desk),
+                 lineOf("7").constData());
+        QVERIFY2(lineOf("8").endsWith("," + desk), lineOf("8").constData());
         const Run events = archiveTool(archive, {"events"});
         QVERIFY2(events.out.contains("ticket (A6) to " + edited.toUtf8() +
                                      ", copy 1, marked: NOT VERIFIED"),

@@ -4,7 +4,7 @@
 //
 //   ostra12-archive [--archive FILE] import FILE...
 //   ostra12-archive [--archive FILE] export [filters] [--csv FILE|-] [--report FILE|-]
-//   ostra12-archive [--archive FILE] totals --by day|identifier|code-a|code-b [filters]
+//   ostra12-archive [--archive FILE] totals --by day|identifier|code-a|code-b|desk [filters]
 //                                           [--csv FILE|-]
 //   ostra12-archive [--archive FILE] ticket ID --pdf FILE [--roll]
 //   ostra12-archive [--archive FILE] day-report [filters] --pdf FILE
@@ -18,7 +18,7 @@
 //                                                             host=… dbname=…)
 //   ostra12-archive --version
 //
-// filters: [--from DATE] [--to DATE] [--identifier TEXT] [--code-a N] [--code-b N]
+// filters: [--from DATE] [--to DATE] [--identifier TEXT] [--code-a N] [--code-b N] [--desk NAME]
 //
 // Exit status: 0 done, 1 the archive or an output could not be used (verify: the chain does not
 // hold), 2 a bad command line or an input that cannot be read.
@@ -30,6 +30,7 @@
 #include "CentralArchive.h"
 #include "CentralSender.h"
 #include "Language.h"
+#include "PortSettingsStore.h"
 #include "ProgramIdentity.h"
 #include "ReceivePath.h"
 #include "RecordArchive.h"
@@ -205,10 +206,13 @@ struct FilterOptions
                              QStringLiteral("N")};
     QCommandLineOption codeB{QStringLiteral("code-b"), ArchiveTool::tr("Code B equal to N."),
                              QStringLiteral("N")};
+    QCommandLineOption desk{QStringLiteral("desk"),
+                            ArchiveTool::tr("The records of desk NAME (at the central archive)."),
+                            QStringLiteral("NAME")};
 
     void addTo(QCommandLineParser &parser) const
     {
-        parser.addOptions({from, to, identifier, codeA, codeB});
+        parser.addOptions({from, to, identifier, codeA, codeB, desk});
     }
     // The filter, or what is wrong with the options.
     Outcome<ArchiveFilter> read(const QCommandLineParser &parser) const
@@ -227,6 +231,7 @@ struct FilterOptions
             }
         }
         filter.identifierPart = parser.value(identifier);
+        filter.desk = parser.value(desk);
         for (const auto &[option, field] :
              {std::pair{&codeA, &filter.codeA}, std::pair{&codeB, &filter.codeB}}) {
             if (parser.isSet(*option)) {
@@ -385,7 +390,7 @@ int runTotals(ArchiveStore &archive, const QStringList &arguments)
     FilterOptions filters;
     filters.addTo(parser);
     const QCommandLineOption by(QStringLiteral("by"),
-                                ArchiveTool::tr("Group by day, identifier, code-a or code-b."),
+                                ArchiveTool::tr("Group by day, identifier, code-a, code-b or desk."),
                                 QStringLiteral("GROUP"));
     const QCommandLineOption csv(QStringLiteral("csv"),
                                  ArchiveTool::tr("Write CSV to FILE (- for standard output) "
@@ -399,14 +404,15 @@ int runTotals(ArchiveStore &archive, const QStringList &arguments)
     const QMap<QString, TotalsBy> groups = {{QStringLiteral("day"), TotalsBy::Day},
                                             {QStringLiteral("identifier"), TotalsBy::Identifier},
                                             {QStringLiteral("code-a"), TotalsBy::CodeA},
-                                            {QStringLiteral("code-b"), TotalsBy::CodeB}};
+                                            {QStringLiteral("code-b"), TotalsBy::CodeB},
+                                            {QStringLiteral("desk"), TotalsBy::Desk}};
     const Outcome<ArchiveFilter> filter = filters.read(parser);
     if (!filter) {
         say(filter.problem);
         return kBadUse;
     }
     if (!groups.contains(parser.value(by))) {
-        say(ArchiveTool::tr("totals: --by takes day, identifier, code-a or code-b"));
+        say(ArchiveTool::tr("totals: --by takes day, identifier, code-a, code-b or desk"));
         return kBadUse;
     }
     if (!openArchive(archive, ArchiveAccess::Read)) {
@@ -843,7 +849,7 @@ int runCentral(ArchiveStore &archive, const QStringList &arguments)
     const QCommandLineOption print(QStringLiteral("print"),
                                    ArchiveTool::tr("Write the SQL instead of running it."));
     const QCommandLineOption desk(QStringLiteral("desk"),
-                                  ArchiveTool::tr("The desk's name (default: the host name)."),
+                                  ArchiveTool::tr("The desk's name (default: as the window sets it, else the host name)."),
                                   QStringLiteral("NAME"));
     parser.addOptions({print, desk});
     if (const std::optional<int> status =
@@ -877,9 +883,7 @@ int runCentral(ArchiveStore &archive, const QStringList &arguments)
             return kBadUse;
         }
         CentralArchive central(positional[1]);
-        if (parser.isSet(desk)) {
-            central.setDesk(parser.value(desk));
-        }
+        central.setDesk(parser.isSet(desk) ? parser.value(desk) : archive.desk());
         if (!openArchive(archive, ArchiveAccess::Read) ||
             !openArchive(central, ArchiveAccess::Use)) {
             return kArchiveFailed;
@@ -1021,6 +1025,8 @@ int main(int argc, char **argv)
         store = std::move(local);
     }
     ArchiveStore &archive = *store;
+    // The desk as the window names it: what a desk's CSV says, and what it pushes as.
+    archive.setDesk(PortSettingsStore().read().deskName());
     // Each command parses its own options, opens the archive as it needs it, runs and says
     // what became of it through the same helpers (parseCommand, openArchive, say).
     using Run = int (*)(ArchiveStore &, const QStringList &);
