@@ -3,6 +3,7 @@
 #include "AboutBox.h"
 
 #include "ArchiveImport.h"
+#include "CentralArchiveDialog.h"
 
 #include "ScreenFit.h"
 #include "WindowSettings.h"
@@ -76,7 +77,7 @@ QString receivedText(const ostra::ArchiveEntry &entry)
 } // namespace
 
 ArchiveTableModel::ArchiveTableModel(ostra::ArchiveStore &archive, QObject *parent)
-    : QAbstractTableModel(parent), m_archive(archive)
+    : QAbstractTableModel(parent), m_archive(&archive)
 {}
 
 void ArchiveTableModel::setFilter(const ostra::ArchiveFilter &filter)
@@ -89,8 +90,8 @@ void ArchiveTableModel::reload()
 {
     beginResetModel();
     m_rows.clear();
-    m_lastId = m_archive.lastId().value_or(0);
-    m_archive.forEach(
+    m_lastId = m_archive->lastId().value_or(0);
+    m_archive->forEach(
         m_filter, [this](const ostra::ArchiveEntry &entry) { m_rows.push_back(entry); }, kPage,
         ostra::ArchiveOrder::NewestFirst);
     m_allRead = m_rows.size() < size_t(kPage);
@@ -102,8 +103,8 @@ void ArchiveTableModel::addArrived()
     ostra::ArchiveFilter since = m_filter;
     since.afterId = m_lastId;
     std::vector<ostra::ArchiveEntry> arrived;
-    if (!m_archive.forEach(since,
-                           [&](const ostra::ArchiveEntry &entry) { arrived.push_back(entry); })) {
+    if (!m_archive->forEach(since,
+                            [&](const ostra::ArchiveEntry &entry) { arrived.push_back(entry); })) {
         return;
     }
     // Newest first: a later block date first, and within a day the later arrival.
@@ -150,7 +151,7 @@ void ArchiveTableModel::fetchMore(const QModelIndex &parent)
         next.before = std::make_pair(m_rows.back().blockDate, m_rows.back().id);
     }
     std::vector<ostra::ArchiveEntry> more;
-    m_archive.forEach(
+    m_archive->forEach(
         next, [&](const ostra::ArchiveEntry &entry) { more.push_back(entry); }, kPage,
         ostra::ArchiveOrder::NewestFirst);
     m_allRead = more.size() < size_t(kPage);
@@ -259,10 +260,13 @@ QVariant ArchiveTableModel::headerData(int section, Qt::Orientation orientation,
     return section >= 0 && section < ColumnCount ? tr(names[section]) : QVariant();
 }
 
-ArchiveWindow::ArchiveWindow(const QString &archivePath, QWidget *parent)
-    : QWidget(parent, Qt::Window), m_archive(archivePath)
+ArchiveWindow::ArchiveWindow(const QString &archivePath, QWidget *parent,
+                             ostra::PortSettingsStore settings)
+    : QWidget(parent, Qt::Window), m_settings(std::move(settings)), m_archive(archivePath)
 {
     setWindowTitle(tr("Ostra12 Archive"));
+    // Its CSV names the desk as the desk's settings do.
+    m_archive.setDesk(m_settings.read().deskName());
     // The window archives received records; this one reads them and marks printed tickets, and
     // makes or moves no file.
     m_archive.open(ostra::ArchiveAccess::Use);
@@ -314,6 +318,23 @@ void ArchiveWindow::buildWindow()
     identifier = field(tr("&Identifier"), 2, QString(), tr("part of it"));
     codeA = field(tr("Code &A"), 3, QString(), ostra::digitsForPeople(QStringLiteral("0-255")));
     codeB = field(tr("Code &B"), 4, QString(), ostra::digitsForPeople(QStringLiteral("0-255")));
+    deskFilter = field(tr("Des&k"), 5, QString(), tr("its name"));
+    deskFilter->setEnabled(false); // one desk's archive holds that desk's records only
+    // Whose records: this desk's own archive, or every desk's in the central archive.
+    shownArchive = new QComboBox(this);
+    shownArchive->addItem(tr("This desk"));
+    shownArchive->addItem(tr("All desks"));
+    shownArchive->setToolTip(tr("All desks: the central archive, which every desk feeds"));
+    auto *shownCaption = new QLabel(tr("&Whose records"), this);
+    shownCaption->setBuddy(shownArchive);
+    filters->addWidget(shownCaption, 0, 6);
+    filters->addWidget(shownArchive, 1, 6);
+    connect(shownArchive, &QComboBox::activated, this, [this](int index) {
+        if (!showAllDesks(index == 1)) {
+            const QSignalBlocker quiet(shownArchive);
+            shownArchive->setCurrentIndex(m_shown == &m_archive ? 0 : 1);
+        }
+    });
 
     records = new QTableView(this);
     records->setModel(m_model);
@@ -335,6 +356,14 @@ void ArchiveWindow::buildWindow()
     m_tabs = new QTabWidget(this);
     m_tabs->addTab(records, tr("Records"));
     m_tabs->addTab(days, tr("Totals by day"));
+    desks = new QTableWidget(0, 5, this);
+    desks->setHorizontalHeaderLabels({tr("Desk"), tr("Records"), tr("First readings"),
+                                      tr("Second readings"), tr("Differences")});
+    desks->verticalHeader()->hide();
+    desks->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    desks->setLayoutDirection(Qt::LeftToRight);
+    desks->setTabKeyNavigation(false);
+    desks->hide(); // a tab only while every desk's records are shown
     events = new QTableWidget(0, 4, this);
     events->setHorizontalHeaderLabels({tr("When"), tr("Link"), tr("What"), tr("Detail")});
     events->verticalHeader()->hide();
@@ -373,6 +402,9 @@ void ArchiveWindow::buildWindow()
     voidButton = new QPushButton(tr("V&oid…"), this);
     voidButton->setToolTip(tr("Mark the chosen record void, with a reason; it stays in the "
                               "archive"));
+    centralButton = new QPushButton(tr("Ce&ntral archive…"), this);
+    centralButton->setToolTip(tr("The central archive this desk feeds, and the desk's name"));
+    connect(centralButton, &QPushButton::clicked, this, &ArchiveWindow::editCentralSettings);
     aboutButton = new QPushButton(tr("Abo&ut…"), this);
     aboutButton->setToolTip(tr("The program's version and the SHA-256 of its file (F1)"));
     connect(aboutButton, &QPushButton::clicked, this, [this] { ostra::showAboutBox(this); });
@@ -409,6 +441,7 @@ void ArchiveWindow::buildWindow()
     chain->addWidget(sealLine, 1);
     chain->addWidget(verifyButton);
     chain->addWidget(voidButton);
+    chain->addWidget(centralButton);
     chain->addWidget(aboutButton);
     layout->addLayout(chain);
     layout->addLayout(buttons);
@@ -450,6 +483,9 @@ ostra::ArchiveFilter ArchiveWindow::filter() const
     filter.from = ostra::parseBlockDate(fromDate->text().trimmed());
     filter.to = ostra::parseBlockDate(toDate->text().trimmed());
     filter.identifierPart = identifier->text().trimmed();
+    if (m_shown != &m_archive) {
+        filter.desk = deskFilter->text().trimmed();
+    }
     for (const auto &[edit, code] :
          {std::pair{codeA, &filter.codeA}, std::pair{codeB, &filter.codeB}}) {
         bool number = false;
@@ -499,22 +535,34 @@ void ArchiveWindow::showEvent(QShowEvent *event)
     m_shownBefore = true;
 }
 
-TotalsReader::TotalsReader(const QString &archivePath) : m_archive(archivePath) {}
+TotalsReader::TotalsReader(const QString &archiveName)
+    : m_archive(ostra::makeArchiveStore(archiveName))
+{}
 
-void TotalsReader::read(
-    int request, const ostra::ArchiveFilter &filter,
-    const std::function<void(std::optional<std::vector<ostra::ArchiveTotals>>, QString)> &answer)
+void TotalsReader::setArchive(const QString &name, bool byDesk)
+{
+    m_archive = ostra::makeArchiveStore(name);
+    m_byDesk = byDesk;
+}
+
+void TotalsReader::read(int request, const ostra::ArchiveFilter &filter,
+                        const std::function<void(Read)> &answer)
 {
     if (request != newest.load()) {
         return; // a newer filter was typed meanwhile
     }
-    if (!m_archive.isOpen() && !m_archive.open(ostra::ArchiveAccess::Read)) {
-        answer(std::nullopt, m_archive.problem());
+    Read read;
+    if (!m_archive->isOpen() && !m_archive->open(ostra::ArchiveAccess::Read)) {
+        read.problem = m_archive->problem();
+        answer(std::move(read));
         return;
     }
-    std::optional<std::vector<ostra::ArchiveTotals>> byDay =
-        m_archive.totals(ostra::TotalsBy::Day, filter);
-    answer(std::move(byDay), m_archive.problem());
+    read.byDay = m_archive->totals(ostra::TotalsBy::Day, filter);
+    if (read.byDay && m_byDesk) {
+        read.byDesk = m_archive->totals(ostra::TotalsBy::Desk, filter);
+    }
+    read.problem = m_archive->problem();
+    answer(std::move(read));
 }
 
 void ArchiveWindow::showTotals()
@@ -522,14 +570,12 @@ void ArchiveWindow::showTotals()
     // Asked of the reader's thread; the newest answer is shown when it comes.
     const int request = ++m_totalsReader->newest;
     QPointer<ArchiveWindow> window(this);
-    const auto answer = [window, request](std::optional<std::vector<ostra::ArchiveTotals>> byDay,
-                                          QString problem) {
-        QMetaObject::invokeMethod(
-            qApp, [window, request, byDay = std::move(byDay), problem = std::move(problem)] {
-                if (window && request == window->m_totalsReader->newest.load()) {
-                    window->showTotalsRead(byDay, problem);
-                }
-            });
+    const auto answer = [window, request](TotalsReader::Read read) {
+        QMetaObject::invokeMethod(qApp, [window, request, read = std::move(read)] {
+            if (window && request == window->m_totalsReader->newest.load()) {
+                window->showTotalsRead(read);
+            }
+        });
     };
     TotalsReader *reader = m_totalsReader;
     QMetaObject::invokeMethod(reader, [reader, request, filter = filter(), answer] {
@@ -537,11 +583,11 @@ void ArchiveWindow::showTotals()
     });
 }
 
-void ArchiveWindow::showTotalsRead(const std::optional<std::vector<ostra::ArchiveTotals>> &byDay,
-                                   const QString &problem)
+void ArchiveWindow::showTotalsRead(const TotalsReader::Read &read)
 {
+    const std::optional<std::vector<ostra::ArchiveTotals>> &byDay = read.byDay;
     if (!byDay || byDay->empty()) {
-        totals->setText(tr("The archive cannot be read: %1").arg(problem));
+        totals->setText(tr("The archive cannot be read: %1").arg(read.problem));
         return;
     }
     const ostra::ArchiveTotals &all = byDay->back();
@@ -551,40 +597,51 @@ void ArchiveWindow::showTotalsRead(const std::optional<std::vector<ostra::Archiv
             .arg(all.firstReadings)
             .arg(all.secondReadings)
             .arg(all.differences)));
-    days->setRowCount(int(byDay->size()));
-    for (int row = 0; row < int(byDay->size()); ++row) {
-        const ostra::ArchiveTotals &day = (*byDay)[size_t(row)];
-        const QStringList cells = {day.group.isEmpty() ? tr("Total") : day.group,
-                                   QString::number(day.records), QString::number(day.firstReadings),
-                                   QString::number(day.secondReadings),
-                                   QString::number(day.differences)};
-        for (int column = 0; column < cells.size(); ++column) {
-            auto *item = new QTableWidgetItem(ostra::digitsForPeople(cells[column]));
-            if (column > 0) {
-                item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    const auto fill = [this](QTableWidget *table, const std::vector<ostra::ArchiveTotals> &rows) {
+        table->setRowCount(int(rows.size()));
+        for (int row = 0; row < int(rows.size()); ++row) {
+            const ostra::ArchiveTotals &group = rows[size_t(row)];
+            const QStringList cells = {
+                group.group.isEmpty() ? tr("Total") : group.group, QString::number(group.records),
+                QString::number(group.firstReadings), QString::number(group.secondReadings),
+                QString::number(group.differences)};
+            for (int column = 0; column < cells.size(); ++column) {
+                // A desk's name is shown as it is written; figures in the interface's digits.
+                auto *item = new QTableWidgetItem(column == 0 && table == desks
+                                                      ? cells[column]
+                                                      : ostra::digitsForPeople(cells[column]));
+                if (column > 0) {
+                    item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+                }
+                table->setItem(row, column, item);
             }
-            days->setItem(row, column, item);
         }
+    };
+    fill(days, *byDay);
+    if (read.byDesk) {
+        fill(desks, *read.byDesk);
     }
 }
 
 void ArchiveWindow::showChain()
 {
-    if (const auto voided = m_archive.voided()) {
+    if (const auto voided = m_shown->voided()) {
         m_model->setMarks(*voided, m_suspect);
     }
-    const std::optional<ostra::Seal> seal = m_archive.head();
-    sealLine->setText(!seal ? tr("The archive's seal cannot be read: %1").arg(m_archive.problem())
-                      : seal->isNull()
-                          ? tr("The archive is empty: it has no seal yet.")
-                          // Latin digits in either language: it is typed into a check as it is.
-                          : tr("The archive's seal now: %1")
-                                .arg(tr("Seal %1").arg(ostra::isolated(seal->text()))));
+    const std::optional<ostra::Seal> seal = m_shown->head();
+    sealLine->setText(
+        m_shown != &m_archive ? tr("Every desk has a seal of its own; Verify… checks each desk's "
+                                   "chain.")
+        : !seal               ? tr("The archive's seal cannot be read: %1").arg(m_archive.problem())
+        : seal->isNull()      ? tr("The archive is empty: it has no seal yet.")
+                         // Latin digits in either language: it is typed into a check as it is.
+                         : tr("The archive's seal now: %1")
+                               .arg(tr("Seal %1").arg(ostra::isolated(seal->text()))));
     if (m_tabs->currentWidget() != events) {
         return;
     }
     std::vector<ostra::ArchiveEvent> all;
-    m_archive.forEachEvent({}, {}, [&](const ostra::ArchiveEvent &event) { all.push_back(event); });
+    m_shown->forEachEvent({}, {}, [&](const ostra::ArchiveEvent &event) { all.push_back(event); });
     events->setRowCount(int(all.size()));
     // The newest first, as the records.
     for (int row = 0; row < int(all.size()); ++row) {
@@ -593,6 +650,9 @@ void ArchiveWindow::showChain()
         QString detail = event.detail;
         if (event.recordId > 0) {
             detail = tr("record %1: %2").arg(event.recordId).arg(detail);
+        }
+        if (!event.desk.isEmpty()) {
+            detail = tr("%1: %2").arg(event.desk, detail); // the central archive's: whose
         }
         const QStringList cells = {
             ostra::persianInterface() ? ostra::momentForPeople(moment)
@@ -603,6 +663,91 @@ void ArchiveWindow::showChain()
         }
     }
     events->resizeColumnsToContents();
+}
+
+void ArchiveWindow::editCentralSettings()
+{
+    CentralArchiveDialog dialog(m_settings, this);
+    if (dialog.exec() != QDialog::Accepted) {
+        return;
+    }
+    m_archive.setDesk(m_settings.read().deskName());
+    if (m_shown != &m_archive) {
+        showAllDesks(false); // the next look at all desks uses the new connection
+    }
+    emit centralSettingsChanged();
+}
+
+QString ArchiveWindow::shownName() const
+{
+    return m_shown == &m_archive ? m_archive.path() : m_central->path();
+}
+
+bool ArchiveWindow::showAllDesks(bool all)
+{
+    if (all == (m_shown != &m_archive)) {
+        return true;
+    }
+    if (all) {
+        const ostra::PortSettingsStore::Values values = m_settings.read();
+        const QString connection =
+            ostra::centralConnection(values.central.toString(), values.centralCa.toString());
+        if (connection.isEmpty()) {
+            QMessageBox::information(this, ostra::applicationTitle(),
+                                     tr("No central archive is set for this desk: name it in "
+                                        "Central archive…"));
+            return false;
+        }
+        // Reached first from a thread of its own: a server that does not answer keeps the
+        // window waiting for no more than a progress bar's time.
+        QString problem;
+        runJob(tr("Connecting to the central archive…"), [&](JobProgress &) {
+            ostra::CentralArchive probe(connection);
+            if (!probe.open(ostra::ArchiveAccess::Read)) {
+                problem = probe.problem();
+            }
+        });
+        auto central = std::make_unique<ostra::CentralArchive>(connection);
+        if (problem.isEmpty() && !central->open(ostra::ArchiveAccess::Read)) {
+            problem = central->problem();
+        }
+        if (!problem.isEmpty()) {
+            QMessageBox::warning(this, ostra::applicationTitle(),
+                                 tr("The central archive cannot be shown: %1").arg(problem));
+            return false;
+        }
+        central->setDesk(m_archive.desk());
+        m_central = std::move(central);
+        m_shown = m_central.get();
+    } else {
+        m_shown = &m_archive;
+    }
+    m_suspect.clear();
+    m_model->setArchive(*m_shown);
+    TotalsReader *reader = m_totalsReader;
+    QMetaObject::invokeMethod(reader,
+                              [reader, name = shownName(), all] { reader->setArchive(name, all); });
+    if (!all) {
+        m_central.reset();
+    }
+    deskFilter->setEnabled(all);
+    // What is done at a desk stays with the desk: importing and voiding.
+    importButton->setEnabled(!all);
+    voidButton->setEnabled(!all);
+    const int desksTab = m_tabs->indexOf(desks);
+    if (all && desksTab < 0) {
+        m_tabs->insertTab(2, desks, tr("Totals by desk"));
+    } else if (!all && desksTab >= 0) {
+        m_tabs->removeTab(desksTab);
+        desks->hide();
+    }
+    {
+        const QSignalBlocker quiet(shownArchive);
+        shownArchive->setCurrentIndex(all ? 1 : 0);
+    }
+    applyFilter();
+    showChain();
+    return true;
 }
 
 void ArchiveWindow::note(const QString &kind, const QString &detail, qint64 recordId)
@@ -648,12 +793,13 @@ void ArchiveWindow::verifyArchive(std::optional<std::vector<ostra::Seal>> seals)
             seals->push_back(*seal);
         }
     }
-    const QString archivePath = m_archive.path();
+    const QString archiveName = shownName();
     ostra::ChainReport report;
     QString problem;
     bool walked = false;
     runJob(tr("Verifying the archive…"), [&](JobProgress &job) {
-        ostra::RecordArchive archive(archivePath);
+        const std::unique_ptr<ostra::ArchiveStore> store = ostra::makeArchiveStore(archiveName);
+        ostra::ArchiveStore &archive = *store;
         if (!archive.open(ostra::ArchiveAccess::Read)) {
             problem = archive.problem();
             return;
@@ -679,7 +825,8 @@ void ArchiveWindow::verifyArchive(std::optional<std::vector<ostra::Seal>> seals)
         sealArguments << seal.argument();
     }
     note(QStringLiteral("verify"),
-         QStringLiteral("%1%2").arg(
+         QStringLiteral("%1%2%3").arg(
+             m_shown == &m_archive ? QString() : QStringLiteral("the central archive: "),
              lines.constLast(),
              sealArguments.isEmpty()
                  ? QString()
@@ -802,10 +949,13 @@ void ArchiveWindow::runExport(const QString &what, const QString &target, Export
 {
     // Cancel leaves nothing written (a file of that name stays as it was).
     const ostra::ArchiveFilter current = filter();
-    const QString archivePath = m_archive.path();
+    const QString archiveName = shownName();
+    const QString desk = m_archive.desk();
     ostra::ExportOutcome outcome;
     runJob(what, [&](JobProgress &job) {
-        ostra::RecordArchive archive(archivePath);
+        const std::unique_ptr<ostra::ArchiveStore> store = ostra::makeArchiveStore(archiveName);
+        ostra::ArchiveStore &archive = *store;
+        archive.setDesk(desk);
         if (!archive.open(ostra::ArchiveAccess::Read)) {
             outcome.problem = archive.problem();
             return;
@@ -927,7 +1077,7 @@ void ArchiveWindow::printTicket()
         return;
     }
     const ostra::ArchiveEntry entry = m_model->entryAt(selected.constFirst().row());
-    const int printedBefore = m_archive.timesPrinted(entry.id).value_or(0);
+    const int printedBefore = m_shown->timesPrinted(entry.id).value_or(0);
     const bool copy = printedBefore > 0;
     const auto paper = ostra::TicketPaper(ticketPaper->currentData().toInt());
     // A void record, or one whose link no longer holds, says so on its face.
@@ -935,7 +1085,7 @@ void ArchiveWindow::printTicket()
     if (!m_model->voidReason(entry.id).isEmpty()) {
         warnings << ostra::ticketVoidWarning(m_model->voidReason(entry.id));
     }
-    if (m_model->isSuspect(entry.id) || !m_archive.linkHolds(entry).value_or(false)) {
+    if (m_model->isSuspect(entry.id) || !m_shown->linkHolds(entry).value_or(false)) {
         warnings << ostra::ticketUnverifiedWarning();
     }
     const QString warning = warnings.join(QLatin1Char('\n'));
@@ -953,10 +1103,10 @@ void ArchiveWindow::printTicket()
                              tr("The ticket was not printed; it is not counted as printed."));
         return;
     }
-    if (!m_archive.notePrinted(entry.id)) {
+    if (!m_shown->notePrinted(entry.id)) {
         QMessageBox::warning(this, ostra::applicationTitle(),
                              tr("The ticket was printed, but the archive could not note it: %1")
-                                 .arg(m_archive.problem()));
+                                 .arg(m_shown->problem()));
         return;
     }
     note(QStringLiteral("print"),
@@ -974,11 +1124,11 @@ void ArchiveWindow::printDayReport()
     QPrintPreviewDialog preview(&printer, this);
     QString problem;
     connect(&preview, &QPrintPreviewDialog::paintRequested, this, [&](QPrinter *target) {
-        const ostra::Outcome<void> drawn = ostra::printDayReport(m_archive, current, *target);
+        const ostra::Outcome<void> drawn = ostra::printDayReport(*m_shown, current, *target);
         problem = drawn.problem;
     });
     printFromTheKeyboard(preview);
-    const std::optional<ostra::Seal> seal = m_archive.head();
+    const std::optional<ostra::Seal> seal = m_shown->head();
     if (preview.exec() == QDialog::Accepted && problem.isEmpty() &&
         printer.printerState() != QPrinter::Error && printer.printerState() != QPrinter::Aborted) {
         note(QStringLiteral("print"),

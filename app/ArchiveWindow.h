@@ -7,6 +7,8 @@
 
 #include "ArchiveChain.h"
 #include "ArchiveExport.h"
+#include "CentralArchive.h"
+#include "PortSettingsStore.h"
 #include "RecordArchive.h"
 
 #include <QAbstractTableModel>
@@ -17,6 +19,7 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -57,6 +60,8 @@ public:
 
     explicit ArchiveTableModel(ostra::ArchiveStore &archive, QObject *parent = nullptr);
 
+    // Reads from another archive (this desk's or the central one) from now on; reload() follows.
+    void setArchive(ostra::ArchiveStore &archive) { m_archive = &archive; }
     void setFilter(const ostra::ArchiveFilter &filter);
     // Reads again from the start.
     void reload();
@@ -80,7 +85,7 @@ public:
     void fetchMore(const QModelIndex &parent) override;
 
 private:
-    ostra::ArchiveStore &m_archive;
+    ostra::ArchiveStore *m_archive;
     ostra::ArchiveFilter m_filter;
     std::vector<ostra::ArchiveEntry> m_rows;
     QHash<qint64, QString> m_voided;
@@ -97,16 +102,26 @@ class TotalsReader : public QObject
     Q_OBJECT
 
 public:
-    explicit TotalsReader(const QString &archivePath);
-    // On the reader's thread; `answer` runs on the window's thread with the rows (the grand
-    // total last) or why there are none.
+    // What one request read: by day (the grand total last), by desk when asked, or why not.
+    struct Read
+    {
+        std::optional<std::vector<ostra::ArchiveTotals>> byDay;
+        std::optional<std::vector<ostra::ArchiveTotals>> byDesk;
+        QString problem;
+    };
+
+    explicit TotalsReader(const QString &archiveName);
+    // Reads the archive `name` names (a file or the central archive) from now on; by desk too
+    // when `byDesk`.
+    void setArchive(const QString &name, bool byDesk);
+    // On the reader's thread; `answer` runs on the window's thread with what was read.
     void read(int request, const ostra::ArchiveFilter &filter,
-              const std::function<void(std::optional<std::vector<ostra::ArchiveTotals>>, QString)>
-                  &answer);
+              const std::function<void(Read)> &answer);
     std::atomic<int> newest{0};
 
 private:
-    ostra::RecordArchive m_archive;
+    std::unique_ptr<ostra::ArchiveStore> m_archive;
+    bool m_byDesk = false;
 };
 
 class ArchiveWindow : public QWidget
@@ -114,7 +129,9 @@ class ArchiveWindow : public QWidget
     Q_OBJECT
 
 public:
-    explicit ArchiveWindow(const QString &archivePath, QWidget *parent = nullptr);
+    // `settings`: where the central archive's connection and the desk's name are kept.
+    explicit ArchiveWindow(const QString &archivePath, QWidget *parent = nullptr,
+                           ostra::PortSettingsStore settings = ostra::PortSettingsStore());
     ~ArchiveWindow() override;
 
     // Records were archived: they show without a refresh.
@@ -127,8 +144,12 @@ public:
     QLineEdit *identifier = nullptr;
     QLineEdit *codeA = nullptr;
     QLineEdit *codeB = nullptr;
+    QLineEdit *deskFilter = nullptr;   // with all desks shown
+    QComboBox *shownArchive = nullptr; // this desk's archive, or all desks' (the central one)
+    QPushButton *centralButton = nullptr;
     QTableView *records = nullptr;
     QTableWidget *days = nullptr;
+    QTableWidget *desks = nullptr; // totals by desk, with all desks shown
     QLabel *totals = nullptr;
     QLabel *news = nullptr;     // what the last export wrote, or why it did not
     QLabel *sealLine = nullptr; // the archive's seal as it stands
@@ -157,6 +178,15 @@ public:
     void verifyArchive(std::optional<std::vector<ostra::Seal>> seals = std::nullopt);
     // Voids the chosen record with `reason` (empty: asked).
     void voidRecord(QString reason = {});
+    // Shows every desk's records from the central archive, or this desk's own again. False,
+    // having said why, when the central archive cannot be had.
+    bool showAllDesks(bool all);
+    // The "Central archive…" dialog.
+    void editCentralSettings();
+
+signals:
+    // The central archive's connection or the desk's name were changed and saved.
+    void centralSettingsChanged();
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -186,14 +216,20 @@ private:
     void applyFilter();
     // Asks for the totals of what the filter takes, and by day; they show when read.
     void showTotals();
-    void showTotalsRead(const std::optional<std::vector<ostra::ArchiveTotals>> &byDay,
-                        const QString &problem);
+    void showTotalsRead(const TotalsReader::Read &read);
     // Reads the void records again, and shows the seal and the events.
     void showChain();
     // Notes what the operator did in the archive's chain; says so when it could not.
     void note(const QString &kind, const QString &detail, qint64 recordId = 0);
 
-    ostra::RecordArchive m_archive;
+    // Where what is read from the desk's archive or the central one opens: the name a store is
+    // made from (a file or a connection).
+    QString shownName() const;
+
+    ostra::PortSettingsStore m_settings;
+    ostra::RecordArchive m_archive; // this desk's: it keeps what the operator does here
+    std::unique_ptr<ostra::CentralArchive> m_central;
+    ostra::ArchiveStore *m_shown = &m_archive; // what the table, totals and exports read
     ArchiveTableModel *m_model = nullptr;
     QTabWidget *m_tabs = nullptr;
     // The totals follow the table: a filter narrows the table at once, and its totals (a pass

@@ -138,7 +138,7 @@ void showInList(QComboBox *list, int value, const QString &text)
 } // namespace
 
 TForm1::TForm1(ostra::PortSettingsStore store, QWidget *parent)
-    : QMainWindow(parent), Memo1(new ReportView),
+    : QMainWindow(parent), Memo1(new ReportView), m_settings(store),
       m_session(new ostra::LineSession(std::move(store),
                                        ostra::LineSession::WhenDeviceLost::WaitAndReopen, this)),
       m_reportLog(Memo1->document()),
@@ -165,6 +165,8 @@ TForm1::TForm1(ostra::PortSettingsStore store, QWidget *parent)
     // The archive opens on its own thread: the window does not wait for its driver or its
     // schema.
     guarded([this] { m_keeper->startArchive(ostra::RecordArchive::defaultPath()); });
+    // Then the central archive, when one is set: it is fed from the desk's archive.
+    guarded([this] { feedCentralArchive(); });
     // From here on, what the operator types is part of the report the journal keeps.
     connect(Memo1->document(), &QTextDocument::contentsChanged, this, &TForm1::onReportEdited);
 }
@@ -280,6 +282,8 @@ void TForm1::buildStatusLine()
     m_journalStatus = new StatusLabel(status);
     m_journalStatus->hide(); // a third row only when there is something to say
     m_archiveStatus = new StatusLabel(status);
+    // Why the central archive cannot be reached, in libpq's words.
+    m_archiveStatus->setToolTipMore([this] { return m_keeper->centralProblem(); });
     m_archiveStatus->hide();
     rows->addWidget(m_portStatus, 0, 0, 1, 2);
     rows->addWidget(m_counterStatus, 1, 0);
@@ -602,6 +606,20 @@ void TForm1::recordsArchived(int alreadyThere)
     }
 }
 
+void TForm1::feedCentralArchive()
+{
+    const ostra::PortSettingsStore::Values values = m_settings.read();
+    const QString connection =
+        ostra::centralConnection(values.central.toString(), values.centralCa.toString());
+    if (connection.isEmpty()) {
+        if (m_keeper->central() != nullptr) {
+            m_keeper->stopCentral();
+        }
+        return;
+    }
+    m_keeper->startCentral(connection, values.deskName());
+}
+
 void TForm1::showArchiveStatus(const QString &text)
 {
     m_archiveStatus->showText(text);
@@ -712,8 +730,11 @@ void TForm1::btnArchiveClick(QObject *)
 {
     if (m_archiveWindow == nullptr) {
         const ostra::ArchiveLink *archive = m_keeper->archive();
-        m_archiveWindow = new ArchiveWindow(
-            archive ? archive->archivePath() : ostra::RecordArchive::defaultPath(), this);
+        m_archiveWindow = new ArchiveWindow(archive ? archive->archivePath()
+                                                    : ostra::RecordArchive::defaultPath(),
+                                            this, m_settings);
+        connect(m_archiveWindow, &ArchiveWindow::centralSettingsChanged, this,
+                [this] { guarded([this] { feedCentralArchive(); }); });
     }
     m_archiveWindow->show();
     m_archiveWindow->raise();

@@ -107,6 +107,8 @@ private:
     void actOnLeftover(LeftoverAnswer answer);
     void showJournalStatus(const QString &text);
     void showArchiveStatus(const QString &text);
+    // Feeds the central archive the settings name (or stops feeding one no longer named).
+    void feedCentralArchive();
     void wireKeeper();
     // The archive took a read's records: the status line says how many it had before.
     void recordsArchived(int alreadyThere);
@@ -134,6 +136,7 @@ private:
     StatusLabel *m_archiveStatus = nullptr;
     QTimer *m_counterRefresh = nullptr;
 
+    ostra::PortSettingsStore m_settings; // the central archive's and the desk's too
     ostra::LineSession *m_session = nullptr;
     ostra::ReportLog m_reportLog;
     ostra::RecordKeeper *m_keeper = nullptr;

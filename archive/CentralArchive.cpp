@@ -3,6 +3,7 @@
 #include "ArchiveChain.h"
 #include "ArchiveFilterSql.h"
 #include "Language.h"
+#include "RecordArchive.h"
 
 #include <QCoreApplication>
 #include <QRegularExpression>
@@ -15,6 +16,7 @@
 #include <QUrlQuery>
 #include <QVariant>
 
+#include <algorithm>
 #include <atomic>
 #include <limits>
 
@@ -95,11 +97,36 @@ std::optional<QString> connectOptionsOf(const QString &connection, QString &why)
             "driver): name the database, user and files without it");
         return std::nullopt;
     }
+#ifdef Q_OS_WIN
+    // Qt's driver passes the options to libpq in the ANSI code page there: only ASCII survives.
+    if (std::any_of(options.cbegin(), options.cend(), [](QChar c) { return c.unicode() > 0x7F; })) {
+        why = QCoreApplication::translate(
+            "CentralArchive",
+            "on Windows the central archive's address, user, database and file names must be "
+            "ASCII (a limit of Qt's PostgreSQL driver)");
+        return std::nullopt;
+    }
+#endif
     // An unreachable server is given up after a few seconds, not the minutes of TCP.
     if (!options.contains(QLatin1String("connect_timeout"))) {
         options += QStringLiteral(" connect_timeout=5");
     }
     return options;
+}
+
+// Why a connection failed, for people: a server whose certificate does not check out is said
+// plainly (libpq then never falls back to an unencrypted connection), anything else as libpq
+// says it.
+QString connectionProblem(const QString &said)
+{
+    if (said.contains(QLatin1String("certificate"), Qt::CaseInsensitive) ||
+        said.contains(QLatin1String("SSL error"), Qt::CaseInsensitive)) {
+        return QCoreApplication::translate("CentralArchive",
+                                           "the central archive's certificate is not trusted: %1")
+            .arg(said);
+    }
+    return QCoreApplication::translate("CentralArchive", "cannot reach the central archive: %1")
+        .arg(said);
 }
 
 // The SQL of a filter over the central records: the same letter forms as the search a desk
@@ -134,6 +161,33 @@ bool namesCentralArchive(const QString &name)
            trimmed.startsWith(QLatin1String("postgres://")) ||
            trimmed.contains(QRegularExpression(
                QStringLiteral("^(host|hostaddr|dbname|service|user|port)\\s*=")));
+}
+
+QString centralConnection(const QString &connection, const QString &caFile)
+{
+    const QString trimmed = connection.trimmed();
+    if (caFile.trimmed().isEmpty() || trimmed.isEmpty()) {
+        return trimmed;
+    }
+    if (trimmed.startsWith(QLatin1String("postgresql://")) ||
+        trimmed.startsWith(QLatin1String("postgres://"))) {
+        QUrl url(trimmed, QUrl::StrictMode);
+        QUrlQuery query(url);
+        query.removeAllQueryItems(QStringLiteral("sslrootcert"));
+        query.addQueryItem(QStringLiteral("sslrootcert"),
+                           QString::fromLatin1(QUrl::toPercentEncoding(caFile.trimmed())));
+        url.setQuery(query);
+        return url.toString(QUrl::FullyEncoded);
+    }
+    return trimmed + QStringLiteral(" sslrootcert=") + quotedValue(caFile.trimmed());
+}
+
+std::unique_ptr<ArchiveStore> makeArchiveStore(const QString &name)
+{
+    if (namesCentralArchive(name)) {
+        return std::make_unique<CentralArchive>(name);
+    }
+    return std::make_unique<RecordArchive>(name);
 }
 
 QString CentralArchive::schemaScript()
@@ -246,9 +300,7 @@ bool CentralArchive::open(ArchiveAccess)
     QSqlDatabase db = QSqlDatabase::database(m_name, false);
     db.setConnectOptions(*options);
     if (!db.open()) {
-        return fail(
-            QCoreApplication::translate("CentralArchive", "cannot reach the central archive: %1")
-                .arg(db.lastError().databaseText().trimmed()));
+        return fail(connectionProblem(db.lastError().databaseText().trimmed()));
     }
     QSqlQuery query(db);
     if (!query.exec(QStringLiteral("SELECT version FROM ostra12_layout")) || !query.next()) {
@@ -293,9 +345,7 @@ bool CentralArchive::init()
     QSqlDatabase db = QSqlDatabase::database(m_name, false);
     db.setConnectOptions(*options);
     if (!db.isOpen() && !db.open()) {
-        return fail(
-            QCoreApplication::translate("CentralArchive", "cannot reach the central archive: %1")
-                .arg(db.lastError().databaseText().trimmed()));
+        return fail(connectionProblem(db.lastError().databaseText().trimmed()));
     }
     QSqlQuery query(db);
     // A newer layout is left as it is.

@@ -15,6 +15,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <optional>
 
 namespace ostra {
@@ -28,6 +29,12 @@ struct DeskProgress
 // Whether `name` names a central archive (a PostgreSQL URI or key=value pairs) rather than a
 // file.
 bool namesCentralArchive(const QString &name);
+// The connection with the file of the certificate authority the server's certificate is checked
+// against (libpq's sslrootcert), as the settings keep them apart; `connection` alone when there
+// is none.
+QString centralConnection(const QString &connection, const QString &caFile);
+// The store `name` names: the central archive or a file. Not opened.
+std::unique_ptr<ArchiveStore> makeArchiveStore(const QString &name);
 
 class CentralArchive : public ArchiveStore
 {

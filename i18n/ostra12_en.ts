@@ -12,6 +12,16 @@
     </message>
 </context>
 <context>
+    <name>CentralArchiveDialog</name>
+    <message numerus="yes">
+        <source>Connected: the central archive holds %n record(s); desks: %1.</source>
+        <translation>
+            <numerusform>Connected: the central archive holds %n record; desks: %1.</numerusform>
+            <numerusform>Connected: the central archive holds %n records; desks: %1.</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
     <name>ChainReport</name>
     <message numerus="yes">
         <source>and %n more problem(s)</source>

@@ -393,16 +393,8 @@ Qt %3</translation>
         <translation>یک سطر برای هر روز، شناسه، کد A یا کد B با شمار رکوردها و جمع توزین‌های اول، توزین‌های دوم و اختلاف‌ها؛ در پایان جمع کل.</translation>
     </message>
     <message>
-        <source>Group by day, identifier, code-a or code-b.</source>
-        <translation>گروه‌بندی بر پایه day، identifier، code-a یا code-b.</translation>
-    </message>
-    <message>
         <source>Write CSV to FILE (- for standard output) instead of a table.</source>
         <translation>به جای جدول، CSV را در FILE بنویس (- برای خروجی استاندارد).</translation>
-    </message>
-    <message>
-        <source>totals: --by takes day, identifier, code-a or code-b</source>
-        <translation>totals: ‏‎--by‎ یکی از day، identifier، code-a یا code-b را می‌گیرد</translation>
     </message>
     <message>
         <source>Writes the ticket of record ID (the id column of the CSV) as a PDF: both readings with their times, the difference, the codes, the identifier, the block date in both calendars, when and where it was received. A ticket printed before says &quot;Copy&quot;.</source>
@@ -641,10 +633,6 @@ ostra12-archive COMMAND --help درباره هر کدام بیشتر می‌گو
         <translation>SQL را به جای اجرا بنویس.</translation>
     </message>
     <message>
-        <source>The desk&apos;s name (default: the host name).</source>
-        <translation>نام میز (پیش‌فرض: نام رایانه).</translation>
-    </message>
-    <message>
         <source>central init: name the central archive with --archive postgresql://…</source>
         <translation>central init: بایگانی مرکزی را با ‎--archive postgresql://…‎ نام ببرید</translation>
     </message>
@@ -665,16 +653,48 @@ ostra12-archive COMMAND --help درباره هر کدام بیشتر می‌گو
         <translation>central push: %1 رکورد فرستاده شد پیش از آنکه بایگانی مرکزی از کار بماند: %2</translation>
     </message>
     <message>
-        <source>%1 records sent, %2 new, %3 already there</source>
-        <translation>%1 رکورد فرستاده شد، %2 تازه، %3 از پیش آنجا</translation>
-    </message>
-    <message>
         <source>central: say init or push (central --help says more)</source>
         <translation>central: بگویید init یا push (‎central --help‎ بیشتر می‌گوید)</translation>
     </message>
     <message>
         <source>%1 works on a desk&apos;s archive (a file), not on the central archive</source>
         <translation>%1 روی بایگانی یک میز (یک فایل) کار می‌کند، نه روی بایگانی مرکزی</translation>
+    </message>
+    <message>
+        <source>The records of desk NAME (at the central archive).</source>
+        <translation>رکوردهای میز NAME (در بایگانی مرکزی).</translation>
+    </message>
+    <message>
+        <source>Group by day, identifier, code-a, code-b or desk.</source>
+        <translation>گروه‌بندی بر پایهٔ day، identifier، code-a، code-b یا desk.</translation>
+    </message>
+    <message>
+        <source>totals: --by takes day, identifier, code-a, code-b or desk</source>
+        <translation>totals: ‎--by‎ یکی از day، identifier، code-a، code-b یا desk را می‌گیرد</translation>
+    </message>
+    <message>
+        <source>verify: a seal belongs to one desk&apos;s chain: say which with --desk NAME</source>
+        <translation>verify: هر مهر از زنجیرهٔ یک میز است: آن میز را با ‎--desk NAME‎ بگویید</translation>
+    </message>
+    <message>
+        <source>desk %1: %2</source>
+        <translation>میز %1: %2</translation>
+    </message>
+    <message>
+        <source>ok: no desk has sent anything yet</source>
+        <translation>درست: هنوز هیچ میزی چیزی نفرستاده است</translation>
+    </message>
+    <message>
+        <source>On the central archive: only this desk&apos;s chain (the desk a seal was printed at).</source>
+        <translation>در بایگانی مرکزی: تنها زنجیرهٔ این میز (میزی که مهر در آن چاپ شد).</translation>
+    </message>
+    <message>
+        <source>The desk&apos;s name (default: as the window sets it, else the host name).</source>
+        <translation>نام میز (پیش‌فرض: آنچه پنجره تنظیم کرده، وگرنه نام رایانه).</translation>
+    </message>
+    <message>
+        <source>%1 records sent, %2 new, %3 already there, %4 events</source>
+        <translation>%1 رکورد فرستاده شد، %2 تازه، %3 از پیش بود، %4 رویداد</translation>
     </message>
 </context>
 <context>
@@ -989,6 +1009,66 @@ ostra12-archive COMMAND --help درباره هر کدام بیشتر می‌گو
         <source>The program&apos;s version and the SHA-256 of its file (F1)</source>
         <translation>نسخه برنامه و SHA-256 فایل آن (F1)</translation>
     </message>
+    <message>
+        <source>Des&amp;k</source>
+        <translation>میز (&amp;K)</translation>
+    </message>
+    <message>
+        <source>its name</source>
+        <translation>نام آن</translation>
+    </message>
+    <message>
+        <source>This desk</source>
+        <translation>این میز</translation>
+    </message>
+    <message>
+        <source>All desks</source>
+        <translation>همهٔ میزها</translation>
+    </message>
+    <message>
+        <source>All desks: the central archive, which every desk feeds</source>
+        <translation>همهٔ میزها: بایگانی مرکزی، که هر میز به آن می‌فرستد</translation>
+    </message>
+    <message>
+        <source>&amp;Whose records</source>
+        <translation>رکوردهای (&amp;W)</translation>
+    </message>
+    <message>
+        <source>Desk</source>
+        <translation>میز</translation>
+    </message>
+    <message>
+        <source>Ce&amp;ntral archive…</source>
+        <translation>بایگانی مرکزی (&amp;N)…</translation>
+    </message>
+    <message>
+        <source>The central archive this desk feeds, and the desk&apos;s name</source>
+        <translation>بایگانی مرکزی‌ای که این میز به آن می‌فرستد، و نام میز</translation>
+    </message>
+    <message>
+        <source>Every desk has a seal of its own; Verify… checks each desk&apos;s chain.</source>
+        <translation>هر میز مهر خود را دارد؛ «وارسی…» زنجیرهٔ هر میز را وارسی می‌کند.</translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <translation>%1: %2</translation>
+    </message>
+    <message>
+        <source>No central archive is set for this desk: name it in Central archive…</source>
+        <translation>برای این میز بایگانی مرکزی‌ای تنظیم نشده است: آن را در «بایگانی مرکزی…» نام ببرید</translation>
+    </message>
+    <message>
+        <source>Connecting to the central archive…</source>
+        <translation>در حال اتصال به بایگانی مرکزی…</translation>
+    </message>
+    <message>
+        <source>The central archive cannot be shown: %1</source>
+        <translation>بایگانی مرکزی را نمی‌توان نشان داد: %1</translation>
+    </message>
+    <message>
+        <source>Totals by desk</source>
+        <translation>جمع‌ها بر پایهٔ میز</translation>
+    </message>
 </context>
 <context>
     <name>BlockVerdict</name>
@@ -1039,10 +1119,6 @@ ostra12-archive COMMAND --help درباره هر کدام بیشتر می‌گو
         <translation>نشانی بایگانی مرکزی نباید «;» داشته باشد (محدودیت راه‌انداز PostgreSQL در Qt): پایگاه داده، کاربر و فایل‌ها را بی آن نام ببرید</translation>
     </message>
     <message>
-        <source>the central archive keeps no tickets&apos; chain or events yet</source>
-        <translation>بایگانی مرکزی هنوز زنجیره و رویدادها را نگه نمی‌دارد</translation>
-    </message>
-    <message>
         <source>Qt&apos;s PostgreSQL driver (QPSQL) is not installed</source>
         <translation>راه‌انداز PostgreSQL در Qt (QPSQL) نصب نیست</translation>
     </message>
@@ -1061,6 +1137,91 @@ ostra12-archive COMMAND --help درباره هر کدام بیشتر می‌گو
     <message>
         <source>there is no record %1</source>
         <translation>رکورد %1 نیست</translation>
+    </message>
+    <message>
+        <source>on Windows the central archive&apos;s address, user, database and file names must be ASCII (a limit of Qt&apos;s PostgreSQL driver)</source>
+        <translation>در ویندوز نشانی بایگانی مرکزی و نام کاربر، پایگاه داده و فایل‌ها باید ASCII باشند (محدودیت راه‌انداز PostgreSQL کیوت)</translation>
+    </message>
+    <message>
+        <source>the central archive has an older layout (%1): bring it up to date with ostra12-archive --archive … central init</source>
+        <translation>بایگانی مرکزی چیدمان کهنه‌تری دارد (%1): آن را با ‎ostra12-archive --archive … central init‎ به‌روز کنید</translation>
+    </message>
+    <message>
+        <source>events are kept at the desks and come to the central archive in their chains</source>
+        <translation>رویدادها در میزها نگه داشته می‌شوند و در زنجیره‌هایشان به بایگانی مرکزی می‌آیند</translation>
+    </message>
+    <message>
+        <source>the check was stopped</source>
+        <translation>وارسی متوقف شد</translation>
+    </message>
+    <message>
+        <source>a seal belongs to one desk&apos;s chain: say which desk printed it</source>
+        <translation>هر مهر از زنجیرهٔ یک میز است: بگویید کدام میز آن را چاپ کرده</translation>
+    </message>
+    <message>
+        <source>the central archive&apos;s certificate is not trusted: %1</source>
+        <translation>گواهی بایگانی مرکزی مورد اعتماد نیست: %1</translation>
+    </message>
+</context>
+<context>
+    <name>CentralArchiveDialog</name>
+    <message>
+        <source>Central archive</source>
+        <translation>بایگانی مرکزی</translation>
+    </message>
+    <message>
+        <source>none: the system&apos;s, or none with sslmode=disable</source>
+        <translation>هیچ: گواهی‌های سیستم، یا هیچ با sslmode=disable</translation>
+    </message>
+    <message>
+        <source>&amp;Browse…</source>
+        <translation>مرور (&amp;B)…</translation>
+    </message>
+    <message>
+        <source>&amp;Test connection</source>
+        <translation>آزمودن اتصال (&amp;T)</translation>
+    </message>
+    <message>
+        <source>&amp;Connection:</source>
+        <translation>اتصال (&amp;C):</translation>
+    </message>
+    <message>
+        <source>&amp;CA file:</source>
+        <translation>فایل CA ‏(&amp;A):</translation>
+    </message>
+    <message>
+        <source>&amp;Desk&apos;s name:</source>
+        <translation>نام میز (&amp;D):</translation>
+    </message>
+    <message>
+        <source>Leave the connection empty to feed no central archive. Passwords are not kept here: put them in libpq&apos;s password file (pgpass).</source>
+        <translation>اگر نمی‌خواهید به بایگانی مرکزی‌ای بفرستید، اتصال را خالی بگذارید. گذرواژه‌ها اینجا نگه داشته نمی‌شوند: آن‌ها را در فایل گذرواژهٔ libpq ‏(pgpass) بگذارید.</translation>
+    </message>
+    <message>
+        <source>The certificate authority&apos;s file</source>
+        <translation>فایل مرجع صدور گواهی</translation>
+    </message>
+    <message>
+        <source>Certificates (*.crt *.pem *.cer);;All files (*)</source>
+        <translation>گواهی‌ها (*.crt *.pem *.cer);;همهٔ فایل‌ها (*)</translation>
+    </message>
+    <message>
+        <source>No connection is named.</source>
+        <translation>هیچ اتصالی نام برده نشده است.</translation>
+    </message>
+    <message>
+        <source>Connecting…</source>
+        <translation>در حال اتصال…</translation>
+    </message>
+    <message>
+        <source>Not connected: %1</source>
+        <translation>وصل نشد: %1</translation>
+    </message>
+    <message numerus="yes">
+        <source>Connected: the central archive holds %n record(s); desks: %1.</source>
+        <translation>
+            <numerusform>وصل شد: بایگانی مرکزی %n رکورد دارد؛ میزها: %1.</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -1442,6 +1603,10 @@ an input that could not be read (the summary then says where it was cut short).<
     <message>
         <source>Cannot save the port settings in %1: access denied</source>
         <translation>تنظیمات درگاه در %1 ذخیره نمی‌شود: دسترسی داده نشد</translation>
+    </message>
+    <message>
+        <source>Cannot save the central archive&apos;s settings in %1: access denied</source>
+        <translation>تنظیمات بایگانی مرکزی را نمی‌توان در %1 ذخیره کرد: دسترسی رد شد</translation>
     </message>
 </context>
 <context>

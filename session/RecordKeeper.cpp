@@ -216,6 +216,7 @@ void RecordKeeper::startCentral(const QString &connection, const QString &desk)
     const QString progress = m_journal.isOpen() ? QFileInfo(m_journal.filePath()).absolutePath() +
                                                       QStringLiteral("/central-sent.txt")
                                                 : QString();
+    m_central.reset(); // the one before, if any, finishes its batch first
     m_central = std::make_unique<CentralLink>(m_archive ? m_archive->archivePath() : QString(),
                                               connection, desk, progress);
     connect(m_central.get(), &CentralLink::stateChanged, this, [this] {
@@ -225,6 +226,13 @@ void RecordKeeper::startCentral(const QString &connection, const QString &desk)
     if (m_archive) {
         connect(m_archive.get(), &ArchiveLink::added, m_central.get(), &CentralLink::wake);
     }
+}
+
+void RecordKeeper::stopCentral()
+{
+    m_central.reset();
+    m_archiveStatus = archiveStatusNow();
+    emit archiveStatusChanged(m_archiveStatus);
 }
 
 QString RecordKeeper::centralProblem() const

@@ -63,6 +63,8 @@ public:
     // Feeds the central archive named by `connection` from the archive (after startArchive()),
     // as desk `desk`, on a thread of its own; the status line says when it cannot be reached.
     void startCentral(const QString &connection, const QString &desk);
+    // No longer feeds a central archive (what was sent stays sent).
+    void stopCentral();
     CentralLink *central() const { return m_central.get(); }
     // Why the central archive cannot be reached (libpq's words), for a tooltip; empty when it
     // can.

@@ -184,15 +184,14 @@ void PortSettingsStore::writeValues(const QList<std::pair<const char *, QVariant
     // QSettings keeps the first problem it met, so a store that was unreadable before hides a
     // failed write: read the values back to be sure they are there.
     const auto reread = openSettings(m_filePath);
-    const bool written =
-        settings->status() == QSettings::NoError ||
-        (reread->status() == QSettings::NoError && isRegularOrAbsent(m_filePath) &&
-         std::all_of(values.cbegin(), values.cend(), [&](const auto &named) {
-            const QVariant stored = readValue(*reread, m_filePath, named.first);
-            return named.second.typeId() == QMetaType::QString
-                       ? stored.toString() == named.second.toString()
-                       : stored.toLongLong() == named.second.toLongLong();
-        }));
+    const bool written = settings->status() == QSettings::NoError ||
+                         (reread->status() == QSettings::NoError && isRegularOrAbsent(m_filePath) &&
+                          std::all_of(values.cbegin(), values.cend(), [&](const auto &named) {
+                              const QVariant stored = readValue(*reread, m_filePath, named.first);
+                              return named.second.typeId() == QMetaType::QString
+                                         ? stored.toString() == named.second.toString()
+                                         : stored.toLongLong() == named.second.toLongLong();
+                          }));
     if (!written) {
         throw Error(failure.arg(location()));
     }

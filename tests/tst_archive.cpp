@@ -156,7 +156,7 @@ private slots:
         const QStringList got = csvFields(lines[1]);
         QCOMPARE(got.size(), 15);
         QCOMPARE(got[0], QStringLiteral("1"));
-        QCOMPARE(got[13], QString()); // in force, not void
+        QCOMPARE(got[13], QString());                        // in force, not void
         QCOMPARE(got[14], QStringLiteral("scale 1, north")); // the desk, quoted as any field
         QCOMPARE(got.mid(1, 10), fields);
         QVERIFY2(got[11].startsWith(

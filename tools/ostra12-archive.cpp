@@ -389,9 +389,9 @@ int runTotals(ArchiveStore &archive, const QStringList &arguments)
         "totals."));
     FilterOptions filters;
     filters.addTo(parser);
-    const QCommandLineOption by(QStringLiteral("by"),
-                                ArchiveTool::tr("Group by day, identifier, code-a, code-b or desk."),
-                                QStringLiteral("GROUP"));
+    const QCommandLineOption by(
+        QStringLiteral("by"), ArchiveTool::tr("Group by day, identifier, code-a, code-b or desk."),
+        QStringLiteral("GROUP"));
     const QCommandLineOption csv(QStringLiteral("csv"),
                                  ArchiveTool::tr("Write CSV to FILE (- for standard output) "
                                                  "instead of a table."),
@@ -848,9 +848,10 @@ int runCentral(ArchiveStore &archive, const QStringList &arguments)
     parser.addPositionalArgument(QStringLiteral("ACTION"), ArchiveTool::tr("init or push."));
     const QCommandLineOption print(QStringLiteral("print"),
                                    ArchiveTool::tr("Write the SQL instead of running it."));
-    const QCommandLineOption desk(QStringLiteral("desk"),
-                                  ArchiveTool::tr("The desk's name (default: as the window sets it, else the host name)."),
-                                  QStringLiteral("NAME"));
+    const QCommandLineOption desk(
+        QStringLiteral("desk"),
+        ArchiveTool::tr("The desk's name (default: as the window sets it, else the host name)."),
+        QStringLiteral("NAME"));
     parser.addOptions({print, desk});
     if (const std::optional<int> status =
             parseCommand(parser, arguments, QStringLiteral("central"))) {
