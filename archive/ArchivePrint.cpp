@@ -126,6 +126,9 @@ QString describeFilter(const ArchiveFilter &filter)
     if (filter.codeB) {
         parts << QCoreApplication::translate("ArchivePrint", "code B %1").arg(shown(*filter.codeB));
     }
+    if (!filter.desk.isEmpty()) {
+        parts << QCoreApplication::translate("ArchivePrint", "desk %1").arg(isolated(filter.desk));
+    }
     return parts.isEmpty() ? QCoreApplication::translate("ArchivePrint", "All records")
                            : parts.join(QCoreApplication::translate("ArchivePrint", ", "));
 }

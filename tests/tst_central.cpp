@@ -31,6 +31,14 @@ void makeDesk(const QString &archive, const QString &folder, const QList<unsigne
     }
 }
 
+QString pdfText(const QString &path)
+{
+    QProcess process;
+    process.start("pdftotext", {"-layout", path, "-"});
+    process.waitForFinished(30000);
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
 qint64 centralCount(PostgresServer &server)
 {
     return server.psql("SELECT count(*) FROM records").second.trimmed().toLongLong();
@@ -259,6 +267,33 @@ private slots:
         QCOMPARE(ofTwo.out.count(",two\r\n"), 60);
         const Run local = archiveTool(one, {"totals", "--by", "desk", "--desk", "two"});
         QVERIFY2(local.exitCode == 0 && !local.out.contains("180"), local.out.constData());
+        // Tickets and day reports from the centre: a record's seal in its desk's chain, "Copy"
+        // the second time, VOID for the record desk one voided.
+        const QString voidedId =
+            m_server.psql("SELECT record_id FROM links WHERE desk = 'one' AND desk_record_id = 7")
+                .second.trimmed();
+        const QString ticket = dir.filePath("ticket.pdf");
+        const Run printed = archiveTool(m_server.uri(), {"ticket", voidedId, "--pdf", ticket});
+        QVERIFY2(printed.exitCode == 0, printed.err.constData());
+        QString text = pdfText(ticket);
+        QVERIFY2(text.contains("VOID: weighed twice") && text.contains("Seal ") &&
+                     !text.contains("NOT VERIFIED") && !text.contains("Copy"),
+                 qPrintable(text));
+        QCOMPARE(archiveTool(m_server.uri(), {"ticket", voidedId, "--pdf", ticket}).exitCode, 0);
+        QVERIFY(pdfText(ticket).contains("Copy"));
+        QCOMPARE(m_server.psql("UPDATE records SET second_reading = second_reading + 1 WHERE id "
+                               "= " +
+                               voidedId)
+                     .first,
+                 0);
+        QCOMPARE(archiveTool(m_server.uri(), {"ticket", voidedId, "--pdf", ticket}).exitCode, 0);
+        QVERIFY(pdfText(ticket).contains("NOT VERIFIED"));
+        const QString report = dir.filePath("day.pdf");
+        const Run day =
+            archiveTool(m_server.uri(), {"day-report", "--desk", "two", "--pdf", report});
+        QVERIFY2(day.exitCode == 0, day.err.constData());
+        QVERIFY2(pdfText(report).contains("60 records") && pdfText(report).contains("desk two"),
+                 qPrintable(pdfText(report)));
         // The void came with desk one's events and shows at the centre.
         const Run voided = archiveTool(m_server.uri(), {"export", "--csv", "-"});
         QCOMPARE(voided.out.count("weighed twice"), 1);

@@ -505,7 +505,9 @@ int runTicket(ArchiveStore &archive, const QStringList &arguments)
                  warnings.isEmpty()
                      ? QString()
                      : QStringLiteral(", marked: %1").arg(warnings.join(QLatin1String("; "))));
-    if (!archive.addEvent(event)) {
+    // The central archive keeps the desks' chains, not the office's: there the count of
+    // printed tickets is what is kept.
+    if (dynamic_cast<CentralArchive *>(&archive) == nullptr && !archive.addEvent(event)) {
         say(ArchiveTool::tr("the ticket was written, but the archive could not note it: %1")
                 .arg(archive.problem()));
         return kArchiveFailed;
@@ -1009,7 +1011,8 @@ int main(int argc, char **argv)
     if (namesCentralArchive(named)) {
         // The central archive answers what the office asks of it; the rest stays at the desks.
         static const QStringList kCentralCommands = {
-            QStringLiteral("export"), QStringLiteral("totals"), QStringLiteral("verify"),
+            QStringLiteral("export"), QStringLiteral("totals"),     QStringLiteral("ticket"),
+            QStringLiteral("day-report"), QStringLiteral("show"), QStringLiteral("verify"),
             QStringLiteral("events"), QStringLiteral("central")};
         if (!kCentralCommands.contains(command)) {
             say(ArchiveTool::tr("%1 works on a desk's archive (a file), not on the central "
