@@ -4,6 +4,7 @@
 // root (the server refuses to run as root). Stopped when the object goes.
 
 #include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -78,12 +79,40 @@ public:
     QString startServer()
     {
         const auto [started, said] = runAsServer(
-            binary("pg_ctl"),
-            {"-D", data(), "-l", m_dir.filePath("log"), "-w", "-t", "60", "-o",
-             QString("-k %1 -p %2 -h 127.0.0.1 -c fsync=off").arg(m_dir.path()).arg(m_port),
-             "start"});
+            binary("pg_ctl"), {"-D", data(), "-l", m_dir.filePath("log"), "-w", "-t", "60", "-o",
+                               QString("-k %1 -p %2 -h 127.0.0.1 -c fsync=off %3")
+                                   .arg(m_dir.path())
+                                   .arg(m_port)
+                                   .arg(m_extraOptions),
+                               "start"});
         m_running = started == 0;
         return m_running ? QString() : said;
+    }
+
+    // TLS only over TCP, with this certificate and key (files the test made): stopped,
+    // pg_hba.conf rewritten to take encrypted connections only, started again.
+    QString requireTls(const QString &certificate, const QString &key)
+    {
+        stop();
+        for (const auto &[from, to] : {std::pair{certificate, QString("server.crt")},
+                                       std::pair{key, QString("server.key")}}) {
+            const QString copy = m_dir.filePath(to);
+            QFile::remove(copy);
+            if (!QFile::copy(from, copy)) {
+                return "cannot copy " + from;
+            }
+            QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner);
+            giveToServer(copy);
+        }
+        QFile hba(data() + "/pg_hba.conf");
+        if (!hba.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+            hba.write("local all all trust\nhostssl all all 127.0.0.1/32 trust\n") < 0) {
+            return "cannot write pg_hba.conf";
+        }
+        hba.close();
+        m_extraOptions = QString("-c ssl=on -c ssl_cert_file=%1 -c ssl_key_file=%2")
+                             .arg(m_dir.filePath("server.crt"), m_dir.filePath("server.key"));
+        return startServer();
     }
 
     // "fast" as an administrator stops it; "immediate" as a crash does.
@@ -117,10 +146,21 @@ public:
 
 private:
     QString data() const { return m_dir.filePath("data"); }
+    // A file the server must own (a key it refuses otherwise).
+    static void giveToServer(const QString &path)
+    {
+        if (::getuid() == 0) {
+            if (const passwd *user = ::getpwnam("postgres")) {
+                [[maybe_unused]] const int given =
+                    ::chown(QFile::encodeName(path).constData(), user->pw_uid, user->pw_gid);
+            }
+        }
+    }
 
     QTemporaryDir m_dir;
     int m_port = 0;
     bool m_running = false;
+    QString m_extraOptions;
 };
 
 } // namespace ostra::test

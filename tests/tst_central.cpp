@@ -281,9 +281,10 @@ private slots:
                  qPrintable(text));
         QCOMPARE(archiveTool(m_server.uri(), {"ticket", voidedId, "--pdf", ticket}).exitCode, 0);
         QVERIFY(pdfText(ticket).contains("Copy"));
-        QCOMPARE(m_server.psql("UPDATE records SET second_reading = second_reading + 1 WHERE id "
-                               "= " +
-                               voidedId)
+        QCOMPARE(m_server
+                     .psql("UPDATE records SET second_reading = second_reading + 1 WHERE id "
+                           "= " +
+                           voidedId)
                      .first,
                  0);
         QCOMPARE(archiveTool(m_server.uri(), {"ticket", voidedId, "--pdf", ticket}).exitCode, 0);
@@ -298,6 +299,82 @@ private slots:
         const Run voided = archiveTool(m_server.uri(), {"export", "--csv", "-"});
         QCOMPARE(voided.out.count("weighed twice"), 1);
         QVERIFY(archiveTool(m_server.uri(), {"events"}).out.contains("one  "));
+    }
+
+    // A centre reached over TLS, as a network's should be: with sslmode=verify-full and the CA
+    // file as the settings keep it apart, the server is checked; a wrong CA, a name the
+    // certificate does not carry and an unencrypted connection are each refused with a plain
+    // message, and nothing is sent.
+    void tlsVerifiedOrRefused()
+    {
+        QTemporaryDir dir;
+        const auto openssl = [&](const QStringList &arguments) {
+            QProcess process;
+            process.setWorkingDirectory(dir.path());
+            process.setProcessChannelMode(QProcess::MergedChannels);
+            process.start("openssl", arguments);
+            process.waitForFinished(60000);
+            QVERIFY2(process.exitCode() == 0, process.readAll().constData());
+        };
+        // The office's CA, the server's certificate for "localhost" signed by it, and another
+        // CA that signed nothing of the server's.
+        for (const char *name : {"ca", "other-ca"}) {
+            const QString ca = QString::fromLatin1(name);
+            openssl({"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-subj",
+                     "/CN=Ostra12 test " + ca, "-keyout", ca + ".key", "-out", ca + ".crt"});
+        }
+        openssl({"req", "-newkey", "rsa:2048", "-nodes", "-subj", "/CN=localhost", "-keyout",
+                 "server.key", "-out", "server.csr"});
+        writeFile(dir.filePath("names.ext"), "subjectAltName=DNS:localhost\n");
+        openssl({"x509", "-req", "-in", "server.csr", "-CA", "ca.crt", "-CAkey", "ca.key",
+                 "-CAcreateserial", "-days", "2", "-extfile", "names.ext", "-out", "server.crt"});
+        PostgresServer server;
+        QVERIFY2(server.start().isEmpty(), qPrintable(server.log()));
+        QVERIFY2(
+            server.requireTls(dir.filePath("server.crt"), dir.filePath("server.key")).isEmpty(),
+            qPrintable(server.log()));
+        QCOMPARE(archiveTool(server.keyValues(), {"central", "init"}).exitCode, 0);
+        const QString desk = dir.filePath("desk.sqlite");
+        makeDesk(desk, dir.path(), {71});
+        // The CA in a folder whose name needs quoting in either form of the connection.
+        QVERIFY(QDir(dir.path()).mkpath("office & co"));
+        QVERIFY(QFile::copy(dir.filePath("ca.crt"), dir.filePath("office & co/ca.crt")));
+        const QString port = server.uri().section(':', 2).section('/', 0, 0);
+        const QString address =
+            QString("postgresql://ostra12@localhost:%1/ostra12?sslmode=verify-full").arg(port);
+        for (const QString &connection :
+             {centralConnection(address, dir.filePath("office & co/ca.crt")),
+              centralConnection(QString("host=localhost port=%1 dbname=ostra12 user=ostra12 "
+                                        "sslmode=verify-full")
+                                    .arg(port),
+                                dir.filePath("office & co/ca.crt"))}) {
+            const Run pushed = archiveTool(desk, {"central", "push", connection});
+            QVERIFY2(pushed.exitCode == 0, pushed.err.constData());
+        }
+        QCOMPARE(server.psql("SELECT count(*) FROM records").second.trimmed(), QString("60"));
+
+        const struct
+        {
+            QString connection;
+            QByteArray said;
+        } refused[] = {
+            {centralConnection(address, dir.filePath("other-ca.crt")),
+             "the central archive's certificate is not trusted: "},
+            {centralConnection(QString("postgresql://ostra12@127.0.0.1:%1/ostra12?sslmode=verify-"
+                                       "full")
+                                   .arg(port),
+                               dir.filePath("ca.crt")),
+             "the central archive's certificate is not trusted: "},
+            {QString("postgresql://ostra12@localhost:%1/ostra12?sslmode=disable").arg(port),
+             "cannot reach the central archive: "},
+        };
+        makeDesk(desk, dir.path(), {72});
+        for (const auto &[connection, said] : refused) {
+            const Run pushed = archiveTool(desk, {"central", "push", connection});
+            QCOMPARE(pushed.exitCode, 1);
+            QVERIFY2(pushed.err.contains(said), pushed.err.constData());
+        }
+        QCOMPARE(server.psql("SELECT count(*) FROM records").second.trimmed(), QString("60"));
     }
 
     void editsAtTheCentreAreFound_data()
