@@ -16,11 +16,21 @@ source scripts/serial-fence-check.sh
 bash scripts/install-deps.sh g++-mingw-w64-x86-64-posix wine wine64 nsis imagemagick poppler-utils x11-xserver-utils
 toolchains="${OSTRA12_TOOLCHAINS:-$PWD/../shared/toolchains}"
 qt="${OSTRA12_QT_MINGW:-$PWD/build-windows-qt/qt6-mingw64}"
-if [ ! -f "$qt/lib/cmake/Qt6/Qt6Config.cmake" ]; then
-    [ -z "${OSTRA12_QT_MINGW:-}" ] || { echo "windows.sh: no Qt in $qt" >&2; exit 1; }
-    echo "== unpacking Qt for Windows into build-windows-qt"
-    mkdir -p build-windows-qt
-    tar -xJf "$toolchains/qt6.4.2-mingw64.tar.xz" -C build-windows-qt
+# Unpacked again whenever the archive changed (a newer one carries more, such as the PostgreSQL
+# driver): its checksum is kept beside the unpacked tree.
+if [ -z "${OSTRA12_QT_MINGW:-}" ]; then
+    sum="$(sha256sum "$toolchains/qt6.4.2-mingw64.tar.xz" | cut -d' ' -f1)"
+    if [ ! -f "$qt/lib/cmake/Qt6/Qt6Config.cmake" ] ||
+        [ "$(cat build-windows-qt/archive.sha256 2>/dev/null)" != "$sum" ]; then
+        echo "== unpacking Qt for Windows into build-windows-qt"
+        rm -rf build-windows-qt build-windows/CMakeCache.txt
+        mkdir -p build-windows-qt
+        tar -xJf "$toolchains/qt6.4.2-mingw64.tar.xz" -C build-windows-qt
+        echo "$sum" >build-windows-qt/archive.sha256
+    fi
+elif [ ! -f "$qt/lib/cmake/Qt6/Qt6Config.cmake" ]; then
+    echo "windows.sh: no Qt in $qt" >&2
+    exit 1
 fi
 
 echo "== cross-building into build-windows"

@@ -297,7 +297,17 @@ int listen(QCoreApplication &app, const Options &options)
     app.exec();
     if (ostra::ArchiveLink *archive = keeper.archive()) {
         archive->waitUntilDone();
+        // What the centre can take now goes before the tool ends; what it cannot waits in the
+        // archive for the next run, and is said.
+        if (ostra::CentralLink *central = keeper.central()) {
+            central->wake();
+            central->waitUntilDone();
+        }
         QCoreApplication::processEvents(); // what the archive's thread last said
+        if (!keeper.centralProblem().isEmpty()) {
+            std::fprintf(stderr, "ostra12-decode: %s (%s)\n", qPrintable(keeper.archiveStatus()),
+                         qPrintable(keeper.centralProblem()));
+        }
         const ostra::ArchiveState &state = archive->state();
         if (state.waiting > 0 || !state.open) {
             std::fprintf(stderr, "ostra12-decode: %s\n",

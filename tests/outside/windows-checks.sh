@@ -87,6 +87,80 @@ else
          "($(wc -c <"$work/windows-live.txt") against $(wc -c <"$work/linux-live.txt"))"
 fi
 
+# --- The central archive over TLS: a PostgreSQL server of our own on Linux that takes
+# encrypted connections only, its certificate made here; the Windows listener sends what it
+# receives on COM1 to it with sslmode=verify-full and the CA file, and the Windows tool exports
+# from it the same CSV bytes as the Linux tool. A wrong CA is refused in plain words.
+pg=/usr/lib/postgresql/15/bin
+as_server() { if [ "$(id -u)" = 0 ]; then runuser -u postgres -- "$@"; else "$@"; fi; }
+pgdir="$(mktemp -d /tmp/ostra12-pg-XXXXXX)"
+[ "$(id -u)" != 0 ] || chown postgres: "$pgdir"
+tls="$work/tls"
+mkdir -p "$tls"
+(
+    cd "$tls"
+    for ca in ca other-ca; do
+        openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj "/CN=Ostra12 $ca" \
+            -keyout $ca.key -out $ca.crt
+    done
+    openssl req -newkey rsa:2048 -nodes -subj /CN=localhost -keyout server.key -out server.csr
+    echo subjectAltName=DNS:localhost >names.ext
+    openssl x509 -req -in server.csr -CA ca.crt -CAkey ca.key -CAcreateserial -days 2 \
+        -extfile names.ext -out server.crt
+) >/dev/null 2>&1
+install -m 600 "$tls/server.crt" "$tls/server.key" "$pgdir/"
+[ "$(id -u)" != 0 ] || chown postgres: "$pgdir/server.crt" "$pgdir/server.key"
+pg_port=$((26000 + $$ % 3000))
+central_up=0
+if (cd "$pgdir" && as_server "$pg/initdb" -D "$pgdir/data" -U ostra12 -A trust -E UTF8 \
+        --locale=C --no-sync) >/dev/null 2>&1 &&
+    printf 'local all all trust\nhostssl all all 127.0.0.1/32 trust\n' >"$pgdir/data/pg_hba.conf" &&
+    (cd "$pgdir" && as_server "$pg/pg_ctl" -D "$pgdir/data" -l "$pgdir/log" -w -o \
+        "-k $pgdir -p $pg_port -h 127.0.0.1 -c fsync=off -c ssl=on -c ssl_cert_file=$pgdir/server.crt -c ssl_key_file=$pgdir/server.key" \
+        start) >/dev/null 2>&1 &&
+    (cd "$pgdir" && as_server "$pg/psql" -h "$pgdir" -p "$pg_port" -U ostra12 -d postgres \
+        -c 'CREATE DATABASE ostra12') >/dev/null 2>&1; then
+    central_up=1
+fi
+stop_central() {
+    (cd "$pgdir" && as_server "$pg/pg_ctl" -D "$pgdir/data" -m immediate stop) >/dev/null 2>&1 || true
+    rm -rf "$pgdir"
+}
+urlencoded() { python3 -c 'import sys, urllib.parse; print(urllib.parse.quote(sys.argv[1], safe=""))' "$1"; }
+central_local="host=$pgdir port=$pg_port user=ostra12 dbname=ostra12"
+central_tls="postgresql://ostra12@localhost:$pg_port/ostra12?sslmode=verify-full&sslrootcert=$(urlencoded "$(winepath -w "$tls/ca.crt")")"
+central_wrong="postgresql://ostra12@localhost:$pg_port/ostra12?sslmode=verify-full&sslrootcert=$(urlencoded "$(winepath -w "$tls/other-ca.crt")")"
+if [ "$central_up" = 1 ] && "$PWD/build/tools/ostra12-archive" --archive "$central_local" central init; then
+    "$sim" --transfers 3 --records 15 --seed 14 --baud 38400 >"$work/sim-central.out" 2>/dev/null &
+    pids+=($!)
+    wait_for_file "$work/sim-central.out"
+    ln -sfn "$(head -n 1 "$work/sim-central.out")" "$OSTRA12_WINE_PORTS/com1"
+    (cd "$dist" && timeout 120 "${live_wine[@]}" ./ostra12-listen.exe --com 1 --transfers 3 \
+        --archive "$(winepath -w "$work/wine-desk.sqlite")" --central "$central_tls" \
+        --desk wine-desk) >/dev/null 2>"$work/listen-central.err" || true
+    sent="$("$PWD/build/tools/ostra12-archive" --archive "$central_local" totals --by desk --csv - 2>/dev/null |
+        tr -d '\r' | grep '^wine-desk,' | cut -d, -f2)"
+    [ "${sent:-0}" = 45 ] &&
+        pass "ostra12-listen.exe sent the 45 records it received on COM1 to the Linux server over" \
+             "TLS, the server's certificate checked (verify-full, the CA file given)" ||
+        fail "the central archive holds ${sent:-no} records of wine-desk, not 45: $(cat "$work/listen-central.err")"
+    "$PWD/build/tools/ostra12-archive" --archive "$central_local" export --csv - >"$work/central-linux.csv" 2>/dev/null
+    (cd "$dist" && "$wine" ./ostra12-archive.exe --archive "$central_tls" export --csv -) \
+        >"$work/central-windows.csv" 2>"$work/central-windows.err" || true
+    [ -s "$work/central-linux.csv" ] && cmp -s "$work/central-linux.csv" "$work/central-windows.csv" &&
+        pass "ostra12-archive.exe --archive postgresql://… over TLS exported the same CSV bytes as" \
+             "the Linux tool" ||
+        fail "the central archive's CSV differs under Wine: $(head -c 300 "$work/central-windows.err")"
+    (cd "$dist" && "$wine" ./ostra12-archive.exe --archive "$central_wrong" export --csv -) \
+        >/dev/null 2>"$work/wrong-ca.err" && fail "a wrong CA was not refused" ||
+        { grep -q "the central archive's certificate is not trusted: " "$work/wrong-ca.err" &&
+            pass "a wrong CA is refused: $(tr -d '\r' <"$work/wrong-ca.err" | head -n 1)" ||
+            fail "a wrong CA is refused without the plain message: $(cat "$work/wrong-ca.err")"; }
+else
+    fail "no PostgreSQL server for the central archive's checks: $(tail -n 5 "$pgdir/log" 2>/dev/null)"
+fi
+stop_central
+
 # --- COM1 is a pseudo-terminal; the first start stores Port and Baud in the registry, and the
 # transfers the device sends arrive through it: the journal holds the Linux build's lines.
 linux_listen 12 3 "$work/linux-window.txt"
