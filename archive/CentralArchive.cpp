@@ -129,7 +129,74 @@ QString connectionProblem(const QString &said)
         .arg(said);
 }
 
-// The SQL of a filter over the central records: the same letter forms as the search a desk
+// The columns of a batch as PostgreSQL array literals ("{1,2}", "{\"08:15\",NULL}"), one text
+// a column, bound as one value each: the server unnests them into rows.
+class ArrayLiterals
+{
+public:
+    static constexpr int kColumns = 15;
+    explicit ArrayLiterals(size_t rows)
+    {
+        for (QByteArray &column : m_columns) {
+            column.reserve(qsizetype(rows) * 12 + 2);
+            column += '{';
+        }
+    }
+    void number(int column, qint64 value)
+    {
+        separate(column);
+        m_columns[column] += QByteArray::number(value);
+    }
+    void numberOrNull(int column, qint64 value, bool present)
+    {
+        if (present) {
+            number(column, value);
+        } else {
+            separate(column);
+            m_columns[column] += "NULL";
+        }
+    }
+    void text(int column, const QString &value)
+    {
+        separate(column);
+        QByteArray &out = m_columns[column];
+        out += '"';
+        for (const char c : value.toUtf8()) {
+            if (c == '"' || c == '\\') {
+                out += '\\';
+            }
+            out += c;
+        }
+        out += '"';
+    }
+    // Empty bytes are NULL; others as bytea's hex form, its backslash escaped for the array.
+    void bytes(int column, const QByteArray &value)
+    {
+        separate(column);
+        if (value.isEmpty()) {
+            m_columns[column] += "NULL";
+            return;
+        }
+        m_columns[column] += "\"\\\\x";
+        m_columns[column] += value.toHex();
+        m_columns[column] += '"';
+    }
+    QString literal(int column) const
+    {
+        return QString::fromUtf8(m_columns[column]) + QLatin1Char('}');
+    }
+
+private:
+    void separate(int column)
+    {
+        if (m_columns[column].size() > 1) {
+            m_columns[column] += ',';
+        }
+    }
+    QByteArray m_columns[kColumns];
+};
+
+// The SQL of a filter over the central records// The SQL of a filter over the central records: the same letter forms as the search a desk
 // makes, as a LIKE pattern that the trigram index serves.
 QString whereClause(const ArchiveFilter &filter, const QString &idColumn = QStringLiteral("id"))
 {
@@ -448,72 +515,66 @@ std::optional<int> CentralArchive::addOnce(const std::vector<ArchiveEntry> &entr
         }
         sourceIds.insert(entry.source, source.value(0).toLongLong());
     }
-    // A few hundred rows a statement, every value bound. The weighings go in once; every
-    // entry's link goes in beside the weighing, new or already there (the statement's snapshot
-    // shows those already there, the insert's RETURNING those it added).
-    constexpr size_t kRows = 500;
-    static const QString kRow = QStringLiteral(
-        "(?::bigint,?::integer,?::text,?::integer,?::text,?::integer,?::integer,?::integer,"
-        "?::text,?::bytea,?::bigint,?::bigint,?::bigint,?::bigint,?::bytea)");
+    // The whole batch in one statement, each column bound as one array and unnested by the
+    // server: a statement's parse and round trip are then paid once for thousands of rows.
+    // The weighings go in once; every entry's link goes in beside the weighing, new or already
+    // there (the statement's snapshot shows those already there, the insert's RETURNING those
+    // it added).
     static const QString kIdentity = QStringLiteral(
         "block_date, first_reading, first_time, second_reading, second_time, difference, "
         "code_a, code_b, identifier");
+    static const QString kStatement =
+        QStringLiteral(
+            "WITH v AS (SELECT * FROM unnest(?::bigint[], ?::integer[], ?::text[], "
+            "?::integer[], ?::text[], ?::integer[], ?::integer[], ?::integer[], ?::text[], "
+            "?::bytea[], ?::bigint[], ?::bigint[], ?::bigint[], ?::bigint[], ?::bytea[]) AS "
+            "v(%1, raw, received_at, source_id, desk_record_id, seq, digest)), "
+            "added AS (INSERT INTO records(desk, desk_record_id, %1, raw, received_at, "
+            "source_id, desk_seq, digest) SELECT ?, desk_record_id, %1, raw, received_at, "
+            "source_id, seq, digest FROM v ON CONFLICT DO NOTHING RETURNING id, %1), "
+            "linked AS (INSERT INTO links(desk, seq, desk_record_id, record_id, raw, "
+            "received_at, source_id, digest) SELECT ?, v.seq, v.desk_record_id, "
+            "coalesce(added.id, r.id), v.raw, v.received_at, v.source_id, v.digest FROM v "
+            "LEFT JOIN added USING (%1) LEFT JOIN records r USING (%1) WHERE v.seq IS NOT "
+            "NULL ON CONFLICT DO NOTHING RETURNING 1) "
+            "SELECT (SELECT count(*) FROM added), (SELECT count(*) FROM linked)")
+            .arg(kIdentity);
     int added = 0;
-    QSqlQuery insert(db);
-    insert.setForwardOnly(true);
-    for (size_t first = 0; first < entries.size(); first += kRows) {
-        const size_t end = std::min(entries.size(), first + kRows);
-        QStringList rows;
-        for (size_t e = first; e < end; ++e) {
-            rows << kRow;
+    if (!entries.empty()) {
+        ArrayLiterals columns(entries.size());
+        for (const ArchiveEntry &entry : entries) {
+            columns.number(0, entry.blockDate);
+            columns.number(1, entry.firstReading);
+            columns.text(2, entry.firstTime);
+            columns.number(3, entry.secondReading);
+            columns.text(4, entry.secondTime);
+            columns.number(5, entry.difference);
+            columns.number(6, entry.codeA);
+            columns.number(7, entry.codeB);
+            columns.text(8, entry.identifier);
+            columns.bytes(9, entry.raw);
+            columns.numberOrNull(10, entry.receivedAtMs, entry.receivedAtMs >= 0);
+            columns.number(11, sourceIds.value(entry.source));
+            columns.number(12, entry.id);
+            columns.numberOrNull(13, entry.seq, entry.seq > 0);
+            columns.bytes(14, entry.digest);
         }
-        const QString statement =
-            QStringLiteral(
-                "WITH v(%1, raw, received_at, source_id, desk_record_id, seq, digest) AS "
-                "(VALUES %2), "
-                "added AS (INSERT INTO records(desk, desk_record_id, %1, raw, received_at, "
-                "source_id, desk_seq, digest) SELECT ?, desk_record_id, %1, raw, received_at, "
-                "source_id, seq, digest FROM v ON CONFLICT DO NOTHING RETURNING id, %1), "
-                "linked AS (INSERT INTO links(desk, seq, desk_record_id, record_id, raw, "
-                "received_at, source_id, digest) SELECT ?, v.seq, v.desk_record_id, "
-                "coalesce(added.id, r.id), v.raw, v.received_at, v.source_id, v.digest FROM v "
-                "LEFT JOIN added USING (%1) LEFT JOIN records r USING (%1) WHERE v.seq IS NOT "
-                "NULL ON CONFLICT DO NOTHING RETURNING 1) "
-                "SELECT (SELECT count(*) FROM added), (SELECT count(*) FROM linked)")
-                .arg(kIdentity, rows.join(QLatin1Char(',')));
-        if (!insert.prepare(statement)) {
+        QSqlQuery insert(db);
+        insert.setForwardOnly(true);
+        if (!insert.prepare(kStatement)) {
             return failed(insert);
         }
-        for (size_t e = first; e < end; ++e) {
-            const ArchiveEntry &entry = entries[e];
-            insert.addBindValue(entry.blockDate);
-            insert.addBindValue(entry.firstReading);
-            insert.addBindValue(entry.firstTime);
-            insert.addBindValue(entry.secondReading);
-            insert.addBindValue(entry.secondTime);
-            insert.addBindValue(entry.difference);
-            insert.addBindValue(entry.codeA);
-            insert.addBindValue(entry.codeB);
-            insert.addBindValue(entry.identifier);
-            insert.addBindValue(entry.raw.isEmpty() ? QVariant(QMetaType(QMetaType::QByteArray))
-                                                    : QVariant(entry.raw));
-            insert.addBindValue(entry.receivedAtMs < 0 ? QVariant(QMetaType(QMetaType::LongLong))
-                                                       : QVariant(entry.receivedAtMs));
-            insert.addBindValue(sourceIds.value(entry.source));
-            insert.addBindValue(entry.id);
-            insert.addBindValue(entry.seq > 0 ? QVariant(entry.seq)
-                                              : QVariant(QMetaType(QMetaType::LongLong)));
-            insert.addBindValue(entry.digest.isEmpty() ? QVariant(QMetaType(QMetaType::QByteArray))
-                                                       : QVariant(entry.digest));
+        for (int column = 0; column < ArrayLiterals::kColumns; ++column) {
+            insert.addBindValue(columns.literal(column));
         }
         insert.addBindValue(m_desk);
         insert.addBindValue(m_desk);
         if (!insert.exec() || !insert.next()) {
             return failed(insert);
         }
-        added += insert.value(0).toInt();
-        insert.finish();
+        added = insert.value(0).toInt();
     }
+    QSqlQuery insert(db);
     if (!events.empty()) {
         QStringList rows;
         for (size_t e = 0; e < events.size(); ++e) {
