@@ -226,6 +226,10 @@ Qt %3</translation>
         <source>Ostra12 %1, built %2, SHA-256 %3</source>
         <translation>Ostra12 %1، ساخته %2، SHA-256 %3</translation>
     </message>
+    <message>
+        <source>desk %1</source>
+        <translation>میز %1</translation>
+    </message>
 </context>
 <context>
     <name>ArchiveTableModel</name>
