@@ -70,7 +70,9 @@ void ArchiveWorker::add(const std::vector<ArchiveEntry> &entries)
 void ArchiveWorker::note(const ArchiveEvent &event)
 {
     m_events.push_back(event);
-    addNow({});
+    if (addNow({}) && m_events.empty()) {
+        emit noted();
+    }
     tell();
 }
 
@@ -155,6 +157,7 @@ ArchiveLink::ArchiveLink(const QString &archivePath, const QString &backlogPath,
     m_worker->moveToThread(&m_thread);
     connect(m_worker, &ArchiveWorker::keptAside, this, &ArchiveLink::keptAside);
     connect(m_worker, &ArchiveWorker::added, this, &ArchiveLink::added);
+    connect(m_worker, &ArchiveWorker::noted, this, &ArchiveLink::noted);
     connect(m_worker, &ArchiveWorker::stateChanged, this,
             [this](bool open, qint64 waiting, const QString &problem) {
                 m_state = {open, waiting, problem};

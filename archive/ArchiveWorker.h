@@ -49,6 +49,8 @@ signals:
     void keptAside(const QString &path);
     // Records were archived; `alreadyThere` of them were there before.
     void added(int alreadyThere);
+    // Events went into the archive's chain.
+    void noted();
     void stateChanged(bool open, qint64 waiting, const QString &problem);
 
 private:
@@ -87,6 +89,7 @@ public:
 signals:
     void keptAside(const QString &path);
     void added(int alreadyThere);
+    void noted();
     void stateChanged();
 
 private:

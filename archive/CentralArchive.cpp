@@ -196,8 +196,8 @@ private:
     QByteArray m_columns[kColumns];
 };
 
-// The SQL of a filter over the central records// The SQL of a filter over the central records: the same letter forms as the search a desk
-// makes, as a LIKE pattern that the trigram index serves.
+// The SQL of a filter over the central records// The SQL of a filter over the central records: the
+// same letter forms as the search a desk makes, as a LIKE pattern that the trigram index serves.
 QString whereClause(const ArchiveFilter &filter, const QString &idColumn = QStringLiteral("id"))
 {
     return filterWhereClause(filter,
@@ -437,6 +437,24 @@ bool CentralArchive::init()
         const QString error = db.lastError().text();
         db.rollback();
         return fail(error);
+    }
+    // The identifier's index finds a part of it by its letters' trigrams; where the database's
+    // character type knows no Persian letters, they split the identifier instead and a search
+    // reads many more rows.
+    m_advice.clear();
+    if (query.exec(QStringLiteral("SELECT datctype FROM pg_database WHERE datname = "
+                                  "current_database()")) &&
+        query.next() &&
+        (query.value(0).toString() == QLatin1String("C") ||
+         query.value(0).toString() == QLatin1String("POSIX"))) {
+        m_advice =
+            QCoreApplication::translate(
+                "CentralArchive",
+                "the database's character type is %1, to which Persian letters are no letters: a "
+                "search by a part of an identifier will read far more rows than it finds. Make the "
+                "database with createdb --template=template0 --lc-ctype=C.UTF-8 (or another UTF-8 "
+                "locale) and run central init again")
+                .arg(query.value(0).toString());
     }
     return true;
 }
@@ -772,10 +790,14 @@ std::optional<std::vector<ArchiveTotals>> CentralArchive::totals(TotalsBy by,
                                                        : QStringLiteral("desk");
     QSqlQuery query(QSqlDatabase::database(m_name, false));
     query.setForwardOnly(true);
+    // Texts in the order of their code points, as a desk's archive sorts them, whatever the
+    // server's collation.
+    const bool text = by == TotalsBy::Identifier || by == TotalsBy::Desk;
     if (!query.prepare(QStringLiteral("SELECT %1, count(*), sum(first_reading), "
                                       "sum(second_reading), sum(difference) FROM records%2 GROUP "
-                                      "BY %1 ORDER BY %1")
-                           .arg(group, whereClause(filter)))) {
+                                      "BY %1 ORDER BY %1%3")
+                           .arg(group, whereClause(filter),
+                                text ? QStringLiteral(" COLLATE \"C\"") : QString()))) {
         m_problem = query.lastError().text();
         return std::nullopt;
     }
@@ -876,9 +898,9 @@ std::optional<QStringList> CentralArchive::desks()
         return std::nullopt;
     }
     QSqlQuery query(QSqlDatabase::database(m_name, false));
-    if (!query.exec(QStringLiteral("SELECT DISTINCT desk FROM records UNION SELECT DISTINCT desk "
-                                   "FROM links UNION SELECT DISTINCT desk FROM events ORDER BY "
-                                   "1"))) {
+    if (!query.exec(QStringLiteral("SELECT desk FROM (SELECT desk FROM records UNION SELECT desk "
+                                   "FROM links UNION SELECT desk FROM events) all_desks ORDER BY "
+                                   "desk COLLATE \"C\""))) {
         m_problem = query.lastError().databaseText().trimmed();
         return std::nullopt;
     }

@@ -52,6 +52,8 @@ public:
     // Runs schemaScript() in one transaction. False, with problem(), when it could not, or when
     // the database holds a newer layout (then nothing is changed).
     bool init();
+    // What init found that the administrator should know (empty: nothing).
+    QString advice() const { return m_advice; }
 
     QString path() const override { return m_connection; }
     // Connects (a few seconds at most: an unreachable server does not hang) and checks the
@@ -108,6 +110,7 @@ private:
     QString m_connection;
     QString m_name; // of the Qt SQL connection
     QString m_problem;
+    QString m_advice;
     bool m_open = false;
 };
 

@@ -19,8 +19,8 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
-#include <QElapsedTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -121,20 +121,18 @@ int main(int argc, char **argv)
     check(push.waitForFinished(-1) && push.exitCode() == 0,
           "push failed: " + QString::fromLocal8Bit(push.readAllStandardError()));
     const double pushMs = double(clock.nsecsElapsed()) / 1e6;
-    const qint64 pushed =
-        server.psql("SELECT count(*) FROM links").second.trimmed().toLongLong();
+    const qint64 pushed = server.psql("SELECT count(*) FROM links").second.trimmed().toLongLong();
     // Where psql, run as the server's user, can write and read.
     QTemporaryDir copyFolder(QDir::tempPath() + QStringLiteral("/ostra12-copy-XXXXXX"));
     QFile::setPermissions(copyFolder.path(), QFile::Permissions(0x7777));
     const QString copied = copyFolder.filePath("copied");
     // The rows as the push left them, written and read again by psql on the client's side.
     const auto psqlRun = [&](const QString &command) {
-        return server.runAsServer(PostgresServer::binary("psql"),
-                                  {"-d", server.keyValues(), "-v", "ON_ERROR_STOP=1", "-c",
-                                   command});
+        return server.runAsServer(
+            PostgresServer::binary("psql"),
+            {"-d", server.keyValues(), "-v", "ON_ERROR_STOP=1", "-c", command});
     };
-    check(psqlRun(QString("\\copy records TO '%1.records'").arg(copied)).first == 0,
-          "copy out");
+    check(psqlRun(QString("\\copy records TO '%1.records'").arg(copied)).first == 0, "copy out");
     check(psqlRun(QString("\\copy links TO '%1.links'").arg(copied)).first == 0, "copy out");
     check(server.psql("TRUNCATE links, events, printed, records").first == 0, "truncate");
     clock.restart();
@@ -143,8 +141,8 @@ int main(int argc, char **argv)
     const double copyMs = double(clock.nsecsElapsed()) / 1e6;
     std::printf("push: %lld records in %.0f ms, %.0f records a second (goal 20,000); psql "
                 "\\copy of the same rows %.0f ms: ratio %.2f (goal 1.5)\n",
-                static_cast<long long>(pushed), pushMs, double(pushed) / pushMs * 1000.0,
-                copyMs, pushMs / copyMs);
+                static_cast<long long>(pushed), pushMs, double(pushed) / pushMs * 1000.0, copyMs,
+                pushMs / copyMs);
 
     // --- A transfer at a time, as a desk's sender sends it: its CPU beside archiving it.
     {
@@ -166,8 +164,7 @@ int main(int argc, char **argv)
             QString problem;
             bool centralFailed = false;
             cpu = threadCpuMs();
-            check(pushNextLinks(local, central, progress, 5000, problem, centralFailed)
-                      .has_value(),
+            check(pushNextLinks(local, central, progress, 5000, problem, centralFailed).has_value(),
                   problem);
             sending.push_back(threadCpuMs() - cpu);
         }
@@ -179,19 +176,19 @@ int main(int argc, char **argv)
     // --- Tens of millions of central records: a vehicle found by a part of its identifier,
     // and a month's totals.
     clock.restart();
-    check(server.psql(QString(
-                          "INSERT INTO sources(name) VALUES ('bench') ON CONFLICT DO NOTHING; "
-                          "INSERT INTO records(desk, desk_record_id, block_date, first_reading, "
-                          "first_time, second_reading, second_time, difference, code_a, code_b, "
-                          "identifier, received_at, source_id) SELECT 'desk-' || (g % 7), g, "
-                          "(1400 + g % 4) * 1000000 + (1 + g / 29 % 12) * 1000 + 1 + g % 29, g, "
-                          "'08:15', g / 2, '09:40', g - g / 2, g % 256, g / 256 % 256, "
-                          "(10 + g % 90)::text || chr(1576 + g / 90 % 24) || (100 + g / 2160 % "
-                          "900)::text, 1700000000000 + g, (SELECT id FROM sources WHERE name = "
-                          "'bench') FROM generate_series(1, %1) g; ANALYZE records;")
-                          .arg(rows))
-                  .first == 0,
-          "generate_series: " + server.log().right(500));
+    check(
+        server.psql(QString("INSERT INTO sources(name) VALUES ('bench') ON CONFLICT DO NOTHING; "
+                            "INSERT INTO records(desk, desk_record_id, block_date, first_reading, "
+                            "first_time, second_reading, second_time, difference, code_a, code_b, "
+                            "identifier, received_at, source_id) SELECT 'desk-' || (g % 7), g, "
+                            "(1400 + g % 4) * 1000000 + (1 + g / 29 % 12) * 1000 + 1 + g % 29, g, "
+                            "'08:15', g / 2, '09:40', g - g / 2, g % 256, g / 256 % 256, "
+                            "(10 + g % 90)::text || chr(1576 + g / 90 % 24) || (100 + g / 2160 % "
+                            "900)::text, 1700000000000 + g, (SELECT id FROM sources WHERE name = "
+                            "'bench') FROM generate_series(1, %1) g; ANALYZE records;")
+                        .arg(rows))
+                .first == 0,
+        "generate_series: " + server.log().right(500));
     std::printf("made %lld central records in %.0f s\n", static_cast<long long>(rows),
                 double(clock.elapsed()) / 1000.0);
     CentralArchive central(server.keyValues());
@@ -211,8 +208,7 @@ int main(int argc, char **argv)
     qint64 counted = 0;
     const double countMs = medianWallMs([&] { counted = central.count(part).value_or(-1); });
     std::optional<std::vector<ArchiveTotals>> totals;
-    const double totalsMs =
-        medianWallMs([&] { totals = central.totals(TotalsBy::Day, month); });
+    const double totalsMs = medianWallMs([&] { totals = central.totals(TotalsBy::Day, month); });
     std::printf("over %lld records: one scan of the table (count) %.0f ms; \"ب34\": the first "
                 "page (%lld rows) %.1f ms, counting its %lld records %.1f ms (goal 100 ms); a "
                 "month's totals by day (%lld records) %.1f ms (goal 100 ms)\n",

@@ -700,6 +700,10 @@ ostra12-archive COMMAND --help درباره هر کدام بیشتر می‌گو
         <source>%1 records sent, %2 new, %3 already there, %4 events</source>
         <translation>%1 رکورد فرستاده شد، %2 تازه، %3 از پیش بود، %4 رویداد</translation>
     </message>
+    <message>
+        <source>central init: done, but %1</source>
+        <translation>central init: انجام شد، اما %1</translation>
+    </message>
 </context>
 <context>
     <name>ArchiveWindow</name>
@@ -1165,6 +1169,10 @@ ostra12-archive COMMAND --help درباره هر کدام بیشتر می‌گو
     <message>
         <source>the central archive&apos;s certificate is not trusted: %1</source>
         <translation>گواهی بایگانی مرکزی مورد اعتماد نیست: %1</translation>
+    </message>
+    <message>
+        <source>the database&apos;s character type is %1, to which Persian letters are no letters: a search by a part of an identifier will read far more rows than it finds. Make the database with createdb --template=template0 --lc-ctype=C.UTF-8 (or another UTF-8 locale) and run central init again</source>
+        <translation>نوع نویسهٔ پایگاه داده %1 است و حرف‌های فارسی برای آن حرف نیستند: جست‌وجو با بخشی از شناسه بسیار بیشتر از آنچه می‌یابد سطر می‌خواند. پایگاه داده را با ‎createdb --template=template0 --lc-ctype=C.UTF-8‎ (یا محلی UTF-8 دیگری) بسازید و central init را دوباره اجرا کنید</translation>
     </message>
 </context>
 <context>

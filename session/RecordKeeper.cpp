@@ -219,17 +219,32 @@ void RecordKeeper::startCentral(const QString &connection, const QString &desk)
     m_central.reset(); // the one before, if any, finishes its batch first
     m_central = std::make_unique<CentralLink>(m_archive ? m_archive->archivePath() : QString(),
                                               connection, desk, progress);
+    // Whether the centre could be reached is an event of the desk's chain when it changes.
+    note(QStringLiteral("central"),
+         QStringLiteral("feeding the central archive %1 as desk %2").arg(connection, desk));
+    m_centralReachable = true;
     connect(m_central.get(), &CentralLink::stateChanged, this, [this] {
+        const CentralState &state = m_central->state();
+        if (state.reachable != m_centralReachable) {
+            m_centralReachable = state.reachable;
+            note(QStringLiteral("central"),
+                 state.reachable ? QStringLiteral("reachable again")
+                                 : QStringLiteral("unreachable: %1").arg(state.problem));
+        }
         m_archiveStatus = archiveStatusNow();
         emit archiveStatusChanged(m_archiveStatus);
     });
     if (m_archive) {
         connect(m_archive.get(), &ArchiveLink::added, m_central.get(), &CentralLink::wake);
+        connect(m_archive.get(), &ArchiveLink::noted, m_central.get(), &CentralLink::wake);
     }
 }
 
 void RecordKeeper::stopCentral()
 {
+    if (m_central) {
+        note(QStringLiteral("central"), QStringLiteral("no longer feeding a central archive"));
+    }
     m_central.reset();
     m_archiveStatus = archiveStatusNow();
     emit archiveStatusChanged(m_archiveStatus);

@@ -110,11 +110,12 @@ private:
     ReportJournal m_journal;
     std::unique_ptr<ArchiveLink> m_archive;
     std::unique_ptr<CentralLink> m_central;
-    QTimer *m_catchUp = nullptr;  // writes an edited report to the journal once typing pauses
-    QByteArray m_leftoverReport;  // the last run's journal, until the archive's thread has it
-    bool m_journalBehind = false; // edited since the journal last held the whole report
-    QByteArray m_unjournalled;    // lines shown whose journal write failed, in order
-    QString m_journalProblem;     // the journal's problem as last told
+    bool m_centralReachable = true; // as last noted in the chain
+    QTimer *m_catchUp = nullptr;    // writes an edited report to the journal once typing pauses
+    QByteArray m_leftoverReport;    // the last run's journal, until the archive's thread has it
+    bool m_journalBehind = false;   // edited since the journal last held the whole report
+    QByteArray m_unjournalled;      // lines shown whose journal write failed, in order
+    QString m_journalProblem;       // the journal's problem as last told
     QString m_journalStatus;
     QString m_archiveStatus;                         // as the archive's thread last told it
     std::vector<ArchiveEvent> m_eventsBeforeArchive; // noted before the archive started

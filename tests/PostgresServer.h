@@ -55,9 +55,9 @@ public:
                 return "the folder cannot be given to the user postgres";
             }
         }
-        const auto [made, said] =
-            runAsServer(binary("initdb"), {"-D", data(), "-U", "ostra12", "-A", "trust", "-E",
-                                           "UTF8", "--locale=C", "--no-sync"});
+        const auto [made, said] = runAsServer(
+            binary("initdb"), {"-D", data(), "-U", "ostra12", "-A", "trust", "-E", "UTF8",
+                               "--locale=C", "--lc-ctype=C.UTF-8", "--no-sync"});
         if (made != 0) {
             return "initdb: " + said;
         }
@@ -114,6 +114,25 @@ public:
                              .arg(m_dir.filePath("server.crt"), m_dir.filePath("server.key"));
         return startServer();
     }
+
+    // Puts `line` first in pg_hba.conf (it decides before the lines after it) and reloads.
+    QString authenticateFirst(const QString &line)
+    {
+        QFile hba(data() + "/pg_hba.conf");
+        if (!hba.open(QIODevice::ReadOnly)) {
+            return "cannot read pg_hba.conf";
+        }
+        const QByteArray rest = hba.readAll();
+        hba.close();
+        if (!hba.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+            hba.write(line.toUtf8() + "\n" + rest) < 0) {
+            return "cannot write pg_hba.conf";
+        }
+        hba.close();
+        const auto [reloaded, said] = runAsServer(binary("pg_ctl"), {"-D", data(), "reload"});
+        return reloaded == 0 ? QString() : said;
+    }
+    int port() const { return m_port; }
 
     // "fast" as an administrator stops it; "immediate" as a crash does.
     void stop(const QString &mode = "fast")

@@ -179,12 +179,20 @@ private slots:
         QCOMPARE(centralCount(m_server), qint64(45));
         QCOMPARE(m_server.psql("SELECT DISTINCT desk FROM records").second.trimmed(),
                  QString("scale-1"));
+        // The outage is in the desk's chain: when the centre went and when it came back.
+        const QString events =
+            QString::fromUtf8(archiveTool(dir.filePath("archive.sqlite"), {"events"}).out);
+        const qsizetype feeding =
+            events.indexOf("feeding the central archive " + m_server.uri() + " as desk scale-1");
+        const qsizetype lost = events.indexOf("central     unreachable: ");
+        const qsizetype back = events.indexOf("central     reachable again");
+        QVERIFY2(feeding >= 0 && lost > feeding && back > lost, qPrintable(events));
         // The desk's chain came whole, events and all, across the outage.
         const Run local = archiveTool(dir.filePath("archive.sqlite"), {"verify"});
         QCOMPARE(local.exitCode, 0);
-        const Run central = archiveTool(m_server.uri(), {"verify"});
-        QVERIFY2(central.exitCode == 0, central.out.constData());
-        QCOMPARE(central.out.trimmed(), "desk scale-1: " + local.out.trimmed());
+        // (the last event, that the centre is back, goes there within moments)
+        QTRY_COMPARE_WITH_TIMEOUT(archiveTool(m_server.uri(), {"verify"}).out.trimmed(),
+                                  "desk scale-1: " + local.out.trimmed(), 10000);
     }
 
     // What cannot be used is refused with its reason: a closed port (within the connection's
@@ -243,7 +251,7 @@ private slots:
         }
         QCOMPARE(centralCount(m_server), qint64(4 * 60));
         const Run central = archiveTool(m_server.uri(), {"verify"});
-        QVERIFY2(central.exitCode == 0, central.out.constData());
+        QVERIFY2(central.exitCode == 0, (central.out + central.err).constData());
         for (const auto &[archive, desk] : {std::pair{one, "one"}, std::pair{two, "two"}}) {
             const Run local = archiveTool(archive, {"verify"});
             QCOMPARE(local.exitCode, 0);
@@ -375,6 +383,59 @@ private slots:
             QVERIFY2(pushed.err.contains(said), pushed.err.constData());
         }
         QCOMPARE(server.psql("SELECT count(*) FROM records").second.trimmed(), QString("60"));
+    }
+
+    // Roles with passwords, as a site has them: the password comes from libpq's password file
+    // only. The right one lets a desk's role push (its grants suffice); a wrong one is refused
+    // with the server's reason; the office's role may read but not add; nothing else is sent.
+    void passwordsAndRoles()
+    {
+        QTemporaryDir dir;
+        const QString desk = dir.filePath("desk.sqlite");
+        makeDesk(desk, dir.path(), {75});
+        for (const QString &role : {QString("desk_pw IN ROLE ostra12_desk"),
+                                    QString("office_pw IN ROLE ostra12_office")}) {
+            m_server.psql("DROP ROLE IF EXISTS " + role.section(' ', 0, 0));
+            QCOMPARE(m_server
+                         .psql("CREATE ROLE " + role.section(' ', 0, 0) +
+                               " LOGIN PASSWORD 'right horse' " + role.section(' ', 1))
+                         .first,
+                     0);
+        }
+        for (const char *role : {"desk_pw", "office_pw"}) {
+            const QString why = m_server.authenticateFirst(
+                QString("host all %1 127.0.0.1/32 scram-sha-256").arg(role));
+            QVERIFY2(why.isEmpty(), qPrintable(why));
+        }
+        const QString passwords = dir.filePath("pgpass");
+        const auto passwordsSay = [&](const QString &password) {
+            writeFile(passwords, QString("127.0.0.1:%1:ostra12:desk_pw:%2\n127.0.0.1:%1:ostra12:"
+                                         "office_pw:%2\n")
+                                     .arg(m_server.port())
+                                     .arg(password)
+                                     .toUtf8());
+            QFile::setPermissions(passwords, QFile::ReadOwner | QFile::WriteOwner);
+        };
+        qputenv("PGPASSFILE", passwords.toUtf8());
+        const auto as = [&](const QString &role) {
+            return QString("postgresql://%1@127.0.0.1:%2/ostra12").arg(role).arg(m_server.port());
+        };
+        passwordsSay("wrong horse");
+        const Run wrong = archiveTool(desk, {"central", "push", as("desk_pw")});
+        passwordsSay("right horse");
+        const Run office = archiveTool(desk, {"central", "push", as("office_pw")});
+        const Run reads = archiveTool(as("office_pw"), {"totals", "--by", "desk"});
+        const Run right = archiveTool(desk, {"central", "push", as("desk_pw")});
+        qunsetenv("PGPASSFILE");
+        QCOMPARE(wrong.exitCode, 1);
+        QVERIFY2(wrong.err.contains("cannot reach the central archive: ") &&
+                     wrong.err.contains("password authentication failed for user \"desk_pw\""),
+                 wrong.err.constData());
+        QCOMPARE(office.exitCode, 1);
+        QVERIFY2(office.err.contains("permission denied"), office.err.constData());
+        QVERIFY2(reads.exitCode == 0, reads.err.constData());
+        QVERIFY2(right.exitCode == 0, right.err.constData());
+        QCOMPARE(centralCount(m_server), qint64(60));
     }
 
     void editsAtTheCentreAreFound_data()

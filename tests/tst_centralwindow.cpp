@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -130,6 +131,12 @@ private slots:
         QTimer::singleShot(0, &window, [&] {
             auto *dialog = qobject_cast<CentralArchiveDialog *>(QApplication::activeModalWidget());
             QVERIFY(dialog != nullptr);
+            // A check that fails below still closes the dialog: the test goes on to say so.
+            const auto closed = qScopeGuard([dialog] {
+                if (dialog->isVisible()) {
+                    dialog->reject();
+                }
+            });
             dialog->connection->setText(kClosedPort);
             QVERIFY(!dialog->testConnection());
             outcomes << dialog->outcome->text();

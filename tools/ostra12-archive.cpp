@@ -876,6 +876,9 @@ int runCentral(ArchiveStore &archive, const QStringList &arguments)
             say(ArchiveTool::tr("central init: %1").arg(central->problem()));
             return kArchiveFailed;
         }
+        if (!central->advice().isEmpty()) {
+            say(ArchiveTool::tr("central init: done, but %1").arg(central->advice()));
+        }
         return kDone;
     }
     if (action == QLatin1String("push") && positional.size() == 2) {
@@ -1011,9 +1014,9 @@ int main(int argc, char **argv)
     if (namesCentralArchive(named)) {
         // The central archive answers what the office asks of it; the rest stays at the desks.
         static const QStringList kCentralCommands = {
-            QStringLiteral("export"), QStringLiteral("totals"),     QStringLiteral("ticket"),
-            QStringLiteral("day-report"), QStringLiteral("show"), QStringLiteral("verify"),
-            QStringLiteral("events"), QStringLiteral("central")};
+            QStringLiteral("export"),     QStringLiteral("totals"), QStringLiteral("ticket"),
+            QStringLiteral("day-report"), QStringLiteral("show"),   QStringLiteral("verify"),
+            QStringLiteral("events"),     QStringLiteral("central")};
         if (!kCentralCommands.contains(command)) {
             say(ArchiveTool::tr("%1 works on a desk's archive (a file), not on the central "
                                 "archive")
