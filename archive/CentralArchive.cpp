@@ -549,14 +549,17 @@ std::optional<int> CentralArchive::addOnce(const std::vector<ArchiveEntry> &entr
             "v(%1, raw, received_at, source_id, desk_record_id, seq, digest)), "
             "added AS (INSERT INTO records(desk, desk_record_id, %1, raw, received_at, "
             "source_id, desk_seq, digest) SELECT ?, desk_record_id, %1, raw, received_at, "
-            "source_id, seq, digest FROM v ON CONFLICT DO NOTHING RETURNING id, %1), "
+            "source_id, seq, digest FROM v ON CONFLICT DO NOTHING RETURNING id, "
+            "desk_record_id), "
             "linked AS (INSERT INTO links(desk, seq, desk_record_id, record_id, raw, "
             "received_at, source_id, digest) SELECT ?, v.seq, v.desk_record_id, "
             "coalesce(added.id, r.id), v.raw, v.received_at, v.source_id, v.digest FROM v "
-            "LEFT JOIN added USING (%1) LEFT JOIN records r USING (%1) WHERE v.seq IS NOT "
-            "NULL ON CONFLICT DO NOTHING RETURNING 1) "
+            "LEFT JOIN added ON added.desk_record_id = v.desk_record_id LEFT JOIN records r ON "
+            "added.id IS NULL AND (r.%2) = (v.%3) WHERE v.seq IS NOT NULL ON CONFLICT DO "
+            "NOTHING RETURNING 1) "
             "SELECT (SELECT count(*) FROM added), (SELECT count(*) FROM linked)")
-            .arg(kIdentity);
+            .arg(kIdentity, QString(kIdentity).replace(QLatin1String(", "), QLatin1String(", r.")),
+                 QString(kIdentity).replace(QLatin1String(", "), QLatin1String(", v.")));
     int added = 0;
     if (!entries.empty()) {
         ArrayLiterals columns(entries.size());
