@@ -226,7 +226,8 @@ QVariant ArchiveTableModel::displayed(const ostra::ArchiveEntry &e, int column) 
     case Received:
         return receivedText(e);
     case Source:
-        return e.source;
+        // From the central archive: the desk that sent it first, then its port or file.
+        return e.desk.isEmpty() ? e.source : tr("%1 · %2").arg(e.desk, e.source);
     case State:
         if (m_suspect.contains(e.id)) {
             return tr("not verified");

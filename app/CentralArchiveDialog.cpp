@@ -46,7 +46,9 @@ CentralArchiveDialog::CentralArchiveDialog(ostra::PortSettingsStore &settings, Q
     ca->addWidget(browseButton);
     auto *form = new QFormLayout;
     form->addRow(tr("&Connection:"), connection);
-    form->addRow(tr("&CA file:"), ca);
+    auto *caCaption = new QLabel(tr("C&A file:"), this);
+    caCaption->setBuddy(caFile); // the field is in a row with its Browse button
+    form->addRow(caCaption, ca);
     form->addRow(tr("&Desk's name:"), desk);
     auto *hint = new QLabel(tr("Leave the connection empty to feed no central archive. "
                                "Passwords are not kept here: put them in libpq's password file "

@@ -1629,6 +1629,21 @@ constexpr char kEventColumns[] = "id, seq, at, kind, detail, record_id, digest";
 bool RecordArchive::forEachEvent(std::optional<qint64> fromMs, std::optional<qint64> toMs,
                                  const std::function<void(const ArchiveEvent &)> &visit)
 {
+    return visitEvents(QStringLiteral("at >= ? AND at <= ?"),
+                       {fromMs.value_or(std::numeric_limits<qint64>::min()),
+                        toMs.value_or(std::numeric_limits<qint64>::max())},
+                       visit);
+}
+
+bool RecordArchive::forEachEventAfter(qint64 afterId, qint64 beforeSeq,
+                                      const std::function<void(const ArchiveEvent &)> &visit)
+{
+    return visitEvents(QStringLiteral("id > ? AND seq < ?"), {afterId, beforeSeq}, visit);
+}
+
+bool RecordArchive::visitEvents(const QString &where, const QVariantList &values,
+                                const std::function<void(const ArchiveEvent &)> &visit)
+{
     if (!m_open) {
         return false;
     }
@@ -1637,39 +1652,11 @@ bool RecordArchive::forEachEvent(std::optional<qint64> fromMs, std::optional<qin
     }
     QSqlQuery query(QSqlDatabase::database(m_connection, false));
     query.setForwardOnly(true);
-    query.prepare(QStringLiteral("SELECT %1 FROM events WHERE at >= ? AND at <= ? ORDER BY id")
-                      .arg(QLatin1String(kEventColumns)));
-    query.addBindValue(fromMs.value_or(std::numeric_limits<qint64>::min()));
-    query.addBindValue(toMs.value_or(std::numeric_limits<qint64>::max()));
-    if (!query.exec()) {
-        m_problem = query.lastError().text();
-        return false;
+    query.prepare(QStringLiteral("SELECT %1 FROM events WHERE %2 ORDER BY id")
+                      .arg(QLatin1String(kEventColumns), where));
+    for (const QVariant &value : values) {
+        query.addBindValue(value);
     }
-    while (query.next()) {
-        visit(eventOfRow(query));
-    }
-    if (query.lastError().isValid()) {
-        m_problem = query.lastError().text();
-        return false;
-    }
-    return true;
-}
-
-bool RecordArchive::forEachEventAfter(qint64 afterId, qint64 beforeSeq,
-                                      const std::function<void(const ArchiveEvent &)> &visit)
-{
-    if (!m_open) {
-        return false;
-    }
-    if (m_layout < 3) {
-        return true;
-    }
-    QSqlQuery query(QSqlDatabase::database(m_connection, false));
-    query.setForwardOnly(true);
-    query.prepare(QStringLiteral("SELECT %1 FROM events WHERE id > ? AND seq < ? ORDER BY id")
-                      .arg(QLatin1String(kEventColumns)));
-    query.addBindValue(afterId);
-    query.addBindValue(beforeSeq);
     if (!query.exec()) {
         m_problem = query.lastError().text();
         return false;

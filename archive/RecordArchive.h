@@ -88,6 +88,9 @@ public:
     std::optional<bool> linkHolds(const ArchiveEntry &entry) override;
 
 private:
+    // The events `where` takes (its values bound in order), in the order they were added.
+    bool visitEvents(const QString &where, const QVariantList &values,
+                     const std::function<void(const ArchiveEvent &)> &visit);
     // The last link, read inside a write transaction: (0, empty) before the first.
     bool readHead(qint64 &seq, QByteArray &digest);
     // Gives every record without a link its link, in the order they came (a layout step).

@@ -176,19 +176,29 @@ int main(int argc, char **argv)
     // --- Tens of millions of central records: a vehicle found by a part of its identifier,
     // and a month's totals.
     clock.restart();
-    check(
-        server.psql(QString("INSERT INTO sources(name) VALUES ('bench') ON CONFLICT DO NOTHING; "
-                            "INSERT INTO records(desk, desk_record_id, block_date, first_reading, "
-                            "first_time, second_reading, second_time, difference, code_a, code_b, "
-                            "identifier, received_at, source_id) SELECT 'desk-' || (g % 7), g, "
-                            "(1400 + g % 4) * 1000000 + (1 + g / 29 % 12) * 1000 + 1 + g % 29, g, "
-                            "'08:15', g / 2, '09:40', g - g / 2, g % 256, g / 256 % 256, "
-                            "(10 + g % 90)::text || chr(1576 + g / 90 % 24) || (100 + g / 2160 % "
-                            "900)::text, 1700000000000 + g, (SELECT id FROM sources WHERE name = "
-                            "'bench') FROM generate_series(1, %1) g; ANALYZE records;")
-                        .arg(rows))
-                .first == 0,
-        "generate_series: " + server.log().right(500));
+    check(server.psql("INSERT INTO sources(name) VALUES ('bench') ON CONFLICT DO NOTHING").first ==
+              0,
+          "sources");
+    // A million rows a statement: each within the time psql is given.
+    constexpr qint64 kChunk = 1000000;
+    for (qint64 from = 1; from <= rows; from += kChunk) {
+        const qint64 to = std::min(rows, from + kChunk - 1);
+        const auto [status, said] = server.psql(
+            QString("INSERT INTO records(desk, desk_record_id, block_date, first_reading, "
+                    "first_time, second_reading, second_time, difference, code_a, code_b, "
+                    "identifier, received_at, source_id) SELECT 'desk-' || (g % 7), g, "
+                    "(1400 + g % 4) * 1000000 + (1 + g / 29 % 12) * 1000 + 1 + g % 29, g, "
+                    "'08:15', g / 2, '09:40', g - g / 2, g % 256, g / 256 % 256, "
+                    "(10 + g % 90)::text || chr(1576 + g / 90 % 24) || (100 + g / 2160 % "
+                    "900)::text, 1700000000000 + g, (SELECT id FROM sources WHERE name = "
+                    "'bench') FROM generate_series(%1, %2) g")
+                .arg(from)
+                .arg(to));
+        check(status == 0, "generate_series: " + said);
+    }
+    check(server.psql("ANALYZE records").first == 0, "analyze");
+    const qint64 made = server.psql("SELECT count(*) FROM records").second.trimmed().toLongLong();
+    check(made >= rows, QString("only %1 records were made").arg(made));
     std::printf("made %lld central records in %.0f s\n", static_cast<long long>(rows),
                 double(clock.elapsed()) / 1000.0);
     CentralArchive central(server.keyValues());

@@ -297,6 +297,10 @@ Qt %3</translation>
         <source>State</source>
         <translation>وضعیت</translation>
     </message>
+    <message>
+        <source>%1 · %2</source>
+        <translation>%1 · %2</translation>
+    </message>
 </context>
 <context>
     <name>ArchiveTool</name>
@@ -1198,7 +1202,7 @@ ostra12-archive COMMAND --help درباره هر کدام بیشتر می‌گو
         <translation>اتصال (&amp;C):</translation>
     </message>
     <message>
-        <source>&amp;CA file:</source>
+        <source>C&amp;A file:</source>
         <translation>فایل CA ‏(&amp;A):</translation>
     </message>
     <message>

@@ -12,6 +12,7 @@
 
 #include <QDateTime>
 #include <QRegularExpression>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -85,17 +86,49 @@ private slots:
         const Run again = archiveTool(desk, {"central", "push", m_server.uri()});
         QVERIFY2(again.out.contains("0 records sent"), again.out.constData());
         QCOMPARE(centralCount(m_server), qint64(120));
+    }
 
-        for (const QStringList &query :
-             {QStringList{"export", "--csv", "-"}, QStringList{"export", "--report", "-"},
-              QStringList{"totals", "--by", "day"}, QStringList{"totals", "--by", "code-a"},
-              QStringList{"export", "--identifier", "12", "--csv", "-"}}) {
-            const Run local = archiveTool(desk, query);
-            const Run central = archiveTool(m_server.keyValues(), query);
-            QCOMPARE(local.exitCode, 0);
-            QVERIFY2(central.exitCode == 0, central.err.constData());
-            QCOMPARE(central.out, local.out);
-        }
+    // One table of what the program asks, two stores: a desk's file and the centre it pushed
+    // to answer each the same, byte for byte.
+    void sameAnswersFromBothStores_data()
+    {
+        QTest::addColumn<QStringList>("query");
+        const QString desk = QSysInfo::machineHostName();
+        QTest::newRow("CSV") << QStringList{"export", "--csv", "-"};
+        QTest::newRow("saved report") << QStringList{"export", "--report", "-"};
+        QTest::newRow("CSV, a part of the identifier")
+            << QStringList{"export", "--identifier", "12", "--csv", "-"};
+        QTest::newRow("CSV, a part in Persian digits")
+            << QStringList{"export", "--identifier", "\u06F1\u06F2", "--csv", "-"};
+        QTest::newRow("CSV, code A") << QStringList{"export", "--code-a", "7", "--csv", "-"};
+        QTest::newRow("CSV, code B") << QStringList{"export", "--code-b", "12", "--csv", "-"};
+        QTest::newRow("CSV, this desk") << QStringList{"export", "--desk", desk, "--csv", "-"};
+        QTest::newRow("CSV, another desk")
+            << QStringList{"export", "--desk", "elsewhere", "--csv", "-"};
+        QTest::newRow("totals by day") << QStringList{"totals", "--by", "day"};
+        QTest::newRow("totals by identifier, CSV")
+            << QStringList{"totals", "--by", "identifier", "--csv", "-"};
+        QTest::newRow("totals by code A") << QStringList{"totals", "--by", "code-a"};
+        QTest::newRow("totals by code B, a part of the identifier")
+            << QStringList{"totals", "--by", "code-b", "--identifier", "3"};
+        QTest::newRow("totals by desk") << QStringList{"totals", "--by", "desk"};
+        QTest::newRow("a record as the archive holds it") << QStringList{"show", "5"};
+    }
+    void sameAnswersFromBothStores()
+    {
+        QFETCH(QStringList, query);
+        QTemporaryDir dir;
+        const QString desk = dir.filePath("desk.sqlite");
+        makeDesk(desk, dir.path(), {3, 4});
+        QCOMPARE(archiveTool(desk, {"void", "5", "--reason", "scale fault"}).exitCode, 0);
+        QCOMPARE(m_server.psql("SELECT setval('records_id_seq', 1, false)").first, 0);
+        QCOMPARE(archiveTool(desk, {"central", "push", m_server.uri()}).exitCode, 0);
+        const Run local = archiveTool(desk, query);
+        const Run central = archiveTool(m_server.keyValues(), query);
+        QVERIFY2(local.exitCode == 0, local.err.constData());
+        QVERIFY2(central.exitCode == 0, central.err.constData());
+        QVERIFY(!local.out.isEmpty());
+        QCOMPARE(central.out, local.out);
     }
 
     // Two desks that both hold the same weighings (a capture imported at both) push at once:
