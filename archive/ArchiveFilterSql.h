@@ -25,5 +25,10 @@ void bindFilterValues(QSqlQuery &query, const ArchiveFilter &filter, const QStri
 // second reading, its time, difference, code A, code B, identifier, raw bytes, received (NULL:
 // imported), the source's name, the link's sequence number and digest.
 ArchiveEntry entryOfRow(const QSqlQuery &query);
+// An event from a row whose columns are, in order: id, sequence number, time, kind, detail, the
+// record it names (0 or NULL: none), digest.
+ArchiveEvent eventOfRow(const QSqlQuery &query);
+// " ORDER BY ..." for the order, the records' id column named `idColumn`.
+QString orderClause(ArchiveOrder order, const QString &idColumn = QStringLiteral("id"));
 
 } // namespace ostra

@@ -639,14 +639,11 @@ bool CentralArchive::forEach(const ArchiveFilter &filter,
     }
     QSqlQuery query(QSqlDatabase::database(m_name, false));
     query.setForwardOnly(true);
-    const QString sorted = order == ArchiveOrder::OldestFirst ? QStringLiteral("block_date, r.id")
-                           : order == ArchiveOrder::NewestFirst
-                               ? QStringLiteral("block_date DESC, r.id DESC")
-                               : QStringLiteral("r.id");
     const QString where = whereClause(filter, QStringLiteral("r.id"));
     if (!query.prepare(QStringLiteral("SELECT %1 FROM records r JOIN sources s ON s.id = "
-                                      "r.source_id%2 ORDER BY %3%4")
-                           .arg(QLatin1String(kColumns), where, sorted,
+                                      "r.source_id%2%3%4")
+                           .arg(QLatin1String(kColumns), where,
+                                orderClause(order, QStringLiteral("r.id")),
                                 limit >= 0 ? QStringLiteral(" LIMIT %1").arg(limit) : QString()))) {
         return fail(query.lastError().text());
     }
@@ -732,14 +729,18 @@ std::optional<qint64> CentralArchive::lastId()
 
 std::optional<ArchiveEntry> CentralArchive::entry(qint64 id)
 {
+    // The first record archived from this id on: the record itself, when there is one.
     std::optional<ArchiveEntry> found;
     ArchiveFilter filter;
     filter.afterId = id - 1;
-    if (!forEach(filter, [&](const ArchiveEntry &entry) {
-            if (entry.id == id) {
-                found = entry;
-            }
-        })) {
+    if (!forEach(
+            filter,
+            [&](const ArchiveEntry &entry) {
+                if (entry.id == id) {
+                    found = entry;
+                }
+            },
+            1, ArchiveOrder::AsArchived)) {
         return std::nullopt;
     }
     if (!found) {
@@ -875,14 +876,7 @@ bool CentralArchive::forEachEvent(std::optional<qint64> fromMs, std::optional<qi
         return fail(query.lastError().databaseText().trimmed());
     }
     while (query.next()) {
-        ArchiveEvent event;
-        event.id = query.value(0).toLongLong();
-        event.seq = query.value(1).toLongLong();
-        event.atMs = query.value(2).toLongLong();
-        event.kind = query.value(3).toString();
-        event.detail = query.value(4).toString();
-        event.recordId = query.value(5).toLongLong();
-        event.digest = query.value(6).toByteArray();
+        ArchiveEvent event = eventOfRow(query);
         event.desk = query.value(7).toString();
         visit(event);
     }

@@ -1214,13 +1214,9 @@ bool RecordArchive::forEach(const ArchiveFilter &filter,
     }
     QSqlQuery query(QSqlDatabase::database(m_connection, false));
     query.setForwardOnly(true);
-    const QString sorted = order == ArchiveOrder::OldestFirst ? QStringLiteral("block_date, id")
-                           : order == ArchiveOrder::NewestFirst
-                               ? QStringLiteral("block_date DESC, id DESC")
-                               : QStringLiteral("id");
-    if (!query.prepare(QStringLiteral("SELECT %1 FROM records%2 ORDER BY %3 LIMIT :limit")
+    if (!query.prepare(QStringLiteral("SELECT %1 FROM records%2%3 LIMIT :limit")
                            .arg(QLatin1String(m_layout >= 3 ? kColumns : kColumnsBeforeChain),
-                                whereClause(filter), sorted))) {
+                                whereClause(filter), orderClause(order)))) {
         m_problem = query.lastError().text();
         return false;
     }
@@ -1609,19 +1605,6 @@ std::optional<qint64> RecordArchive::addEvent(const ArchiveEvent &event)
 
 namespace {
 
-ArchiveEvent eventOfRow(const QSqlQuery &query)
-{
-    ArchiveEvent event;
-    event.id = query.value(0).toLongLong();
-    event.seq = query.value(1).toLongLong();
-    event.atMs = query.value(2).toLongLong();
-    event.kind = query.value(3).toString();
-    event.detail = query.value(4).toString();
-    event.recordId = query.value(5).toLongLong();
-    event.digest = query.value(6).toByteArray();
-    return event;
-}
-
 constexpr char kEventColumns[] = "id, seq, at, kind, detail, record_id, digest";
 
 } // namespace
@@ -1882,6 +1865,19 @@ void RecordArchive::noteKeptAside()
     addEvent(event);
 }
 
+ArchiveEvent eventOfRow(const QSqlQuery &query)
+{
+    ArchiveEvent event;
+    event.id = query.value(0).toLongLong();
+    event.seq = query.value(1).toLongLong();
+    event.atMs = query.value(2).toLongLong();
+    event.kind = query.value(3).toString();
+    event.detail = query.value(4).toString();
+    event.recordId = query.value(5).toLongLong();
+    event.digest = query.value(6).toByteArray();
+    return event;
+}
+
 ArchiveEntry entryOfRow(const QSqlQuery &query)
 {
     ArchiveEntry entry;
@@ -1943,6 +1939,19 @@ QString filterWhereClause(const ArchiveFilter &filter, const QString &identifier
     }
     return parts.isEmpty() ? QString()
                            : QStringLiteral(" WHERE ") + parts.join(QLatin1String(" AND "));
+}
+
+QString orderClause(ArchiveOrder order, const QString &idColumn)
+{
+    switch (order) {
+    case ArchiveOrder::OldestFirst:
+        return QStringLiteral(" ORDER BY block_date, %1").arg(idColumn);
+    case ArchiveOrder::NewestFirst:
+        return QStringLiteral(" ORDER BY block_date DESC, %1 DESC").arg(idColumn);
+    case ArchiveOrder::AsArchived:
+        break;
+    }
+    return QStringLiteral(" ORDER BY %1").arg(idColumn);
 }
 
 void bindFilterValues(QSqlQuery &query, const ArchiveFilter &filter, const QString &part)

@@ -13,7 +13,7 @@ if [ "${OSTRA12_SERIAL_FENCED:-}" != 1 ]; then
     exec bash scripts/wine-ns.sh bash "$0" "$@"
 fi
 source scripts/serial-fence-check.sh
-bash scripts/install-deps.sh g++-mingw-w64-x86-64-posix wine wine64 nsis imagemagick poppler-utils x11-xserver-utils
+bash scripts/install-deps.sh g++-mingw-w64-x86-64-posix wine wine64 nsis imagemagick poppler-utils x11-xserver-utils python3
 toolchains="${OSTRA12_TOOLCHAINS:-$PWD/../shared/toolchains}"
 qt="${OSTRA12_QT_MINGW:-$PWD/build-windows-qt/qt6-mingw64}"
 # Unpacked again whenever the archive changed (a newer one carries more, such as the PostgreSQL
