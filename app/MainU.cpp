@@ -164,7 +164,9 @@ TForm1::TForm1(ostra::PortSettingsStore store, QWidget *parent)
     guarded([&] { actOnLeftover(leftover); });
     // The archive opens on its own thread: the window does not wait for its driver or its
     // schema.
-    guarded([this] { m_keeper->startArchive(ostra::RecordArchive::defaultPath()); });
+    guarded([this] {
+        m_keeper->startArchive(ostra::RecordArchive::defaultPath(), m_settings.read().deskName());
+    });
     // Then the central archive, when one is set: it is fed from the desk's archive.
     guarded([this] { feedCentralArchive(); });
     // From here on, what the operator types is part of the report the journal keeps.

@@ -51,9 +51,16 @@ QString thousands(qint64 value)
 
 QByteArray recordLinkBytes(const ArchiveEntry &entry, qint64 seq)
 {
+    return recordLinkBytes(entry, seq, entry.linkDesk);
+}
+
+QByteArray recordLinkBytes(const ArchiveEntry &entry, qint64 seq,
+                           const std::optional<QString> &desk)
+{
     QByteArray out;
     out.reserve(160 + 2 * entry.raw.size());
-    out += "ostra12 record 1";
+    // Links that name their desk are version 2: the desk follows the port.
+    out += desk ? "ostra12 record 2" : "ostra12 record 1";
     appendNumber(out, seq);
     appendNumber(out, entry.blockDate);
     appendNumber(out, entry.firstReading);
@@ -71,6 +78,9 @@ QByteArray recordLinkBytes(const ArchiveEntry &entry, qint64 seq)
         out += QByteArray::number(entry.receivedAtMs);
     }
     appendText(out, entry.source.toUtf8());
+    if (desk) {
+        appendText(out, desk->toUtf8());
+    }
     return out;
 }
 

@@ -18,8 +18,11 @@ namespace ostra {
 constexpr int kDigestBytes = 32;    // SHA-256
 constexpr int kSealDigestBytes = 8; // what a seal shows of a digest: 16 hex digits
 
-// The bytes a record's link is made of, at sequence number `seq`.
+// The bytes a record's link is made of, at sequence number `seq`, naming the desk that archived
+// it (entry.linkDesk, or `desk`).
 QByteArray recordLinkBytes(const ArchiveEntry &entry, qint64 seq);
+QByteArray recordLinkBytes(const ArchiveEntry &entry, qint64 seq,
+                           const std::optional<QString> &desk);
 // The bytes an event's link is made of, at its sequence number.
 QByteArray eventLinkBytes(const ArchiveEvent &event);
 // The digest of a link following the link whose digest is `previous` (empty before the first).

@@ -39,6 +39,9 @@ struct ArchiveEntry
     qint64 seq = 0;           // its link in the archive's chain; 0 before it is stored
     QByteArray digest;        // the chain's digest at its link
     QString desk;             // in the central archive, the desk that sent it first
+    // The desk its link names: the desk that archived it. None in links made before links named
+    // their desk (those keep the bytes they were made of).
+    std::optional<QString> linkDesk;
 
     // "1391/05/12", as the report writes it.
     QString blockDateText() const;

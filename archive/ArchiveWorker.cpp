@@ -17,9 +17,10 @@ constexpr size_t kJournalBatch = 5000;
 
 } // namespace
 
-ArchiveWorker::ArchiveWorker(QString archivePath, QString backlogPath)
+ArchiveWorker::ArchiveWorker(QString archivePath, QString backlogPath, const QString &desk)
     : m_archive(std::move(archivePath)), m_backlog(std::move(backlogPath))
 {
+    m_archive.setDesk(desk);
     m_archive.keepTemporariesInMemory(); // this connection only adds what is received
 }
 
@@ -149,9 +150,10 @@ void ArchiveWorker::tell()
                       open && m_backlog.isEmpty() ? QString() : m_archive.problem());
 }
 
-ArchiveLink::ArchiveLink(const QString &archivePath, const QString &backlogPath, QObject *parent)
+ArchiveLink::ArchiveLink(const QString &archivePath, const QString &backlogPath,
+                         const QString &desk, QObject *parent)
     : QObject(parent), m_archivePath(archivePath),
-      m_worker(new ArchiveWorker(archivePath, backlogPath))
+      m_worker(new ArchiveWorker(archivePath, backlogPath, desk))
 {
     m_thread.setObjectName(QStringLiteral("archive"));
     m_worker->moveToThread(&m_thread);
@@ -198,6 +200,12 @@ void ArchiveLink::note(ArchiveEvent event)
     }
     ArchiveWorker *worker = m_worker;
     QMetaObject::invokeMethod(worker, [worker, event] { worker->note(event); });
+}
+
+void ArchiveLink::setDesk(const QString &desk)
+{
+    ArchiveWorker *worker = m_worker;
+    QMetaObject::invokeMethod(worker, [worker, desk] { worker->setDesk(desk); });
 }
 
 void ArchiveLink::waitUntilDone()

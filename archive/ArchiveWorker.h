@@ -34,7 +34,8 @@ class ArchiveWorker : public QObject
     Q_OBJECT
 
 public:
-    ArchiveWorker(QString archivePath, QString backlogPath);
+    // Records are archived as desk `desk`'s.
+    ArchiveWorker(QString archivePath, QString backlogPath, const QString &desk);
     ~ArchiveWorker() override;
 
     // Opens the archive; archives what waits from an earlier run, then the records of
@@ -44,6 +45,7 @@ public:
     // Notes an event in the archive's chain, after every record handed over before it; it
     // waits (in memory) while the archive cannot take it.
     void note(const ArchiveEvent &event);
+    void setDesk(const QString &desk) { m_archive.setDesk(desk); }
 
 signals:
     void keptAside(const QString &path);
@@ -72,7 +74,8 @@ class ArchiveLink : public QObject
     Q_OBJECT
 
 public:
-    ArchiveLink(const QString &archivePath, const QString &backlogPath, QObject *parent = nullptr);
+    ArchiveLink(const QString &archivePath, const QString &backlogPath, const QString &desk,
+                QObject *parent = nullptr);
     // Waits until the worker has done (or put in its backlog) everything it was handed.
     ~ArchiveLink() override;
 
@@ -83,6 +86,8 @@ public:
     void add(std::vector<ArchiveEntry> entries);
     // Stamped now; goes in after every record handed over before it.
     void note(ArchiveEvent event);
+    // The records handed over from now on are this desk's.
+    void setDesk(const QString &desk);
     // Returns once the worker has done what it was handed before.
     void waitUntilDone();
 

@@ -134,7 +134,7 @@ QString connectionProblem(const QString &said)
 class ArrayLiterals
 {
 public:
-    static constexpr int kColumns = 15;
+    static constexpr int kColumns = 16;
     explicit ArrayLiterals(size_t rows)
     {
         for (QByteArray &column : m_columns) {
@@ -151,6 +151,15 @@ public:
     {
         if (present) {
             number(column, value);
+        } else {
+            separate(column);
+            m_columns[column] += "NULL";
+        }
+    }
+    void textOrNull(int column, const std::optional<QString> &value)
+    {
+        if (value) {
+            text(column, *value);
         } else {
             separate(column);
             m_columns[column] += "NULL";
@@ -196,7 +205,7 @@ private:
     QByteArray m_columns[kColumns];
 };
 
-// The SQL of a filter over the central records// The SQL of a filter over the central records: the
+// The SQL of a filter over the central records: the
 // same letter forms as the search a desk makes, as a LIKE pattern that the trigram index serves.
 QString whereClause(const ArchiveFilter &filter, const QString &idColumn = QStringLiteral("id"))
 {
@@ -296,6 +305,10 @@ QString CentralArchive::schemaScript()
         "    source_id bigint NOT NULL REFERENCES sources(id),\n"
         "    digest bytea NOT NULL,\n"
         "    PRIMARY KEY (desk, seq));\n"
+        // The desk's name as the link names it (NULL in links made before links named their
+        // desk): the name it had when it archived the record, which a chain filed under a desk's
+        // present name may differ from.
+        "ALTER TABLE links ADD COLUMN IF NOT EXISTS link_desk text;\n"
         "CREATE INDEX IF NOT EXISTS links_desk_record ON links(desk, desk_record_id);\n"
         "CREATE TABLE IF NOT EXISTS events(\n"
         "    desk text NOT NULL, seq bigint NOT NULL, desk_event_id bigint NOT NULL,\n"
@@ -304,8 +317,9 @@ QString CentralArchive::schemaScript()
         "    PRIMARY KEY (desk, seq));\n"
         "CREATE INDEX IF NOT EXISTS events_at ON events(at);\n"
         // The records a desk sent before its links were kept: their links, as they came.
-        "INSERT INTO links SELECT desk, desk_seq, desk_record_id, id, raw, received_at, "
-        "source_id, digest\n"
+        "INSERT INTO links(desk, seq, desk_record_id, record_id, raw, received_at, source_id, "
+        "digest)\n"
+        "    SELECT desk, desk_seq, desk_record_id, id, raw, received_at, source_id, digest\n"
         "    FROM records WHERE desk_seq IS NOT NULL AND digest IS NOT NULL\n"
         "    ON CONFLICT DO NOTHING;\n"
         "DO $$ BEGIN\n"
@@ -321,9 +335,9 @@ QString CentralArchive::schemaScript()
         "GRANT UPDATE (name) ON sources TO ostra12_desk;\n"
         "GRANT INSERT, UPDATE ON printed TO ostra12_desk;\n"
         "GRANT USAGE ON SEQUENCE sources_id_seq, records_id_seq TO ostra12_desk;\n"
-        "INSERT INTO ostra12_layout(version) SELECT 2 WHERE NOT EXISTS (SELECT 1 FROM "
+        "INSERT INTO ostra12_layout(version) SELECT 3 WHERE NOT EXISTS (SELECT 1 FROM "
         "ostra12_layout);\n"
-        "UPDATE ostra12_layout SET version = 2 WHERE version < 2;\n");
+        "UPDATE ostra12_layout SET version = 3 WHERE version < 3;\n");
 }
 
 CentralArchive::CentralArchive(QString connection) : m_connection(std::move(connection))
@@ -545,15 +559,17 @@ std::optional<int> CentralArchive::addOnce(const std::vector<ArchiveEntry> &entr
         QStringLiteral(
             "WITH v AS (SELECT * FROM unnest(?::bigint[], ?::integer[], ?::text[], "
             "?::integer[], ?::text[], ?::integer[], ?::integer[], ?::integer[], ?::text[], "
-            "?::bytea[], ?::bigint[], ?::bigint[], ?::bigint[], ?::bigint[], ?::bytea[]) AS "
-            "v(%1, raw, received_at, source_id, desk_record_id, seq, digest)), "
+            "?::bytea[], ?::bigint[], ?::bigint[], ?::bigint[], ?::bigint[], ?::bytea[], "
+            "?::text[]) AS v(%1, raw, received_at, source_id, desk_record_id, seq, digest, "
+            "link_desk)), "
             "added AS (INSERT INTO records(desk, desk_record_id, %1, raw, received_at, "
             "source_id, desk_seq, digest) SELECT ?, desk_record_id, %1, raw, received_at, "
             "source_id, seq, digest FROM v ON CONFLICT DO NOTHING RETURNING id, "
             "desk_record_id), "
             "linked AS (INSERT INTO links(desk, seq, desk_record_id, record_id, raw, "
-            "received_at, source_id, digest) SELECT ?, v.seq, v.desk_record_id, "
-            "coalesce(added.id, r.id), v.raw, v.received_at, v.source_id, v.digest FROM v "
+            "received_at, source_id, digest, link_desk) SELECT ?, v.seq, v.desk_record_id, "
+            "coalesce(added.id, r.id), v.raw, v.received_at, v.source_id, v.digest, "
+            "v.link_desk FROM v "
             "LEFT JOIN added ON added.desk_record_id = v.desk_record_id LEFT JOIN records r ON "
             "added.id IS NULL AND (r.%2) = (v.%3) WHERE v.seq IS NOT NULL ON CONFLICT DO "
             "NOTHING RETURNING 1) "
@@ -579,6 +595,7 @@ std::optional<int> CentralArchive::addOnce(const std::vector<ArchiveEntry> &entr
             columns.number(12, entry.id);
             columns.numberOrNull(13, entry.seq, entry.seq > 0);
             columns.bytes(14, entry.digest);
+            columns.textOrNull(15, entry.linkDesk);
         }
         QSqlQuery insert(db);
         insert.setForwardOnly(true);
@@ -932,10 +949,10 @@ bool CentralArchive::verifyDesk(const QString &desk, const std::vector<Seal> &se
     query.prepare(QStringLiteral(
         "SELECT 0, l.seq, l.desk_record_id, l.digest, r.block_date, r.first_reading, "
         "r.first_time, r.second_reading, r.second_time, r.difference, r.code_a, r.code_b, "
-        "r.identifier, l.raw, l.received_at, s.name FROM links l JOIN records r ON r.id = "
-        "l.record_id JOIN sources s ON s.id = l.source_id WHERE l.desk = ? "
+        "r.identifier, l.raw, l.received_at, s.name, l.link_desk FROM links l JOIN records r ON "
+        "r.id = l.record_id JOIN sources s ON s.id = l.source_id WHERE l.desk = ? "
         "UNION ALL SELECT 1, seq, desk_event_id, digest, at, 0, kind, 0, detail, 0, 0, 0, '', "
-        "NULL, desk_record_id, '' FROM events WHERE desk = ? ORDER BY 2"));
+        "NULL, desk_record_id, '', NULL FROM events WHERE desk = ? ORDER BY 2"));
     query.addBindValue(desk);
     query.addBindValue(desk);
     if (!query.exec()) {
@@ -961,6 +978,9 @@ bool CentralArchive::verifyDesk(const QString &desk, const std::vector<Seal> &se
             entry.raw = query.value(13).toByteArray();
             entry.receivedAtMs = query.value(14).isNull() ? -1 : query.value(14).toLongLong();
             entry.source = query.value(15).toString();
+            if (!query.value(16).isNull()) {
+                entry.linkDesk = query.value(16).toString();
+            }
             walk.record(entry);
         } else {
             ArchiveEvent event;
@@ -1038,22 +1058,27 @@ std::optional<bool> CentralArchive::linkHolds(const ArchiveEntry &entry)
     if (entry.seq <= 0 || entry.desk.isEmpty()) {
         return false;
     }
-    // The link before it in the chain of the desk that sent it first.
+    // Its link in the chain of the desk that sent it first (the desk's name as the link names
+    // it), and the link before.
     QSqlQuery query(QSqlDatabase::database(m_name, false));
     query.prepare(QStringLiteral(
-        "SELECT digest FROM (SELECT seq, digest FROM links WHERE desk = ? AND seq < ? UNION ALL "
-        "SELECT seq, digest FROM events WHERE desk = ? AND seq < ?) before ORDER BY seq DESC "
-        "LIMIT 1"));
-    query.addBindValue(entry.desk);
-    query.addBindValue(entry.seq);
-    query.addBindValue(entry.desk);
-    query.addBindValue(entry.seq);
-    if (!query.exec()) {
+        "SELECT (SELECT link_desk FROM links WHERE desk = ? AND seq = ?), (SELECT digest FROM "
+        "(SELECT seq, digest FROM links WHERE desk = ? AND seq < ? UNION ALL SELECT seq, digest "
+        "FROM events WHERE desk = ? AND seq < ?) before ORDER BY seq DESC LIMIT 1)"));
+    for (int pair = 0; pair < 3; ++pair) {
+        query.addBindValue(entry.desk);
+        query.addBindValue(entry.seq);
+    }
+    if (!query.exec() || !query.next()) {
         m_problem = query.lastError().databaseText().trimmed();
         return std::nullopt;
     }
-    const QByteArray previous = query.next() ? query.value(0).toByteArray() : QByteArray();
-    return chainDigest(previous, recordLinkBytes(entry, entry.seq)) == entry.digest;
+    std::optional<QString> linkDesk;
+    if (!query.value(0).isNull()) {
+        linkDesk = query.value(0).toString();
+    }
+    const QByteArray previous = query.value(1).toByteArray();
+    return chainDigest(previous, recordLinkBytes(entry, entry.seq, linkDesk)) == entry.digest;
 }
 
 } // namespace ostra

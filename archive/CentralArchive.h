@@ -47,7 +47,7 @@ public:
     // The layout the central archive's tables have, and the SQL that makes them with the two
     // roles' grants: desks (ostra12_desk) add and read, the office (ostra12_office) reads,
     // nobody updates or deletes a record.
-    static constexpr int kSchemaVersion = 2;
+    static constexpr int kSchemaVersion = 3;
     static QString schemaScript();
     // Runs schemaScript() in one transaction. False, with problem(), when it could not, or when
     // the database holds a newer layout (then nothing is changed).

@@ -32,7 +32,7 @@
 namespace ostra {
 namespace {
 
-constexpr int kSchemaVersion = 3;
+constexpr int kSchemaVersion = 4;
 
 QString zeroPadded(qint64 value, int width)
 {
@@ -49,16 +49,37 @@ QString timeText(bool known, const ReadingTime &time)
            nibble(time.minuteTens) + nibble(time.minuteUnits);
 }
 
-// The columns of an entry, in the order of kColumns.
+// The columns of an entry (entryOfRow()'s, then the desk its link names), by layout: the
+// archive may be read as an older build left it.
 constexpr char kColumns[] = "id, block_date, first_reading, first_time, second_reading, "
                             "second_time, difference, code_a, code_b, identifier, raw, "
                             "received_at, (SELECT name FROM sources WHERE sources.id = source_id), "
-                            "seq, digest";
-// The same for an archive read as it is, from before the chain.
+                            "seq, digest, (SELECT name FROM desks WHERE desks.id = desk_id)";
+constexpr char kColumnsBeforeDesks[] =
+    "id, block_date, first_reading, first_time, second_reading, second_time, difference, code_a, "
+    "code_b, identifier, raw, received_at, (SELECT name FROM sources WHERE sources.id = "
+    "source_id), seq, digest, NULL";
 constexpr char kColumnsBeforeChain[] =
     "id, block_date, first_reading, first_time, second_reading, second_time, difference, code_a, "
     "code_b, identifier, raw, received_at, (SELECT name FROM sources WHERE sources.id = "
-    "source_id), NULL, NULL";
+    "source_id), NULL, NULL, NULL";
+
+QLatin1String entryColumns(int layout)
+{
+    return QLatin1String(layout >= 4   ? kColumns
+                         : layout == 3 ? kColumnsBeforeDesks
+                                       : kColumnsBeforeChain);
+}
+
+// An entry read with entryColumns().
+ArchiveEntry storedEntryOfRow(const QSqlQuery &query)
+{
+    ArchiveEntry entry = entryOfRow(query);
+    if (!query.value(15).isNull()) {
+        entry.linkDesk = query.value(15).toString();
+    }
+    return entry;
+}
 
 // "WHERE ..." for the filter, with its values bound by name afterwards.
 QString whereClause(const ArchiveFilter &filter)
@@ -320,7 +341,12 @@ const QStringList &tablesOfLayout(int version)
     static const QStringList first = {QStringLiteral("sources"), QStringLiteral("records")};
     static const QStringList second = {QStringLiteral("printed")};
     static const QStringList third = {QStringLiteral("events")};
-    return version == 1 ? first : version == 2 ? second : version == 3 ? third : none;
+    static const QStringList fourth = {QStringLiteral("desks")};
+    return version == 1   ? first
+           : version == 2 ? second
+           : version == 3 ? third
+           : version == 4 ? fourth
+                          : none;
 }
 
 } // namespace
@@ -887,6 +913,29 @@ bool RecordArchive::prepareSchema()
             return false;
         }
     }
+    // Layout 4: each record names the desk that archived it, and its link names it too (links
+    // made before keep the bytes they were made of).
+    if (version < 4) {
+        const auto addDeskColumn = [&] {
+            bool hasDesk = false;
+            if (!run(QStringLiteral("PRAGMA table_info(records)"))) {
+                return false;
+            }
+            while (query.next()) {
+                hasDesk = hasDesk || query.value(1).toString() == QLatin1String("desk_id");
+            }
+            return hasDesk ||
+                   run(QStringLiteral(
+                       "ALTER TABLE records ADD COLUMN desk_id INTEGER REFERENCES desks(id)"));
+        };
+        if (!step(4,
+                  {QStringLiteral("CREATE TABLE IF NOT EXISTS desks("
+                                  "id INTEGER PRIMARY KEY, name TEXT NOT NULL UNIQUE)")},
+                  addDeskColumn)) {
+            return false;
+        }
+        m_layout = 4;
+    }
     if (version == kSchemaVersion) {
         // An archive of an older build, made before it carried our mark: marked now.
         if (!run(QStringLiteral("PRAGMA application_id"))) {
@@ -905,13 +954,16 @@ void RecordArchive::forgetStatements()
     m_findStored.reset();
     m_insertRecords.reset();
     m_insertSource.reset();
+    m_insertDesk.reset();
     m_sourceIds.clear();
+    m_deskId.reset();
 }
 
 bool RecordArchive::prepareAdding()
 {
     QSqlDatabase db = QSqlDatabase::database(m_connection, false);
     m_insertSource = std::make_unique<QSqlQuery>(db);
+    m_insertDesk = std::make_unique<QSqlQuery>(db);
     m_insertRecords = std::make_unique<QSqlQuery>(db);
     m_findStored = std::make_unique<QSqlQuery>(db);
     // Records go over a batch at a time as one text of fixed-width fields that SQLite takes
@@ -954,13 +1006,18 @@ bool RecordArchive::prepareAdding()
                QStringLiteral("INSERT INTO sources(name) VALUES(?) "
                               "ON CONFLICT(name) DO UPDATE SET name = excluded.name "
                               "RETURNING id")) &&
+           m_insertDesk->prepare(
+               QStringLiteral("INSERT INTO desks(name) VALUES(?) "
+                              "ON CONFLICT(name) DO UPDATE SET name = excluded.name "
+                              "RETURNING id")) &&
            m_insertRecords->prepare(
                rows +
                QStringLiteral(
                    "INSERT INTO records(identity_hash, block_date, first_reading, first_time, "
                    "second_reading, second_time, difference, code_a, code_b, received_at, "
-                   "source_id, identifier, raw, seq, digest) SELECT h, d, fr, ft, sr, st, df, ca, "
-                   "cb, ra, si, idf, rw, :s + i, substr(:dg, i * 32 + 1, 32) FROM v WHERE NOT ") +
+                   "source_id, identifier, raw, seq, digest, desk_id) SELECT h, d, fr, ft, sr, st, "
+                   "df, ca, cb, ra, si, idf, rw, :s + i, substr(:dg, i * 32 + 1, 32), :dk FROM v "
+                   "WHERE NOT ") +
                stored) &&
            m_findStored->prepare(rows + QStringLiteral("SELECT i FROM v WHERE ") + stored);
 }
@@ -1002,8 +1059,8 @@ std::optional<int> RecordArchive::add(const std::vector<ArchiveEntry> &entries)
         }
     }
     if (!m_insertRecords && !prepareAdding()) {
-        for (const QSqlQuery *statement :
-             {m_insertSource.get(), m_insertRecords.get(), m_findStored.get()}) {
+        for (const QSqlQuery *statement : {m_insertSource.get(), m_insertDesk.get(),
+                                           m_insertRecords.get(), m_findStored.get()}) {
             if (statement->lastError().isValid()) {
                 m_problem = statement->lastError().text();
                 break;
@@ -1025,8 +1082,22 @@ std::optional<int> RecordArchive::add(const std::vector<ArchiveEntry> &entries)
     QSqlQuery savepoint(db);
     constexpr int kFixedWidth = 134; // the bytes before the identifier
     constexpr size_t kBatch = 1000;
-    // A source stored in this transaction is known for later adds only once it commits.
+    // A source or desk stored in this transaction is known for later adds only once it commits.
     QHash<QString, qint64> sourceIds = m_sourceIds;
+    std::optional<std::pair<QString, qint64>> deskId = m_deskId;
+    if (!entries.empty() && (!deskId || deskId->first != m_desk)) {
+        QSqlQuery &desk = *m_insertDesk;
+        desk.addBindValue(m_desk);
+        if (!desk.exec() || !desk.next()) {
+            m_problem = desk.lastError().text();
+            desk.finish();
+            db.rollback();
+            return std::nullopt;
+        }
+        deskId.emplace(m_desk, desk.value(0).toLongLong());
+        desk.finish();
+    }
+    const std::optional<QString> linkDesk = m_desk;
     int alreadyThere = 0;
     bool stored = true;
     QString failure;
@@ -1100,7 +1171,7 @@ std::optional<int> RecordArchive::add(const std::vector<ArchiveEntry> &entries)
                 fields += identifier;
                 fields.append(width - (fields.size() - row), ' ');
                 raws += entry.raw;
-                previous = chainDigest(previous, recordLinkBytes(entry, ++seq));
+                previous = chainDigest(previous, recordLinkBytes(entry, ++seq, linkDesk));
                 digests += previous;
             }
         };
@@ -1140,6 +1211,7 @@ std::optional<int> RecordArchive::add(const std::vector<ArchiveEntry> &entries)
             bindRows(insert);
             insert.bindValue(QStringLiteral(":s"), headSeq + 1);
             insert.bindValue(QStringLiteral(":dg"), digests);
+            insert.bindValue(QStringLiteral(":dk"), deskId->second);
             if (!insert.exec()) {
                 stored = false;
                 break;
@@ -1201,6 +1273,7 @@ std::optional<int> RecordArchive::add(const std::vector<ArchiveEntry> &entries)
         return std::nullopt;
     }
     m_sourceIds = std::move(sourceIds);
+    m_deskId = std::move(deskId);
     m_problem.clear();
     return alreadyThere;
 }
@@ -1215,8 +1288,7 @@ bool RecordArchive::forEach(const ArchiveFilter &filter,
     QSqlQuery query(QSqlDatabase::database(m_connection, false));
     query.setForwardOnly(true);
     if (!query.prepare(QStringLiteral("SELECT %1 FROM records%2%3 LIMIT :limit")
-                           .arg(QLatin1String(m_layout >= 3 ? kColumns : kColumnsBeforeChain),
-                                whereClause(filter), orderClause(order)))) {
+                           .arg(entryColumns(m_layout), whereClause(filter), orderClause(order)))) {
         m_problem = query.lastError().text();
         return false;
     }
@@ -1227,7 +1299,7 @@ bool RecordArchive::forEach(const ArchiveFilter &filter,
         return false;
     }
     while (query.next()) {
-        visit(entryOfRow(query));
+        visit(storedEntryOfRow(query));
     }
     if (query.lastError().isValid()) {
         m_problem = query.lastError().text();
@@ -1320,8 +1392,8 @@ std::optional<ArchiveEntry> RecordArchive::entry(qint64 id)
         return std::nullopt;
     }
     QSqlQuery query(QSqlDatabase::database(m_connection, false));
-    if (!query.prepare(QStringLiteral("SELECT %1 FROM records WHERE id = :id")
-                           .arg(QLatin1String(m_layout >= 3 ? kColumns : kColumnsBeforeChain)))) {
+    if (!query.prepare(
+            QStringLiteral("SELECT %1 FROM records WHERE id = :id").arg(entryColumns(m_layout)))) {
         m_problem = query.lastError().text();
         return std::nullopt;
     }
@@ -1333,7 +1405,7 @@ std::optional<ArchiveEntry> RecordArchive::entry(qint64 id)
                 : QCoreApplication::translate("RecordArchive", "there is no record %1").arg(id);
         return std::nullopt;
     }
-    return entryOfRow(query);
+    return storedEntryOfRow(query);
 }
 
 std::optional<int> RecordArchive::timesPrinted(qint64 id)
@@ -1494,7 +1566,7 @@ bool RecordArchive::linkUnlinkedRecords()
     QSqlQuery rows(db);
     rows.setForwardOnly(true);
     if (!rows.exec(QStringLiteral("SELECT %1 FROM records WHERE seq IS NULL ORDER BY id")
-                       .arg(QLatin1String(kColumns)))) {
+                       .arg(entryColumns(m_layout)))) {
         m_lastSqlError = rows.lastError();
         m_problem = m_lastSqlError.text();
         return false;
@@ -1507,7 +1579,7 @@ bool RecordArchive::linkUnlinkedRecords()
     }
     qint64 linked = 0;
     while (rows.next()) {
-        const ArchiveEntry entry = entryOfRow(rows);
+        const ArchiveEntry entry = storedEntryOfRow(rows);
         previous = chainDigest(previous, recordLinkBytes(entry, ++seq));
         link.addBindValue(seq);
         link.addBindValue(previous);
@@ -1714,15 +1786,26 @@ bool RecordArchive::verify(const std::vector<Seal> &seals, ChainReport &report,
     events.setForwardOnly(true);
     // Each link's bytes as recordLinkBytes() and eventLinkBytes() make them, made by SQLite: a
     // walk then reads four values a row rather than fifteen.
-    if (!records.exec(QStringLiteral(
-            "SELECT records.id, ifnull(seq, 0), digest, CAST(printf('ostra12 record "
-            "1|%d|%d|%d|%d:%s|%d|"
-            "%d:%s|%d|%d|%d|%d:%s|%s|%s|%d:%s', seq, block_date, first_reading, "
-            "length(CAST(first_time AS BLOB)), first_time, second_reading, "
-            "length(CAST(second_time AS BLOB)), second_time, difference, code_a, code_b, "
-            "length(CAST(identifier AS BLOB)), identifier, hex(raw), ifnull(received_at, ''), "
-            "length(CAST(s.name AS BLOB)), s.name) AS BLOB) "
-            "FROM records LEFT JOIN sources s ON s.id = source_id ORDER BY records.id"))) {
+    // A link that names its desk (version 2) has the desk's name last.
+    const bool desks = m_layout >= 4;
+    if (!records.exec(
+            QStringLiteral(
+                "SELECT records.id, ifnull(seq, 0), digest, CAST(printf('ostra12 record "
+                "%d|%d|%d|%d|%d:%s|%d|"
+                "%d:%s|%d|%d|%d|%d:%s|%s|%s|%d:%s%s', %1, seq, block_date, first_reading, "
+                "length(CAST(first_time AS BLOB)), first_time, second_reading, "
+                "length(CAST(second_time AS BLOB)), second_time, difference, code_a, code_b, "
+                "length(CAST(identifier AS BLOB)), identifier, hex(raw), ifnull(received_at, ''), "
+                "length(CAST(s.name AS BLOB)), s.name, %2) AS BLOB) "
+                "FROM records LEFT JOIN sources s ON s.id = source_id%3 ORDER BY records.id")
+                .arg(desks ? QLatin1String("CASE WHEN desk_id IS NULL THEN 1 ELSE 2 END")
+                           : QLatin1String("1"),
+                     desks
+                         ? QLatin1String("CASE WHEN desk_id IS NULL THEN '' ELSE printf('|%d:%s', "
+                                         "length(CAST(d.name AS BLOB)), d.name) END")
+                         : QLatin1String("''"),
+                     desks ? QLatin1String(" LEFT JOIN desks d ON d.id = desk_id")
+                           : QLatin1String("")))) {
         return fail(records);
     }
     if (!events.exec(QStringLiteral(

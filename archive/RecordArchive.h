@@ -123,11 +123,13 @@ private:
     int m_busyTimeoutMs = 5000;
     QSqlError m_lastSqlError; // of the last statement of the layout's preparation that failed
     std::unique_ptr<QSqlQuery> m_insertSource;
+    std::unique_ptr<QSqlQuery> m_insertDesk;
     std::unique_ptr<QSqlQuery> m_insertRecords;
     std::unique_ptr<QSqlQuery> m_findStored; // which rows of a batch the archive has
 
     // The ids of sources this connection has seen stored: an add then writes no source row.
     QHash<QString, qint64> m_sourceIds;
+    std::optional<std::pair<QString, qint64>> m_deskId; // the desk's name and its row
 };
 
 } // namespace ostra

@@ -90,14 +90,14 @@ QString RecordKeeper::setLeftoverAside()
     return aside;
 }
 
-void RecordKeeper::startArchive(const QString &archivePath)
+void RecordKeeper::startArchive(const QString &archivePath, const QString &desk)
 {
     // Records that wait for the archive wait beside the journal, in its care; without a journal
     // they wait in memory only.
     const QString backlog = m_journal.isOpen() ? QFileInfo(m_journal.filePath()).absolutePath() +
                                                      QStringLiteral("/archive-backlog.txt")
                                                : QString();
-    m_archive = std::make_unique<ArchiveLink>(archivePath, backlog);
+    m_archive = std::make_unique<ArchiveLink>(archivePath, backlog, desk);
     connect(m_archive.get(), &ArchiveLink::stateChanged, this, [this] {
         m_archiveStatus = archiveStatusNow();
         emit archiveStatusChanged(m_archiveStatus);
@@ -105,11 +105,11 @@ void RecordKeeper::startArchive(const QString &archivePath)
     connect(m_archive.get(), &ArchiveLink::added, this, &RecordKeeper::recordsArchived);
     connect(m_archive.get(), &ArchiveLink::keptAside, this, &RecordKeeper::archiveKeptAside);
     m_archive->start(m_leftoverReport, QFileInfo(m_journal.filePath()).fileName());
-    m_archive->note([] {
+    m_archive->note([&desk] {
         ArchiveEvent started;
         started.kind = QStringLiteral("start");
-        started.detail = QStringLiteral("Ostra12 %1 on %2")
-                             .arg(programIdentity().text(), QSysInfo::machineHostName());
+        started.detail =
+            QStringLiteral("Ostra12 %1 at desk %2").arg(programIdentity().text(), desk);
         return started;
     }());
     for (const ArchiveEvent &event : std::exchange(m_eventsBeforeArchive, {})) {
@@ -217,6 +217,9 @@ void RecordKeeper::startCentral(const QString &connection, const QString &desk)
                                                       QStringLiteral("/central-sent.txt")
                                                 : QString();
     m_central.reset(); // the one before, if any, finishes its batch first
+    if (m_archive) {
+        m_archive->setDesk(desk);
+    }
     m_central = std::make_unique<CentralLink>(m_archive ? m_archive->archivePath() : QString(),
                                               connection, desk, progress);
     // Whether the centre could be reached is an event of the desk's chain when it changes.

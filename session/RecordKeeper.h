@@ -57,11 +57,13 @@ public:
     // Keeps the leftover aside beside the journal; returns the file. Throws Error.
     QString setLeftoverAside();
 
-    // Starts the archive's thread on `archivePath`; the leftover's records it lacks go in first.
-    void startArchive(const QString &archivePath);
+    // Starts the archive's thread on `archivePath`, archiving as desk `desk`; the leftover's
+    // records it lacks go in first.
+    void startArchive(const QString &archivePath, const QString &desk);
     ArchiveLink *archive() const { return m_archive.get(); }
     // Feeds the central archive named by `connection` from the archive (after startArchive()),
-    // as desk `desk`, on a thread of its own; the status line says when it cannot be reached.
+    // as desk `desk` (the archive archives as that desk from now on), on a thread of its own;
+    // the status line says when it cannot be reached.
     void startCentral(const QString &connection, const QString &desk);
     // No longer feeds a central archive (what was sent stays sent).
     void stopCentral();

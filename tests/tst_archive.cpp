@@ -592,13 +592,26 @@ private slots:
         RecordArchive again(path);
         QVERIFY(again.open());
         QCOMPARE(again.notePrinted(1), std::optional<int>(2));
+        // The old link keeps the bytes it was made of; a record archived now names its desk in
+        // its link, and the chain of both kinds holds.
+        QVERIFY(!again.entry(1)->linkDesk);
+        again.setDesk("scale 2");
+        ArchiveEntry added = *again.entry(1);
+        added.firstReading += 1;
+        QCOMPARE(again.add({added}), std::optional<int>(0));
+        const qint64 newest = *again.lastId();
+        QCOMPARE(again.entry(newest)->linkDesk, std::optional<QString>("scale 2"));
+        QCOMPARE(again.linkHolds(*again.entry(newest)), std::optional<bool>(true));
+        QVERIFY(again.verify({}, report));
+        QVERIFY2(report.ok(), qPrintable(chainReportLines(report).join('\n')));
+        QCOMPARE(report.records, qint64(2));
         {
             QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "version");
             db.setDatabaseName(path);
             QVERIFY(db.open());
             QSqlQuery query(db);
             QVERIFY(query.exec("PRAGMA user_version") && query.next());
-            QCOMPARE(query.value(0).toInt(), 3);
+            QCOMPARE(query.value(0).toInt(), 4);
             query.finish();
             db.close();
         }

@@ -183,7 +183,7 @@ private slots:
         RecordKeeper keeper({[&] { return qint64(shown.size()); }, [] { return QByteArray(); }},
                             dir.filePath("state"));
         QVERIFY(keeper.openJournal());
-        keeper.startArchive(dir.filePath("archive.sqlite"));
+        keeper.startArchive(dir.filePath("archive.sqlite"), "scale-1");
         keeper.startCentral(m_server.uri(), "scale-1");
         const auto aRead = [&] {
             ReceivedRecords received;
@@ -488,6 +488,9 @@ private slots:
         QTest::newRow("bytes as received changed")
             << "UPDATE links SET raw = '\\x00' WHERE desk = 'one' AND seq = 40"
             << "desk one: link 40 .*edited";
+        QTest::newRow("desk named in a link changed")
+            << "UPDATE links SET link_desk = 'two' WHERE desk = 'one' AND seq = 5"
+            << "desk one: link 5 \\(record [0-9]+\\): its contents no longer match";
         QTest::newRow("records before the last event deleted")
             << "DELETE FROM links WHERE desk = 'one' AND seq > (SELECT max(seq) - 5 FROM links "
                "WHERE desk = 'one')"

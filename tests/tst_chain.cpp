@@ -114,6 +114,11 @@ private slots:
                "WHERE id = 21;"
             << "link 21 (record 21)"
             << "link 21 (record 21)";
+        // A desk's records passed off as another desk's: each link names the desk it was made at.
+        QTest::newRow("rename the desk")
+            << "UPDATE desks SET name = 'elsewhere';"
+            << "link 1 (record 1): its contents no longer match its digest: it was edited"
+            << "link 1 (record 1): its contents no longer match its digest: it was edited";
         QTest::newRow("delete a record") << "DELETE FROM records WHERE id = 15;"
                                          << "link 15 is missing: it was deleted"
                                          << "link 15 is missing: it was deleted";

@@ -77,7 +77,7 @@ private slots:
         {
             RecordKeeper keeper(report.asKept(), journalFolder);
             QVERIFY(keeper.openJournal());
-            keeper.startArchive(dir.filePath("archive.sqlite"));
+            keeper.startArchive(dir.filePath("archive.sqlite"), "scale 1");
             report.show(keeper.keep(aRead(maker, 2)));
             report.show(keeper.keep(aRead(maker)));
             keeper.reportSaved();
@@ -100,7 +100,7 @@ private slots:
         QCOMPARE(keeper.leftover().unsavedLines, qint64(30));
         QCOMPARE(keeper.leftover().report, report.text());
         // The archive comes back from a copy older than all of it.
-        keeper.startArchive(dir.filePath("restored.sqlite"));
+        keeper.startArchive(dir.filePath("restored.sqlite"), "scale 1");
         keeper.archive()->waitUntilDone();
         QCOMPARE(sorted(archivedIdentities(dir.filePath("restored.sqlite"))),
                  sorted(identitiesOf(report.text())));
@@ -187,7 +187,7 @@ private slots:
         ShownReport report;
         RecordKeeper keeper(report.asKept(), dir.filePath("state"));
         QVERIFY(keeper.openJournal());
-        keeper.startArchive(archive);
+        keeper.startArchive(archive, "scale 1");
         report.show(keeper.keep(aRead(maker)));
         report.show(keeper.keep(aRead(maker)));
         QTRY_VERIFY_WITH_TIMEOUT(keeper.archiveStatus().contains("30 records wait here"), 15000);
@@ -209,7 +209,7 @@ private slots:
         {
             RecordKeeper keeper(report.asKept(), dir.filePath("state"));
             QVERIFY(keeper.openJournal());
-            keeper.startArchive(archive);
+            keeper.startArchive(archive, "scale 1");
             report.show(keeper.keep(aRead(maker)));
             keeper.note("save", "report.txt: 15 lines");
             report.show(keeper.keep(aRead(maker)));
@@ -238,7 +238,7 @@ private slots:
         TransferMaker maker(11);
         ShownReport report;
         RecordKeeper keeper(report.asKept(), dir.filePath("state"));
-        keeper.startArchive(dir.filePath("archive.sqlite"));
+        keeper.startArchive(dir.filePath("archive.sqlite"), "scale 1");
         report.show(keeper.keep(aRead(maker)));
         keeper.archive()->waitUntilDone();
         QVERIFY(!QFile::exists(keeper.journalPath()));

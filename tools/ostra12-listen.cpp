@@ -7,6 +7,7 @@
 #include "Language.h"
 #include "LineSession.h"
 #include "OptionNumbers.h"
+#include "PortSettingsStore.h"
 #include "RecordKeeper.h"
 #include "StreamReport.h"
 #include "Utf8Lines.h"
@@ -126,7 +127,8 @@ Options parseOptions(const QCoreApplication &app)
                         "cannot be reached."),
          QStringLiteral("CONNECTION")},
         {QStringLiteral("desk"),
-         ListenTool::tr("The desk's name in the central archive (default: the host name)."),
+         ListenTool::tr("The desk's name, in the archive's chain and the central archive (default: "
+                        "the window's setting, else the host name)."),
          QStringLiteral("NAME")},
     });
     parser.addPositionalArgument(QStringLiteral("FILE"),
@@ -165,8 +167,10 @@ Options parseOptions(const QCoreApplication &app)
     }
     options.archive = parser.value(QStringLiteral("archive"));
     options.central = parser.value(QStringLiteral("central"));
-    options.desk = parser.isSet(QStringLiteral("desk")) ? parser.value(QStringLiteral("desk"))
-                                                        : QSysInfo::machineHostName();
+    // The desk's name the window uses, unless given: one desk's records under one name.
+    options.desk = parser.isSet(QStringLiteral("desk"))
+                       ? parser.value(QStringLiteral("desk"))
+                       : ostra::PortSettingsStore().read().deskName();
     if ((parser.isSet(QStringLiteral("central")) || parser.isSet(QStringLiteral("desk"))) &&
         options.archive.isEmpty()) {
         usageError(parser, ListenTool::tr("--central and --desk go with --archive"));
@@ -250,7 +254,7 @@ int listen(QCoreApplication &app, const Options &options)
                              }
                              archiveProblemTold = problem;
                          });
-        keeper.startArchive(options.archive);
+        keeper.startArchive(options.archive, options.desk);
         if (!options.central.isEmpty()) {
             keeper.startCentral(options.central, options.desk);
         }
