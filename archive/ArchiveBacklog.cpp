@@ -6,20 +6,102 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 
 namespace ostra {
 namespace {
 
 constexpr char kVersion[] = "1";
 constexpr int kFields = 14;
+constexpr char kEventVersion[] = "e1";
+constexpr int kEventFields = 6;
 
 } // namespace
 
 ArchiveBacklog::ArchiveBacklog(QString filePath) : m_path(std::move(filePath))
 {
     if (!m_path.isEmpty()) {
+        const QFileInfo info(m_path);
+        m_eventsPath = info.path() + QLatin1Char('/') + info.completeBaseName() +
+                       QStringLiteral("-events.txt");
         protectFromOutput(m_path);
+        protectFromOutput(m_eventsPath);
     }
+}
+
+QByteArray ArchiveBacklog::lineOf(const ArchiveEvent &event)
+{
+    return QByteArrayList{kEventVersion,
+                          QByteArray::number(event.atMs),
+                          event.kind.toUtf8().toHex(),
+                          event.detail.toUtf8().toHex(),
+                          QByteArray::number(event.recordId),
+                          QByteArray("end")}
+               .join('\t') +
+           '\n';
+}
+
+std::optional<ArchiveEvent> ArchiveBacklog::eventOfLine(const QByteArray &line)
+{
+    const QByteArrayList fields = line.split('\t');
+    if (fields.size() != kEventFields || fields[0] != kEventVersion || fields[5] != "end") {
+        return std::nullopt;
+    }
+    bool atOk = false;
+    bool recordOk = false;
+    ArchiveEvent event;
+    event.atMs = fields[1].toLongLong(&atOk);
+    event.kind = QString::fromUtf8(QByteArray::fromHex(fields[2]));
+    event.detail = QString::fromUtf8(QByteArray::fromHex(fields[3]));
+    event.recordId = fields[4].toLongLong(&recordOk);
+    if (!atOk || !recordOk || event.kind.isEmpty()) {
+        return std::nullopt;
+    }
+    return event;
+}
+
+void ArchiveBacklog::addEvent(const ArchiveEvent &event)
+{
+    m_events.push_back(event);
+    m_eventsOnDisk = m_path.isEmpty();
+}
+
+bool ArchiveBacklog::writeEvents()
+{
+    if (m_eventsOnDisk) {
+        return true;
+    }
+    if (m_events.empty()) {
+        QFile::remove(m_eventsPath);
+        m_eventsOnDisk = true;
+        return true;
+    }
+    QByteArray lines;
+    for (const ArchiveEvent &event : m_events) {
+        lines += lineOf(event);
+    }
+    // Whole or not at all: the file before stays until the new one is complete.
+    QSaveFile file(m_eventsPath);
+    if (!file.open(QIODevice::WriteOnly) || file.write(lines) != lines.size() || !file.commit()) {
+        m_problem = file.errorString();
+        return false;
+    }
+    m_eventsOnDisk = true;
+    return true;
+}
+
+void ArchiveBacklog::eventTaken()
+{
+    if (m_events.empty()) {
+        return;
+    }
+    m_events.erase(m_events.begin());
+    if (m_path.isEmpty()) {
+        return;
+    }
+    // An event the archive has may otherwise be offered again after a crash.
+    m_eventsOnDisk = false;
+    writeEvents();
 }
 
 QByteArray ArchiveBacklog::lineOf(const ArchiveEntry &e)
@@ -81,7 +163,24 @@ std::optional<ArchiveEntry> ArchiveBacklog::entryOfLine(const QByteArray &line)
 
 void ArchiveBacklog::load()
 {
-    if (m_path.isEmpty() || !QFileInfo::exists(m_path)) {
+    if (m_path.isEmpty()) {
+        return;
+    }
+    if (QFileInfo::exists(m_eventsPath)) {
+        QFile events;
+        if (const Outcome<void> opened = openRegularFile(events, m_eventsPath, QIODevice::ReadOnly);
+            !opened) {
+            m_problem = opened.problem;
+        } else {
+            while (!events.atEnd()) {
+                const QByteArray line = events.readLine();
+                if (std::optional<ArchiveEvent> event = eventOfLine(line.trimmed())) {
+                    m_events.push_back(std::move(*event));
+                }
+            }
+        }
+    }
+    if (!QFileInfo::exists(m_path)) {
         return;
     }
     QFile file;

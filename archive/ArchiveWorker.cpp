@@ -33,7 +33,7 @@ void ArchiveWorker::start(const QByteArray &journalled, const QString &journalNa
     connect(m_retry, &QTimer::timeout, this, &ArchiveWorker::retry);
     m_backlog.load();
     ensureOpen();
-    if (!m_backlog.isEmpty()) {
+    if (!m_backlog.isEmpty() || !m_backlog.events().empty()) {
         addNow({});
     }
     // The journal the last run left may hold records that waited for the archive when it was
@@ -70,8 +70,8 @@ void ArchiveWorker::add(const std::vector<ArchiveEntry> &entries)
 
 void ArchiveWorker::note(const ArchiveEvent &event)
 {
-    m_events.push_back(event);
-    if (addNow({}) && m_events.empty()) {
+    m_backlog.addEvent(event);
+    if (addNow({}) && m_backlog.events().empty()) {
         emit noted();
     }
     tell();
@@ -79,11 +79,11 @@ void ArchiveWorker::note(const ArchiveEvent &event)
 
 bool ArchiveWorker::noteWaitingEvents()
 {
-    while (!m_events.empty()) {
-        if (!m_archive.addEvent(m_events.front())) {
+    while (!m_backlog.events().empty()) {
+        if (!m_archive.addEvent(m_backlog.events().front())) {
             return false;
         }
-        m_events.erase(m_events.begin());
+        m_backlog.eventTaken();
     }
     return true;
 }
@@ -125,6 +125,9 @@ std::optional<int> ArchiveWorker::addNow(const std::vector<ArchiveEntry> &entrie
     }
     // Events follow the records that came before them.
     const bool eventsNoted = alreadyThere && noteWaitingEvents();
+    if (!eventsNoted) {
+        m_backlog.writeEvents(); // a crash while they wait does not lose them
+    }
     if (m_retry != nullptr) {
         if (alreadyThere && eventsNoted && m_backlog.isEmpty()) {
             m_retry->stop();

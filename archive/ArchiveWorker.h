@@ -42,8 +42,8 @@ public:
     // `journalled` (a journal's report) it lacks, as read from the file named `journalName`.
     void start(const QByteArray &journalled, const QString &journalName);
     void add(const std::vector<ArchiveEntry> &entries);
-    // Notes an event in the archive's chain, after every record handed over before it; it
-    // waits (in memory) while the archive cannot take it.
+    // Notes an event in the archive's chain, after every record handed over before it; while
+    // the archive cannot take it, it waits in the backlog's events file.
     void note(const ArchiveEvent &event);
     void setDesk(const QString &desk) { m_archive.setDesk(desk); }
 
@@ -64,7 +64,6 @@ private:
 
     RecordArchive m_archive;
     ArchiveBacklog m_backlog;
-    std::vector<ArchiveEvent> m_events; // events not yet in the archive, in order
     QTimer *m_retry = nullptr;
     QString m_toldKeptAside;
 };

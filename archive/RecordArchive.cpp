@@ -313,6 +313,16 @@ bool RecordArchive::isOpen() const
 }
 
 namespace {
+int sqliteCode(const QSqlError &error);
+} // namespace
+
+bool RecordArchive::eventRefusedAsReadOnly() const
+{
+    constexpr int kReadOnly = 8; // SQLITE_READONLY
+    return m_access == ArchiveAccess::Read || sqliteCode(m_lastSqlError) == kReadOnly;
+}
+
+namespace {
 
 // "O12A" in the file's header: what tells our archive from another program's SQLite file.
 constexpr quint32 kApplicationId = 0x4F313241;
@@ -1647,8 +1657,10 @@ std::optional<qint64> RecordArchive::addEvent(const ArchiveEvent &event)
     }
     QSqlDatabase db = QSqlDatabase::database(m_connection, false);
     QSqlQuery begin(db);
+    m_lastSqlError = QSqlError();
     if (!begin.exec(QStringLiteral("BEGIN IMMEDIATE"))) {
-        m_problem = begin.lastError().text();
+        m_lastSqlError = begin.lastError();
+        m_problem = m_lastSqlError.text();
         return std::nullopt;
     }
     if (event.recordId > 0) {

@@ -56,6 +56,9 @@ public:
     // file for every add. Not for one that sorts: a sort would then be held whole in memory.
     void keepTemporariesInMemory() { m_temporariesInMemory = true; }
     QString problem() const override { return m_problem; }
+    // The last event could not be noted, or the archive not opened to note it, because the
+    // archive may only be read (read-only media, a file or folder this user may not write).
+    bool eventRefusedAsReadOnly() const;
     QString keptAside() const { return m_keptAside; }
 
     std::optional<int> add(const std::vector<ArchiveEntry> &entries) override;
@@ -121,7 +124,8 @@ private:
     int m_layout = 0; // the layout found, as it is now
     ArchiveAccess m_access = ArchiveAccess::Keep;
     int m_busyTimeoutMs = 5000;
-    QSqlError m_lastSqlError; // of the last statement of the layout's preparation that failed
+    QSqlError m_lastSqlError; // of the last statement of the layout's preparation or of an
+                              // event that failed
     std::unique_ptr<QSqlQuery> m_insertSource;
     std::unique_ptr<QSqlQuery> m_insertDesk;
     std::unique_ptr<QSqlQuery> m_insertRecords;

@@ -33,7 +33,8 @@ RecordKeeper::~RecordKeeper()
 {
     m_central.reset(); // before the archive it reads
     if (m_archive) {
-        note(QStringLiteral("stop"), QStringLiteral("Ostra12 %1").arg(programIdentity().text()));
+        note(QStringLiteral("stop"),
+             QStringLiteral("Ostra12 %1 at desk %2").arg(programIdentity().text(), m_desk));
     }
 }
 
@@ -97,6 +98,7 @@ void RecordKeeper::startArchive(const QString &archivePath, const QString &desk)
     const QString backlog = m_journal.isOpen() ? QFileInfo(m_journal.filePath()).absolutePath() +
                                                      QStringLiteral("/archive-backlog.txt")
                                                : QString();
+    m_desk = desk;
     m_archive = std::make_unique<ArchiveLink>(archivePath, backlog, desk);
     connect(m_archive.get(), &ArchiveLink::stateChanged, this, [this] {
         m_archiveStatus = archiveStatusNow();
@@ -217,6 +219,7 @@ void RecordKeeper::startCentral(const QString &connection, const QString &desk)
                                                       QStringLiteral("/central-sent.txt")
                                                 : QString();
     m_central.reset(); // the one before, if any, finishes its batch first
+    m_desk = desk;
     if (m_archive) {
         m_archive->setDesk(desk);
     }

@@ -112,6 +112,7 @@ private:
     ReportJournal m_journal;
     std::unique_ptr<ArchiveLink> m_archive;
     std::unique_ptr<CentralLink> m_central;
+    QString m_desk;                 // the desk the archive archives as
     bool m_centralReachable = true; // as last noted in the chain
     QTimer *m_catchUp = nullptr;    // writes an edited report to the journal once typing pauses
     QByteArray m_leftoverReport;    // the last run's journal, until the archive's thread has it

@@ -133,9 +133,9 @@ private slots:
         } else if (target == "its shared memory") {
             output = archive + "-shm";
         }
-        const QByteArray before = readAll(archive);
         const QByteArray records = archiveTool(archive, {"export", "--report", "-"}).out;
         QCOMPARE(records.count("\r\n"), 45);
+        const QByteArray before = readAll(archive);
 
         const Run result = archiveTool(archive, withOutput(command, output));
         QCOMPARE(result.exitCode, 1);
@@ -341,6 +341,8 @@ private slots:
         const Run result = archiveTool(archive, {"export", "--csv", "-"}, becomeNobody);
         QVERIFY2(result.exitCode == 0, result.err.constData());
         QCOMPARE(result.out, csv);
+        QVERIFY2(result.err.contains("the archive may only be read, so it was not noted"),
+                 result.err.constData());
         const Run totals = archiveTool(archive, {"totals", "--by", "day"}, becomeNobody);
         QVERIFY2(totals.exitCode == 0 && totals.out.contains("30"), totals.err.constData());
         QCOMPARE(readAll(archive), before);

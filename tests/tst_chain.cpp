@@ -126,9 +126,10 @@ private slots:
         QTest::newRow("delete the last 10 records")
             << "DELETE FROM records WHERE id > 35; DELETE FROM events;"
             << "ok: 35 records and events"
-            << "the chain ends at link 35 but a seal names link 46";
+            << "but a seal names link 46";
+        // The first verify's own event (link 47) is rewritten too.
         QTest::newRow("recompute every later digest")
-            << QString() << "ok: 46 records and events"
+            << QString() << "ok: 47 records and events"
             << "link 46 does not match its seal: the chain was rewritten";
         QTest::newRow("insert a forged record in the middle")
             << "INSERT INTO records(identity_hash, block_date, first_reading, first_time, "
@@ -210,7 +211,12 @@ private slots:
         const QString seal = found.captured(1);
         const Run ok = archiveTool(archive, {"verify", "--seal", seal});
         QVERIFY2(ok.exitCode == 0, ok.out.constData());
-        QVERIFY(ok.out.contains(seal.toUtf8()));
+        // The print is an event of its own after the seal it printed, and names it.
+        QVERIFY2(ok.out.startsWith("ok: 47 records and events"), ok.out.constData());
+        const Run events = archiveTool(archive, {"events"});
+        QVERIFY2(
+            events.out.contains(("day report (All records) to " + pdf + ", seal " + seal).toUtf8()),
+            events.out.constData());
         rewriteFrom(archive, 30);
         const Run caught = archiveTool(archive, {"verify", "--seal", seal});
         QCOMPARE(caught.exitCode, 1);

@@ -198,6 +198,60 @@ private slots:
         QCOMPARE(sorted(archivedIdentities(archive)), sorted(identitiesOf(report.text())));
     }
 
+    // Events noted while another program holds the archive wait on disk, beside the records:
+    // the file is there before anything else happens (a kill then loses nothing), and the next
+    // run puts them in the chain in their order, before its own start.
+    void heldEventsSurviveTheRun()
+    {
+        QTemporaryDir dir;
+        const QString archive = dir.filePath("archive.sqlite");
+        const QString events = dir.filePath("state/archive-backlog-events.txt");
+        {
+            RecordArchive made(archive);
+            QVERIFY2(made.open(), qPrintable(made.problem()));
+        }
+        QProcess holder;
+        holdArchive(holder, archive);
+        TransferMaker maker(13);
+        ShownReport report;
+        {
+            RecordKeeper keeper(report.asKept(), dir.filePath("state"));
+            QVERIFY(keeper.openJournal());
+            keeper.startArchive(archive, "scale 1");
+            report.show(keeper.keep(aRead(maker)));
+            keeper.note("save", "report.txt: 15 lines");
+            QTRY_VERIFY_WITH_TIMEOUT(keeper.archiveStatus().contains("15 records wait here"),
+                                     15000);
+            keeper.archive()->waitUntilDone();
+            const QByteArray waiting = readAll(events);
+            QVERIFY2(waiting.contains(QByteArray("save").toHex()), waiting.constData());
+        }
+        holder.write("COMMIT;\n.quit\n");
+        QVERIFY(holder.waitForFinished(10000));
+
+        ShownReport next;
+        {
+            RecordKeeper keeper(next.asKept(), dir.filePath("state"));
+            QVERIFY(keeper.openJournal());
+            keeper.startArchive(archive, "scale 1");
+            keeper.archive()->waitUntilDone();
+            QTRY_VERIFY(keeper.archiveStatus().isEmpty());
+            QVERIFY(!QFile::exists(events));
+        }
+        RecordArchive read(archive);
+        QVERIFY(read.open(ArchiveAccess::Read));
+        QStringList kinds;
+        QVERIFY(read.forEachEvent({}, {}, [&](const ArchiveEvent &event) {
+            kinds << event.kind + ": " + event.detail.section(' ', 0, 0);
+        }));
+        QCOMPARE(kinds, QStringList({"start: Ostra12", "save: report.txt:", "stop: Ostra12",
+                                     "start: Ostra12", "stop: Ostra12"}));
+        ChainReport chain;
+        QVERIFY(read.verify({}, chain));
+        QVERIFY2(chain.ok(), qPrintable(chainReportLines(chain).join('\n')));
+        QCOMPARE(chain.records, qint64(15));
+    }
+
     // What the operator does goes into the archive's chain between the records it came
     // between: started, saved, stopped; the chain holds.
     void eventsGoBetweenTheirRecords()

@@ -295,6 +295,39 @@ bool openArchive(ArchiveStore &archive, ArchiveAccess access)
     return true;
 }
 
+// Notes in the archive's events what a command that only reads it did (an export, a day report,
+// a check), once it is done, as the window does.
+// `done` says what was done, for the message when the note cannot be made. The central archive
+// keeps the desks' chains, not the office's.
+int noteDone(ArchiveStore &archive, const QString &kind, const QString &detail, const QString &done,
+             int status = kDone)
+{
+    auto *local = dynamic_cast<RecordArchive *>(&archive);
+    if (local == nullptr) {
+        return status;
+    }
+    // The same connection, opened again to write: the last one to close folds the archive's
+    // write-ahead log into it, as a reading alone would leave it.
+    RecordArchive &writer = *local;
+    ArchiveEvent event;
+    event.kind = kind;
+    event.detail = detail;
+    if (!writer.open(ArchiveAccess::Use) || !writer.addEvent(event)) {
+        // An archive that may only be read (a backup on read-only media) is still read; that
+        // nothing could be noted in it is said, and is no failure of what was asked.
+        if (writer.eventRefusedAsReadOnly()) {
+            say(ArchiveTool::tr("%1; the archive may only be read, so it was not noted in its "
+                                "events")
+                    .arg(done));
+            return status;
+        }
+        say(ArchiveTool::tr("%1, but the archive could not note it: %2")
+                .arg(done, writer.problem()));
+        return kArchiveFailed;
+    }
+    return status;
+}
+
 int runImport(ArchiveStore &archive, const QStringList &arguments)
 {
     QCommandLineParser parser;
@@ -374,6 +407,18 @@ int runExport(ArchiveStore &archive, const QStringList &arguments)
             });
         if (!outcome.problem.isEmpty()) {
             say(outcome.problem);
+            return kArchiveFailed;
+        }
+        const bool isCsv = option == &csv;
+        const QString target = parser.value(*option) == QLatin1String("-")
+                                   ? QStringLiteral("standard output")
+                                   : QFileInfo(parser.value(*option)).absoluteFilePath();
+        if (noteDone(archive, QStringLiteral("export"),
+                     QStringLiteral("%1: %2 records (%3) to %4")
+                         .arg(isCsv ? QStringLiteral("CSV") : QStringLiteral("report"))
+                         .arg(outcome.records)
+                         .arg(describeFilter(*filter), target),
+                     ArchiveTool::tr("the export was written")) != kDone) {
             return kArchiveFailed;
         }
     }
@@ -538,12 +583,19 @@ int runDayReport(ArchiveStore &archive, const QStringList &arguments)
     if (!openArchive(archive, ArchiveAccess::Read)) {
         return kArchiveFailed;
     }
+    const std::optional<Seal> seal = archive.head(); // the seal the report prints
     const Outcome<void> written = dayReportPdf(archive, *filter, parser.value(pdf));
     if (!written) {
         say(written.problem);
         return kArchiveFailed;
     }
-    return kDone;
+    return noteDone(archive, QStringLiteral("print"),
+                    QStringLiteral("day report (%1) to %2%3")
+                        .arg(describeFilter(*filter),
+                             QFileInfo(parser.value(pdf)).absoluteFilePath(),
+                             seal && !seal->isNull() ? QStringLiteral(", seal %1").arg(seal->text())
+                                                     : QString()),
+                    ArchiveTool::tr("the day report was written"));
 }
 
 // Every desk's chain as the central archive holds it, or one desk's: a report for each desk,
@@ -647,10 +699,14 @@ int runVerify(ArchiveStore &archive, const QStringList &arguments)
         say(archive.problem());
         return kArchiveFailed;
     }
-    for (const QString &line : chainReportLines(report)) {
+    const QStringList lines = chainReportLines(report);
+    for (const QString &line : lines) {
         std::printf("%s\n", line.toUtf8().constData());
     }
-    return report.ok() ? kDone : kArchiveFailed;
+    std::fflush(stdout);
+    return noteDone(archive, QStringLiteral("verify"), lines.constLast(),
+                    ArchiveTool::tr("the archive was checked"),
+                    report.ok() ? kDone : kArchiveFailed);
 }
 
 int runShow(ArchiveStore &archive, const QStringList &arguments)
