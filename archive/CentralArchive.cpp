@@ -287,7 +287,11 @@ QString CentralArchive::schemaScript()
         "    desk_seq bigint, digest bytea,\n"
         "    UNIQUE (block_date, first_reading, first_time, second_reading, second_time,\n"
         "            difference, code_a, code_b, identifier));\n"
-        "CREATE INDEX IF NOT EXISTS records_date ON records(block_date, id);\n"
+        // Block-date order, then arrival, as pages and exports read; the readings ride along in
+        // the index so that a month's totals read the index alone, not rows all over the table.
+        "DROP INDEX IF EXISTS records_date;\n"
+        "CREATE INDEX IF NOT EXISTS records_date_sums ON records(block_date, id)\n"
+        "    INCLUDE (first_reading, second_reading, difference);\n"
         "CREATE INDEX IF NOT EXISTS records_desk ON records(desk, desk_record_id);\n"
         "CREATE EXTENSION IF NOT EXISTS pg_trgm;\n"
         "CREATE INDEX IF NOT EXISTS records_identifier ON records USING gin\n"

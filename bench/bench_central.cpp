@@ -196,7 +196,9 @@ int main(int argc, char **argv)
                 .arg(to));
         check(status == 0, "generate_series: " + said);
     }
-    check(server.psql("ANALYZE records").first == 0, "analyze");
+    // As autovacuum leaves a table that has stopped growing (PostgreSQL vacuums tables that are
+    // only inserted into too): its visibility map set, so that an index alone can answer.
+    check(server.psql("VACUUM (ANALYZE) records").first == 0, "vacuum");
     const qint64 made = server.psql("SELECT count(*) FROM records").second.trimmed().toLongLong();
     check(made >= rows, QString("only %1 records were made").arg(made));
     std::printf("made %lld central records in %.0f s\n", static_cast<long long>(rows),

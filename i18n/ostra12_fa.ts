@@ -708,6 +708,26 @@ ostra12-archive COMMAND --help درباره هر کدام بیشتر می‌گو
         <source>central init: done, but %1</source>
         <translation>central init: انجام شد، اما %1</translation>
     </message>
+    <message>
+        <source>%1; the archive may only be read, so it was not noted in its events</source>
+        <translation>%1؛ بایگانی فقط خواندنی است، پس در رویدادهایش ثبت نشد</translation>
+    </message>
+    <message>
+        <source>%1, but the archive could not note it: %2</source>
+        <translation>%1، ولی بایگانی نتوانست آن را ثبت کند: %2</translation>
+    </message>
+    <message>
+        <source>the export was written</source>
+        <translation>خروجی نوشته شد</translation>
+    </message>
+    <message>
+        <source>the day report was written</source>
+        <translation>گزارش روزانه نوشته شد</translation>
+    </message>
+    <message>
+        <source>the archive was checked</source>
+        <translation>بایگانی بررسی شد</translation>
+    </message>
 </context>
 <context>
     <name>ArchiveWindow</name>
@@ -1546,12 +1566,12 @@ an input that could not be read (the summary then says where it was cut short).<
         <translation>با ‎--archive‎، بایگانی مرکزی CONNECTION را هم پر کن (‎postgresql://…‎ یا ‎host=… dbname=…‎)؛ تا وقتی به آن دسترسی نیست رکوردها در میز می‌مانند.</translation>
     </message>
     <message>
-        <source>The desk&apos;s name in the central archive (default: the host name).</source>
-        <translation>نام میز در بایگانی مرکزی (پیش‌فرض: نام رایانه).</translation>
-    </message>
-    <message>
         <source>--central and --desk go with --archive</source>
         <translation>‎--central‎ و ‎--desk‎ با ‎--archive‎ می‌آیند</translation>
+    </message>
+    <message>
+        <source>The desk&apos;s name, in the archive&apos;s chain and the central archive (default: the window&apos;s setting, else the host name).</source>
+        <translation>نام میز، در زنجیرهٔ بایگانی و در بایگانی مرکزی (پیش‌فرض: تنظیم پنجره، وگرنه نام رایانه).</translation>
     </message>
 </context>
 <context>
