@@ -271,6 +271,8 @@ QString CentralArchive::schemaScript()
     // The identity of a weighing is its report line without the number: a UNIQUE key over those
     // columns, so that an insert that meets it does nothing, whichever desk sent it first.
     return QStringLiteral(
+        // Only what goes wrong is said ("does not exist, skipping" is what is meant).
+        "SET LOCAL client_min_messages = warning;\n"
         "CREATE TABLE IF NOT EXISTS ostra12_layout(version integer NOT NULL);\n"
         "CREATE TABLE IF NOT EXISTS sources(id bigserial PRIMARY KEY, name text NOT NULL UNIQUE);\n"
         "CREATE TABLE IF NOT EXISTS records(\n"
@@ -352,6 +354,7 @@ CentralArchive::CentralArchive(QString connection) : m_connection(std::move(conn
 
 CentralArchive::~CentralArchive()
 {
+    m_addBatch.reset(); // before its connection
     if (QSqlDatabase::contains(m_name)) {
         {
             QSqlDatabase db = QSqlDatabase::database(m_name, false);
@@ -370,6 +373,7 @@ bool CentralArchive::fail(const QString &why)
 bool CentralArchive::open(ArchiveAccess)
 {
     m_open = false;
+    m_addBatch.reset();
     QString why;
     const std::optional<QString> options = connectOptionsOf(m_connection, why);
     if (!options) {
@@ -601,20 +605,28 @@ std::optional<int> CentralArchive::addOnce(const std::vector<ArchiveEntry> &entr
             columns.bytes(14, entry.digest);
             columns.textOrNull(15, entry.linkDesk);
         }
-        QSqlQuery insert(db);
-        insert.setForwardOnly(true);
-        if (!insert.prepare(kStatement)) {
-            return failed(insert);
+        if (!m_addBatch) {
+            m_addBatch = std::make_unique<QSqlQuery>(db);
+            m_addBatch->setForwardOnly(true);
+            if (!m_addBatch->prepare(kStatement)) {
+                QSqlQuery failing = std::move(*m_addBatch);
+                m_addBatch.reset();
+                return failed(failing);
+            }
         }
+        QSqlQuery &insert = *m_addBatch;
         for (int column = 0; column < ArrayLiterals::kColumns; ++column) {
-            insert.addBindValue(columns.literal(column));
+            insert.bindValue(column, columns.literal(column));
         }
-        insert.addBindValue(m_desk);
-        insert.addBindValue(m_desk);
+        insert.bindValue(ArrayLiterals::kColumns, m_desk);
+        insert.bindValue(ArrayLiterals::kColumns + 1, m_desk);
         if (!insert.exec() || !insert.next()) {
-            return failed(insert);
+            QSqlQuery failing = std::move(insert);
+            m_addBatch.reset(); // prepared again on the next connection
+            return failed(failing);
         }
         added = insert.value(0).toInt();
+        insert.finish();
     }
     QSqlQuery insert(db);
     if (!events.empty()) {

@@ -18,6 +18,8 @@
 #include <memory>
 #include <optional>
 
+class QSqlQuery;
+
 namespace ostra {
 
 struct DeskProgress
@@ -109,6 +111,8 @@ private:
 
     QString m_connection;
     QString m_name; // of the Qt SQL connection
+    // The batch statement, prepared once a connection: the server parses it once.
+    std::unique_ptr<QSqlQuery> m_addBatch;
     QString m_problem;
     QString m_advice;
     bool m_open = false;

@@ -5,7 +5,11 @@
 #include <QSaveFile>
 #include <QTimer>
 
+#include <condition_variable>
+#include <deque>
 #include <limits>
+#include <mutex>
+#include <thread>
 
 namespace ostra {
 namespace {
@@ -15,49 +19,160 @@ constexpr qint64 kBatch = 5000;
 
 } // namespace
 
-std::optional<PushedLinks> pushNextLinks(RecordArchive &local, CentralArchive &central,
-                                         DeskProgress &progress, qint64 batch, QString &problem,
-                                         bool &centralFailed)
+std::optional<LinkBatch> readNextLinks(RecordArchive &local, DeskProgress &from, qint64 batch,
+                                       QString &problem)
 {
-    centralFailed = false;
     ArchiveFilter after;
-    after.afterId = progress.lastRecordId;
-    std::vector<ArchiveEntry> records;
+    after.afterId = from.lastRecordId;
+    LinkBatch links;
     if (!local.forEach(
-            after, [&](const ArchiveEntry &entry) { records.push_back(entry); }, batch,
+            after, [&](const ArchiveEntry &entry) { links.records.push_back(entry); }, batch,
             ArchiveOrder::AsArchived)) {
         problem = local.problem();
         return std::nullopt;
     }
     // The events up to the batch's last record; all of them when no more records follow.
-    const bool more = qint64(records.size()) == batch && records.back().seq > 0;
-    const qint64 beforeSeq = more ? records.back().seq : std::numeric_limits<qint64>::max();
-    std::vector<ArchiveEvent> events;
-    if (!local.forEachEventAfter(progress.lastEventId, beforeSeq,
-                                 [&](const ArchiveEvent &event) { events.push_back(event); })) {
+    const bool more = qint64(links.records.size()) == batch && links.records.back().seq > 0;
+    const qint64 beforeSeq = more ? links.records.back().seq : std::numeric_limits<qint64>::max();
+    if (!local.forEachEventAfter(from.lastEventId, beforeSeq, [&](const ArchiveEvent &event) {
+            links.events.push_back(event);
+        })) {
         problem = local.problem();
         return std::nullopt;
     }
+    if (!links.records.empty()) {
+        from.lastRecordId = links.records.back().id;
+    }
+    if (!links.events.empty()) {
+        from.lastEventId = links.events.back().id;
+    }
+    return links;
+}
+
+namespace {
+
+std::optional<PushedLinks> sendLinks(CentralArchive &central, const LinkBatch &links,
+                                     DeskProgress &progress, QString &problem)
+{
     PushedLinks pushed;
-    if (records.empty() && events.empty()) {
+    if (links.empty()) {
         return pushed;
     }
-    const std::optional<int> there = central.addFromDesk(records, events);
+    const std::optional<int> there = central.addFromDesk(links.records, links.events);
     if (!there) {
         problem = central.problem();
-        centralFailed = true;
         return std::nullopt;
     }
-    pushed.records = qint64(records.size());
-    pushed.events = qint64(events.size());
+    pushed.records = qint64(links.records.size());
+    pushed.events = qint64(links.events.size());
     pushed.alreadyThere = *there;
-    if (!records.empty()) {
-        progress.lastRecordId = records.back().id;
+    if (!links.records.empty()) {
+        progress.lastRecordId = links.records.back().id;
     }
-    if (!events.empty()) {
-        progress.lastEventId = events.back().id;
+    if (!links.events.empty()) {
+        progress.lastEventId = links.events.back().id;
     }
     return pushed;
+}
+
+} // namespace
+
+std::optional<PushedLinks> pushNextLinks(RecordArchive &local, CentralArchive &central,
+                                         DeskProgress &progress, qint64 batch, QString &problem,
+                                         bool &centralFailed)
+{
+    centralFailed = false;
+    DeskProgress from = progress;
+    const std::optional<LinkBatch> links = readNextLinks(local, from, batch, problem);
+    if (!links) {
+        return std::nullopt;
+    }
+    const std::optional<PushedLinks> pushed = sendLinks(central, *links, progress, problem);
+    centralFailed = !pushed;
+    return pushed;
+}
+
+std::optional<PushedLinks> pushDeskChain(const QString &localPath, CentralArchive &central,
+                                         DeskProgress &progress, qint64 batch,
+                                         const std::function<void(const PushedLinks &)> &sent,
+                                         QString &problem, bool &centralFailed)
+{
+    centralFailed = false;
+    // Two batches read ahead at most: the reader waits while the centre is slower.
+    constexpr size_t kReadAhead = 2;
+    std::mutex lock;
+    std::condition_variable changed;
+    std::deque<LinkBatch> ready;
+    bool readingDone = false;
+    bool stop = false;
+    QString readProblem;
+    std::thread reader([&, from = progress]() mutable {
+        // A connection of its own, made, used and closed on this thread.
+        RecordArchive local(localPath);
+        local.setBusyTimeout(60000);
+        QString why;
+        if (!local.open(ArchiveAccess::Read)) {
+            why = local.problem();
+        }
+        while (why.isEmpty()) {
+            std::optional<LinkBatch> next = readNextLinks(local, from, batch, why);
+            if (!next || next->empty()) {
+                break;
+            }
+            std::unique_lock<std::mutex> held(lock);
+            changed.wait(held, [&] { return stop || ready.size() < kReadAhead; });
+            if (stop) {
+                break;
+            }
+            ready.push_back(std::move(*next));
+            changed.notify_all();
+        }
+        const std::lock_guard<std::mutex> held(lock);
+        readingDone = true;
+        readProblem = why;
+        changed.notify_all();
+    });
+    PushedLinks all;
+    bool failed = false;
+    for (;;) {
+        LinkBatch links;
+        {
+            std::unique_lock<std::mutex> held(lock);
+            changed.wait(held, [&] { return !ready.empty() || readingDone; });
+            if (ready.empty()) {
+                if (!readProblem.isEmpty()) {
+                    problem = readProblem;
+                    failed = true;
+                }
+                break;
+            }
+            links = std::move(ready.front());
+            ready.pop_front();
+            changed.notify_all();
+        }
+        const std::optional<PushedLinks> pushed = sendLinks(central, links, progress, problem);
+        if (!pushed) {
+            centralFailed = true;
+            failed = true;
+            break;
+        }
+        all.records += pushed->records;
+        all.events += pushed->events;
+        all.alreadyThere += pushed->alreadyThere;
+        if (sent) {
+            sent(all);
+        }
+    }
+    {
+        const std::lock_guard<std::mutex> held(lock);
+        stop = true;
+        changed.notify_all();
+    }
+    reader.join();
+    if (failed) {
+        return std::nullopt;
+    }
+    return all;
 }
 
 CentralSender::CentralSender(QString localPath, QString connection, QString desk,

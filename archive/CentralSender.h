@@ -12,7 +12,9 @@
 #include <QObject>
 #include <QThread>
 
+#include <functional>
 #include <memory>
+#include <vector>
 
 class QTimer;
 
@@ -27,13 +29,36 @@ struct PushedLinks
     bool any() const { return records + events > 0; }
 };
 
-// Sends the desk's next links after `progress` to the centre in one transaction: at most `batch`
-// records in the order the desk archived them, and the desk's events among them, so that the
-// centre holds the desk's chain from its start without a gap. Moves `progress` on. Nothing,
-// with `problem`, when an archive failed (`centralFailed` says whether it was the centre).
+// The desk's next links after a point of its chain: at most `batch` records in the order the
+// desk archived them, and the desk's events among them.
+struct LinkBatch
+{
+    std::vector<ArchiveEntry> records;
+    std::vector<ArchiveEvent> events;
+    bool empty() const { return records.empty() && events.empty(); }
+};
+
+// Reads the links after `from` and moves `from` past them. Nothing, with `problem`, when the
+// desk's archive failed.
+std::optional<LinkBatch> readNextLinks(RecordArchive &local, DeskProgress &from, qint64 batch,
+                                       QString &problem);
+
+// Sends the desk's next links after `progress` to the centre in one transaction (see
+// readNextLinks), so that the centre holds the desk's chain from its start without a gap. Moves
+// `progress` on. Nothing, with `problem`, when an archive failed (`centralFailed` says whether
+// it was the centre).
 std::optional<PushedLinks> pushNextLinks(RecordArchive &local, CentralArchive &central,
                                          DeskProgress &progress, qint64 batch, QString &problem,
                                          bool &centralFailed);
+
+// The same, batch after batch until the centre has the desk's whole chain, the next batch read
+// from the desk's archive at `localPath` on a thread of its own while the centre takes the one
+// before. `sent` hears what was sent so far after each batch. What was sent in all, or nothing
+// with `problem` (and `progress` as far as the centre got).
+std::optional<PushedLinks> pushDeskChain(const QString &localPath, CentralArchive &central,
+                                         DeskProgress &progress, qint64 batch,
+                                         const std::function<void(const PushedLinks &)> &sent,
+                                         QString &problem, bool &centralFailed);
 
 // What the status line says of the central archive.
 struct CentralState

@@ -24,10 +24,13 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <algorithm>
 #include <cstdio>
 #include <random>
+#include <sys/resource.h>
+#include <unistd.h>
 #include <vector>
 
 using namespace ostra;
@@ -114,6 +117,51 @@ int main(int argc, char **argv)
     check(import.waitForFinished(-1) && import.exitCode() == 0, "import failed");
 
     // --- The push, beside \copy of the same rows into the same tables.
+    const auto childrenCpuMs = [] {
+        rusage usage{};
+        getrusage(RUSAGE_CHILDREN, &usage);
+        return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000.0 +
+               (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000.0;
+    };
+    // The server's processes: what they ran themselves, and what those that ended ran (reaped
+    // by their parent). The machine is shared, so CPU is what the push is held to.
+    const QString dataFolder = server.data();
+    const auto serverCpuMs = [&dataFolder] {
+        double ticks = 0;
+        const QByteArray mark = dataFolder.toUtf8();
+        for (const QString &pid : QDir("/proc").entryList(QDir::Dirs)) {
+            QFile cmdline("/proc/" + pid + "/cmdline");
+            QFile environ("/proc/" + pid + "/stat");
+            if (!cmdline.open(QIODevice::ReadOnly) || !environ.open(QIODevice::ReadOnly)) {
+                continue;
+            }
+            const QByteArray command = cmdline.readAll();
+            if (!command.startsWith("postgres") && !command.contains("/postgres")) {
+                continue;
+            }
+            // Only this server's: its postmaster names the data folder; the others are its
+            // children, named "postgres: …" in the same process group as the postmaster.
+            const QByteArray stat = environ.readAll();
+            const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+            if (fields.size() < 15) {
+                continue;
+            }
+            static qint64 group = 0;
+            if (command.contains(mark)) {
+                group = fields[2].toLongLong();
+            }
+            if (group != 0 && fields[2].toLongLong() != group) {
+                continue;
+            }
+            for (int field : {11, 12, 13, 14}) { // utime, stime, cutime, cstime
+                ticks += fields[field].toDouble();
+            }
+        }
+        return ticks * 1000.0 / double(sysconf(_SC_CLK_TCK));
+    };
+    serverCpuMs(); // finds the postmaster's group
+    const double cpuBefore = childrenCpuMs();
+    const double serverBefore = serverCpuMs();
     QElapsedTimer clock;
     clock.start();
     QProcess push;
@@ -121,6 +169,9 @@ int main(int argc, char **argv)
     check(push.waitForFinished(-1) && push.exitCode() == 0,
           "push failed: " + QString::fromLocal8Bit(push.readAllStandardError()));
     const double pushMs = double(clock.nsecsElapsed()) / 1e6;
+    const double pushCpuMs = childrenCpuMs() - cpuBefore;
+    QThread::msleep(500); // the push's server process reaped by its parent, its CPU counted
+    const double pushServerMs = serverCpuMs() - serverBefore;
     const qint64 pushed = server.psql("SELECT count(*) FROM links").second.trimmed().toLongLong();
     // Where psql, run as the server's user, can write and read.
     QTemporaryDir copyFolder(QDir::tempPath() + QStringLiteral("/ostra12-copy-XXXXXX"));
@@ -135,14 +186,23 @@ int main(int argc, char **argv)
     check(psqlRun(QString("\\copy records TO '%1.records'").arg(copied)).first == 0, "copy out");
     check(psqlRun(QString("\\copy links TO '%1.links'").arg(copied)).first == 0, "copy out");
     check(server.psql("TRUNCATE links, events, printed, records").first == 0, "truncate");
+    const double copyCpuBefore = childrenCpuMs();
+    const double copyServerBefore = serverCpuMs();
     clock.restart();
     check(psqlRun(QString("\\copy records FROM '%1.records'").arg(copied)).first == 0, "copy in");
     check(psqlRun(QString("\\copy links FROM '%1.links'").arg(copied)).first == 0, "copy in");
     const double copyMs = double(clock.nsecsElapsed()) / 1e6;
+    QThread::msleep(500);
+    const double copyCpuMs = childrenCpuMs() - copyCpuBefore + serverCpuMs() - copyServerBefore;
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     std::printf("push: %lld records in %.0f ms, %.0f records a second (goal 20,000); psql "
                 "\\copy of the same rows %.0f ms: ratio %.2f (goal 1.5)\n",
                 static_cast<long long>(pushed), pushMs, double(pushed) / pushMs * 1000.0, copyMs,
                 pushMs / copyMs);
+    std::printf("in CPU (the client and the server's processes): push %.0f ms (%.0f of it the "
+                "tool's), \\copy %.0f ms: ratio %.2f (goal 1.5)\n",
+                pushCpuMs + pushServerMs, pushCpuMs, copyCpuMs,
+                (pushCpuMs + pushServerMs) / copyCpuMs);
 
     // --- A transfer at a time, as a desk's sender sends it: its CPU beside archiving it.
     {
@@ -227,5 +287,18 @@ int main(int argc, char **argv)
                 static_cast<long long>(rows), scanMs, static_cast<long long>(found), firstPageMs,
                 static_cast<long long>(counted), countMs,
                 static_cast<long long>(totals ? totals->back().records : -1), totalsMs);
+    // The same with the server set as the README advises for a server of two cores, where
+    // parallel workers cost more to start than they save.
+    check(server.psql("ALTER DATABASE ostra12 SET max_parallel_workers_per_gather = 0").first == 0,
+          "alter database");
+    CentralArchive serial(server.keyValues());
+    check(serial.open(ArchiveAccess::Read), serial.problem());
+    const double serialScanMs = medianWallMs([&] { serial.count({}); }, 3);
+    const double serialTotalsMs =
+        medianWallMs([&] { totals = serial.totals(TotalsBy::Day, month); });
+    std::printf("without parallel workers: one scan %.0f ms; a month's totals by day %.1f ms "
+                "(goal 100 ms)\n",
+                serialScanMs, serialTotalsMs);
+    std::fflush(stdout);
     return 0;
 }

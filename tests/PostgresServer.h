@@ -163,8 +163,10 @@ public:
         return file.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(file.readAll()) : QString();
     }
 
-private:
+    // The server's data folder (its postmaster names it).
     QString data() const { return m_dir.filePath("data"); }
+
+private:
     // A file the server must own (a key it refuses otherwise).
     static void giveToServer(const QString &path)
     {

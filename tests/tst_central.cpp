@@ -262,6 +262,27 @@ private slots:
                  QString::number(CentralArchive::kSchemaVersion));
     }
 
+    // A chain longer than a batch, with events between the batches, goes over whole and in its
+    // order while the next batch is read ahead: the centre holds what the desk holds.
+    void aLongChainGoesInBatches()
+    {
+        QTemporaryDir dir;
+        const QString desk = dir.filePath("long.sqlite");
+        for (unsigned seed : {71, 72, 73}) {
+            const QString captured = dir.filePath(QString("capture-%1.bin").arg(seed));
+            writeFile(captured, capture(seed, 270)); // 4,050 records and an import event
+            QCOMPARE(archiveTool(desk, {"import", captured}).exitCode, 0);
+        }
+        const Run pushed = archiveTool(desk, {"central", "push", m_server.uri(), "--desk", "long"});
+        QVERIFY2(pushed.exitCode == 0, pushed.err.constData());
+        QVERIFY2(pushed.out.contains("12150 records sent, 12150 new, 0 already there, 3 events"),
+                 pushed.out.constData());
+        const QByteArray local = archiveTool(desk, {"verify"}).out.trimmed();
+        const Run central = archiveTool(m_server.uri(), {"verify", "--desk", "long"});
+        QCOMPARE(central.exitCode, 0);
+        QCOMPARE(central.out.trimmed(), "desk long: " + local);
+    }
+
     // Each desk's chain comes to the centre with its records and events, also where two desks
     // hold the same weighings (kept once): verify at the centre says of every desk what verify
     // at the desk says, and a seal printed at a desk holds there.

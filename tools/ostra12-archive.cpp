@@ -957,38 +957,31 @@ int runCentral(ArchiveStore &archive, const QStringList &arguments)
         }
         // The desk's chain from where the centre has it, oldest first, a batch at a time: each
         // batch is kept whole or not at all.
-        auto &local = static_cast<RecordArchive &>(archive);
         qint64 sent = 0;
-        qint64 events = 0;
-        qint64 alreadyThere = 0;
         Progress shown(ArchiveTool::tr("pushing"));
-        for (;;) {
-            QString problem;
-            bool centralFailed = false;
-            const std::optional<PushedLinks> pushed =
-                pushNextLinks(local, central, *progress, 5000, problem, centralFailed);
-            if (!pushed) {
-                say(centralFailed ? ArchiveTool::tr("central push: %1 records sent before the "
-                                                    "central archive failed: %2")
-                                        .arg(sent)
-                                        .arg(problem)
-                                  : problem);
-                return kArchiveFailed;
-            }
-            if (!pushed->any()) {
-                break;
-            }
-            sent += pushed->records;
-            events += pushed->events;
-            alreadyThere += pushed->alreadyThere;
-            shown.update(sent);
+        QString problem;
+        bool centralFailed = false;
+        const std::optional<PushedLinks> pushed = pushDeskChain(
+            archive.path(), central, *progress, 5000,
+            [&](const PushedLinks &sofar) {
+                sent = sofar.records;
+                shown.update(sent);
+            },
+            problem, centralFailed);
+        if (!pushed) {
+            say(centralFailed ? ArchiveTool::tr("central push: %1 records sent before the "
+                                                "central archive failed: %2")
+                                    .arg(sent)
+                                    .arg(problem)
+                              : problem);
+            return kArchiveFailed;
         }
         std::printf("%s\n", qPrintable(ArchiveTool::tr("%1 records sent, %2 new, %3 already "
                                                        "there, %4 events")
-                                           .arg(sent)
-                                           .arg(sent - alreadyThere)
-                                           .arg(alreadyThere)
-                                           .arg(events)));
+                                           .arg(pushed->records)
+                                           .arg(pushed->records - pushed->alreadyThere)
+                                           .arg(pushed->alreadyThere)
+                                           .arg(pushed->events)));
         return kDone;
     }
     say(ArchiveTool::tr("central: say init or push (central --help says more)"));
