@@ -76,9 +76,88 @@ QString receivedText(const ostra::ArchiveEntry &entry)
 
 } // namespace
 
-ArchiveTableModel::ArchiveTableModel(ostra::ArchiveStore &archive, QObject *parent)
-    : QAbstractTableModel(parent), m_archive(&archive)
+PageReader::PageReader(const QString &archiveName) : m_archive(ostra::makeArchiveStore(archiveName))
 {}
+
+void PageReader::setArchive(const QString &name)
+{
+    m_archive = ostra::makeArchiveStore(name);
+}
+
+void PageReader::read(const ostra::ArchiveFilter &filter, qint64 limit, ostra::ArchiveOrder order,
+                      const std::function<void(Page)> &answer)
+{
+    Page page;
+    if (!m_archive->isOpen() && !m_archive->open(ostra::ArchiveAccess::Read)) {
+        page.problem = m_archive->problem();
+        answer(std::move(page));
+        return;
+    }
+    // The newest record before the rows: one archived meanwhile is found by the next look.
+    page.lastId = m_archive->lastId().value_or(0);
+    if (!m_archive->forEach(
+            filter, [&](const ostra::ArchiveEntry &entry) { page.rows.push_back(entry); }, limit,
+            order)) {
+        page.problem = m_archive->problem();
+    }
+    answer(std::move(page));
+}
+
+ArchiveTableModel::ArchiveTableModel(const QString &archiveName, QObject *parent)
+    : QAbstractTableModel(parent), m_thread(new QThread(this)),
+      m_reader(new PageReader(archiveName))
+{
+    m_thread->setObjectName(QStringLiteral("archive pages"));
+    m_reader->moveToThread(m_thread);
+    m_thread->start();
+}
+
+ArchiveTableModel::~ArchiveTableModel()
+{
+    // The reader and its connection go on its own thread, after what it was reading.
+    ++m_generation;
+    PageReader *reader = m_reader;
+    QMetaObject::invokeMethod(reader, [reader] { delete reader; });
+    m_thread->quit();
+    m_thread->wait();
+}
+
+void ArchiveTableModel::setArchive(const QString &name)
+{
+    PageReader *reader = m_reader;
+    QMetaObject::invokeMethod(reader, [reader, name] { reader->setArchive(name); });
+}
+
+void ArchiveTableModel::ask(const ostra::ArchiveFilter &filter, qint64 limit,
+                            const std::function<void(PageReader::Page &)> &take)
+{
+    m_reading = true;
+    const int generation = m_generation;
+    QPointer<ArchiveTableModel> model(this);
+    const auto answer = [model, generation, take](PageReader::Page page) {
+        QMetaObject::invokeMethod(qApp,
+                                  [model, generation, take, page = std::move(page)]() mutable {
+                                      if (!model || generation != model->m_generation) {
+                                          return; // read for rows that are gone
+                                      }
+                                      model->m_reading = false;
+                                      model->m_problem = page.problem;
+                                      if (page.problem.isEmpty()) {
+                                          take(page);
+                                      }
+                                      emit model->read();
+                                      if (model->m_arrivedAsked && !model->m_reading) {
+                                          model->addArrived();
+                                      }
+                                  });
+    };
+    PageReader *reader = m_reader;
+    const ostra::ArchiveOrder order =
+        limit < 0 ? ostra::ArchiveOrder::OldestFirst : ostra::ArchiveOrder::NewestFirst;
+    QMetaObject::invokeMethod(reader, [reader, filter, limit, order, answer] {
+        reader->read(filter, limit, order, answer);
+    });
+}
 
 void ArchiveTableModel::setFilter(const ostra::ArchiveFilter &filter)
 {
@@ -88,25 +167,38 @@ void ArchiveTableModel::setFilter(const ostra::ArchiveFilter &filter)
 
 void ArchiveTableModel::reload()
 {
+    ++m_generation;
+    m_arrivedAsked = false;
     beginResetModel();
     m_rows.clear();
-    m_lastId = m_archive->lastId().value_or(0);
-    m_archive->forEach(
-        m_filter, [this](const ostra::ArchiveEntry &entry) { m_rows.push_back(entry); }, kPage,
-        ostra::ArchiveOrder::NewestFirst);
-    m_allRead = m_rows.size() < size_t(kPage);
+    m_allRead = true; // until the first page says otherwise
     endResetModel();
+    ask(m_filter, kPage, [this](PageReader::Page &page) {
+        m_lastId = page.lastId;
+        m_allRead = page.rows.size() < size_t(kPage);
+        if (page.rows.empty()) {
+            return;
+        }
+        beginInsertRows(QModelIndex(), 0, int(page.rows.size()) - 1);
+        m_rows = std::move(page.rows);
+        endInsertRows();
+    });
 }
 
 void ArchiveTableModel::addArrived()
 {
-    ostra::ArchiveFilter since = m_filter;
-    since.afterId = m_lastId;
-    std::vector<ostra::ArchiveEntry> arrived;
-    if (!m_archive->forEach(since,
-                            [&](const ostra::ArchiveEntry &entry) { arrived.push_back(entry); })) {
+    if (m_reading) {
+        m_arrivedAsked = true; // looked for once the read under way is in
         return;
     }
+    m_arrivedAsked = false;
+    ostra::ArchiveFilter since = m_filter;
+    since.afterId = m_lastId;
+    ask(since, -1, [this](PageReader::Page &page) { insertArrived(std::move(page.rows)); });
+}
+
+void ArchiveTableModel::insertArrived(std::vector<ostra::ArchiveEntry> arrived)
+{
     // Newest first: a later block date first, and within a day the later arrival.
     const auto newer = [](const ostra::ArchiveEntry &a, const ostra::ArchiveEntry &b) {
         return a.blockDate != b.blockDate ? a.blockDate > b.blockDate : a.id > b.id;
@@ -141,7 +233,7 @@ bool ArchiveTableModel::canFetchMore(const QModelIndex &parent) const
 
 void ArchiveTableModel::fetchMore(const QModelIndex &parent)
 {
-    if (parent.isValid()) {
+    if (parent.isValid() || m_reading) {
         return;
     }
     // The page after the last row read, found by its key: rows that arrived meanwhile move
@@ -150,17 +242,16 @@ void ArchiveTableModel::fetchMore(const QModelIndex &parent)
     if (!m_rows.empty()) {
         next.before = std::make_pair(m_rows.back().blockDate, m_rows.back().id);
     }
-    std::vector<ostra::ArchiveEntry> more;
-    m_archive->forEach(
-        next, [&](const ostra::ArchiveEntry &entry) { more.push_back(entry); }, kPage,
-        ostra::ArchiveOrder::NewestFirst);
-    m_allRead = more.size() < size_t(kPage);
-    if (more.empty()) {
-        return;
-    }
-    beginInsertRows(QModelIndex(), int(m_rows.size()), int(m_rows.size() + more.size()) - 1);
-    m_rows.insert(m_rows.end(), more.begin(), more.end());
-    endInsertRows();
+    ask(next, kPage, [this](PageReader::Page &page) {
+        m_allRead = page.rows.size() < size_t(kPage);
+        if (page.rows.empty()) {
+            return;
+        }
+        beginInsertRows(QModelIndex(), int(m_rows.size()),
+                        int(m_rows.size() + page.rows.size()) - 1);
+        m_rows.insert(m_rows.end(), page.rows.begin(), page.rows.end());
+        endInsertRows();
+    });
 }
 
 QVariant ArchiveTableModel::data(const QModelIndex &index, int role) const
@@ -271,7 +362,7 @@ ArchiveWindow::ArchiveWindow(const QString &archivePath, QWidget *parent,
     // The window archives received records; this one reads them and marks printed tickets, and
     // makes or moves no file.
     m_archive.open(ostra::ArchiveAccess::Use);
-    m_model = new ArchiveTableModel(m_archive, this);
+    m_model = new ArchiveTableModel(archivePath, this);
     m_totalsDue = new QTimer(this);
     m_totalsDue->setSingleShot(true);
     m_totalsDue->setInterval(0);
@@ -339,6 +430,7 @@ void ArchiveWindow::buildWindow()
 
     records = new QTableView(this);
     records->setModel(m_model);
+    connect(m_model, &ArchiveTableModel::read, this, &ArchiveWindow::chooseTheNewestInTheTable);
     records->setSelectionBehavior(QAbstractItemView::SelectRows);
     records->setSelectionMode(QAbstractItemView::SingleSelection);
     records->verticalHeader()->hide();
@@ -452,14 +544,21 @@ void ArchiveWindow::buildWindow()
 
 bool ArchiveWindow::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == records && event->type() == QEvent::FocusIn) {
+        chooseTheNewestInTheTable();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void ArchiveWindow::chooseTheNewestInTheTable()
+{
     // Coming into the table, the newest record is the one chosen: the first Down then goes to
-    // the next one, not past it.
-    if (watched == records && event->type() == QEvent::FocusIn &&
-        !records->selectionModel()->hasSelection() && m_model->rowCount() > 0) {
+    // the next one, not past it. Rows still being read are chosen when they come.
+    if (records->hasFocus() && !records->selectionModel()->hasSelection() &&
+        m_model->rowCount() > 0) {
         records->setCurrentIndex(m_model->index(0, 0));
         records->selectRow(0);
     }
-    return QWidget::eventFilter(watched, event);
 }
 
 void ArchiveWindow::printFromTheKeyboard(QPrintPreviewDialog &preview)
@@ -724,7 +823,7 @@ bool ArchiveWindow::showAllDesks(bool all)
         m_shown = &m_archive;
     }
     m_suspect.clear();
-    m_model->setArchive(*m_shown);
+    m_model->setArchive(shownName());
     TotalsReader *reader = m_totalsReader;
     QMetaObject::invokeMethod(reader,
                               [reader, name = shownName(), all] { reader->setArchive(name, all); });

@@ -34,7 +34,34 @@ class QTableWidget;
 class QThread;
 class QTimer;
 
-// The records a filter takes, read a page at a time as the view asks for more.
+// Reads the table's pages on a thread of its own, with its own connection: a page of the
+// central archive waits for the network, one of a desk's archive may wait for another program's
+// hold on it, and the window goes on meanwhile.
+class PageReader : public QObject
+{
+    Q_OBJECT
+
+public:
+    struct Page
+    {
+        std::vector<ostra::ArchiveEntry> rows;
+        qint64 lastId = 0; // the newest record archived, read before the rows
+        QString problem;   // why not, when the archive could not be read
+    };
+
+    explicit PageReader(const QString &archiveName);
+    // Reads the archive `name` names (a file or the central archive) from now on.
+    void setArchive(const QString &name);
+    // On the reader's thread: at most `limit` records (-1: all) the filter takes, in `order`.
+    void read(const ostra::ArchiveFilter &filter, qint64 limit, ostra::ArchiveOrder order,
+              const std::function<void(Page)> &answer);
+
+private:
+    std::unique_ptr<ostra::ArchiveStore> m_archive;
+};
+
+// The records a filter takes, read a page at a time as the view asks for more. Pages are read
+// by a PageReader and come in as they are read; one read is under way at a time.
 class ArchiveTableModel : public QAbstractTableModel
 {
     Q_OBJECT
@@ -58,16 +85,22 @@ public:
         ColumnCount
     };
 
-    explicit ArchiveTableModel(ostra::ArchiveStore &archive, QObject *parent = nullptr);
+    // Reads the archive `archiveName` names (a file or the central archive).
+    explicit ArchiveTableModel(const QString &archiveName, QObject *parent = nullptr);
+    ~ArchiveTableModel() override;
 
     // Reads from another archive (this desk's or the central one) from now on; reload() follows.
-    void setArchive(ostra::ArchiveStore &archive) { m_archive = &archive; }
+    void setArchive(const QString &name);
     void setFilter(const ostra::ArchiveFilter &filter);
     // Reads again from the start.
     void reload();
     // Records archived since the last look take their places among the rows (inserted, so
     // that the operator's selection stays on its record).
     void addArrived();
+    // A read is under way (the rows shown may not be all there are yet).
+    bool isReading() const { return m_reading; }
+    // Why the archive could not be read the last time; empty when it could.
+    QString problem() const { return m_problem; }
     const ostra::ArchiveEntry &entryAt(int row) const { return m_rows.at(size_t(row)); }
     // The records voided (with their reasons) and those the last check found changed: marked in
     // every row that shows them.
@@ -84,8 +117,22 @@ public:
     bool canFetchMore(const QModelIndex &parent) const override;
     void fetchMore(const QModelIndex &parent) override;
 
+signals:
+    // A page, or the records that arrived, came in (or the archive could not be read).
+    void read();
+
 private:
-    ostra::ArchiveStore *m_archive;
+    // Asks the reader; `take` gets the page on the window's thread unless a reload came first.
+    void ask(const ostra::ArchiveFilter &filter, qint64 limit,
+             const std::function<void(PageReader::Page &)> &take);
+    void insertArrived(std::vector<ostra::ArchiveEntry> arrived);
+
+    QThread *m_thread = nullptr;
+    PageReader *m_reader = nullptr;
+    int m_generation = 0;        // a reload makes the reads asked before it void
+    bool m_reading = false;      // one read at a time
+    bool m_arrivedAsked = false; // records arrived while a read was under way
+    QString m_problem;
     ostra::ArchiveFilter m_filter;
     std::vector<ostra::ArchiveEntry> m_rows;
     QHash<qint64, QString> m_voided;
@@ -214,6 +261,7 @@ private:
     // Ctrl+P and Enter print from a print preview, as its Print button does.
     void printFromTheKeyboard(QPrintPreviewDialog &preview);
     void applyFilter();
+    void chooseTheNewestInTheTable();
     // Asks for the totals of what the filter takes, and by day; they show when read.
     void showTotals();
     void showTotalsRead(const TotalsReader::Read &read);

@@ -163,6 +163,12 @@ public:
         return file.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(file.readAll()) : QString();
     }
 
+    // The server's first process, whose process group its children share; 0 when not running.
+    qint64 postmasterPid() const
+    {
+        QFile file(QDir(data()).filePath("postmaster.pid"));
+        return file.open(QIODevice::ReadOnly) ? file.readLine().trimmed().toLongLong() : 0;
+    }
     // The server's data folder (its postmaster names it).
     QString data() const { return m_dir.filePath("data"); }
 

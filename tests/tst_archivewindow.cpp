@@ -160,13 +160,14 @@ private slots:
         ArchiveWindow window(dir.filePath("archive.sqlite"));
         // It opens on every record, newest first, whatever their dates.
         QCOMPARE(window.fromDate->text(), QString());
-        QCOMPARE(window.model()->rowCount(), 4);
+        QTRY_COMPARE(window.model()->rowCount(), 4);
         QCOMPARE(window.model()->entryAt(0).blockDate, qint64(1391005013));
         window.fromDate->setText(from);
         window.toDate->setText(to);
         QTest::keyClicks(window.identifier, identifier);
         QTest::keyClicks(window.codeA, codeA);
-        QCOMPARE(window.model()->rowCount(), rows); // at once
+        QTRY_VERIFY(!window.model()->isReading()); // the newest filter's rows are in
+        QCOMPARE(window.model()->rowCount(), rows);
         QTRY_VERIFY2(window.totals->text().startsWith(totals), qPrintable(window.totals->text()));
     }
 
@@ -178,6 +179,7 @@ private slots:
         ArchiveWindow window(dir.filePath("archive.sqlite"));
         window.fromDate->setText("1391/05/12");
         window.toDate->setText("1391/05/13");
+        QTRY_VERIFY(!window.model()->isReading());
         const QAbstractItemModel *model = window.records->model();
         QCOMPARE(model->index(0, ArchiveTableModel::Date).data().toString(),
                  QStringLiteral("1391/05/13"));
@@ -207,7 +209,7 @@ private slots:
         QTest::keyClicks(window.identifier, "345");
         QTest::keyClick(window.identifier, Qt::Key_Return);
         QCOMPARE(QApplication::focusWidget(), window.records);
-        QCOMPARE(window.records->selectionModel()->selectedRows().value(0).row(), 0);
+        QTRY_COMPARE(window.records->selectionModel()->selectedRows().value(0).row(), 0);
         QTest::keyClick(window.records, Qt::Key_Down);
         QCOMPARE(window.records->selectionModel()->selectedRows().value(0).row(), 1);
         QTest::keyClick(window.records, Qt::Key_Tab);
@@ -459,7 +461,7 @@ private slots:
         ArchiveWindow &window = *form.archiveWindow();
         window.fromDate->setText("1391/05/12");
         window.toDate->setText("1391/05/12");
-        QCOMPARE(window.model()->rowCount(), 0);
+        QTRY_COMPARE(window.model()->rowCount(), 0);
         line->write(exampleTransfer());
         QTRY_COMPARE(window.model()->rowCount(), 1);
         QTRY_VERIFY(window.totals->text().startsWith("1 record;"));
@@ -478,7 +480,7 @@ private slots:
         window.fromDate->clear();
         window.toDate->clear();
         window.show();
-        QCOMPARE(window.model()->rowCount(), 4);
+        QTRY_COMPARE(window.model()->rowCount(), 4);
         window.records->selectRow(2);
         const qint64 chosen = window.model()->entryAt(2).id;
 
@@ -493,7 +495,7 @@ private slots:
         }
         QCOMPARE(archive.add(arrived), std::optional<int>(0));
         window.recordsArrived();
-        QCOMPARE(window.model()->rowCount(), 6);
+        QTRY_COMPARE(window.model()->rowCount(), 6);
         const QModelIndexList selected = window.records->selectionModel()->selectedRows();
         QCOMPARE(selected.size(), 1);
         QCOMPARE(window.model()->entryAt(selected[0].row()).id, chosen);
@@ -504,7 +506,7 @@ private slots:
                                       1700000180000LL, "Com1")}),
                  std::optional<int>(0));
         window.show();
-        QCOMPARE(window.model()->rowCount(), 7);
+        QTRY_COMPARE(window.model()->rowCount(), 7);
         QCOMPARE(
             window.model()->entryAt(window.records->selectionModel()->selectedRows()[0].row()).id,
             chosen);
@@ -526,10 +528,15 @@ private slots:
         ArchiveWindow window(path);
         window.fromDate->clear();
         window.toDate->clear();
+        // Pages come from the reader's thread: each is waited for before the next is asked.
+        const auto settled = [&] { QTRY_VERIFY(!window.model()->isReading()); };
+        settled();
         while (window.model()->canFetchMore({})) {
             addTransfers(2);
             window.recordsArrived();
+            settled();
             window.model()->fetchMore({});
+            settled();
         }
         std::vector<qint64> expected;
         QVERIFY(archive.forEach(

@@ -16,6 +16,7 @@
 
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -26,6 +27,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+
+#include <csignal>
 
 using namespace ostra;
 using namespace ostra::test;
@@ -201,6 +204,31 @@ private slots:
                      qPrintable(window.totals->text()));
         QVERIFY(window.importButton->isEnabled());
         QCOMPARE(window.findChild<QTabWidget *>()->indexOf(window.desks), -1);
+
+        // A centre that stops answering (every process of the server stopped, as a network
+        // that drops every packet) holds up the table's reader, never the window: the filter is
+        // taken at once, and the rows come when the server answers again.
+        QVERIFY(window.showAllDesks(true));
+        QTRY_VERIFY(!window.model()->isReading());
+        const qint64 server = m_server.postmasterPid();
+        QVERIFY(server > 0);
+        // The postmaster and its children (each its own process group).
+        const QString every = QString("kill -%2 %1; pkill -%2 -P %1").arg(server);
+        QCOMPARE(QProcess::execute("sh", {"-c", every.arg("STOP")}), 0);
+        QVERIFY(QProcess::startDetached("sh", {"-c", "sleep 3; " + every.arg("CONT")}));
+        QElapsedTimer clock;
+        clock.start();
+        window.deskFilter->setText("one");
+        QTest::keyClicks(window.identifier, "1");
+        const qint64 typing = clock.elapsed();
+        QVERIFY2(typing < 1000, qPrintable(QString::number(typing)));
+        QVERIFY(window.model()->isReading());
+        QTRY_VERIFY_WITH_TIMEOUT(!window.model()->isReading(), 20000);
+        QVERIFY(clock.elapsed() >= 2500); // it was the stopped server the rows waited for
+        const Run one = archiveTool(m_server.uri(),
+                                    {"export", "--desk", "one", "--identifier", "1", "--csv", "-"});
+        QCOMPARE(qint64(window.model()->rowCount()), qint64(one.out.count('\n') - 1));
+        QVERIFY(window.showAllDesks(false));
 
         store.writeCentral("north", kClosedPort, QString());
         ModalAnswerer answerer;
