@@ -103,6 +103,27 @@ void PageReader::read(const ostra::ArchiveFilter &filter, qint64 limit, ostra::A
     answer(std::move(page));
 }
 
+void PageReader::readChain(bool withEvents, const std::function<void(Chain)> &answer)
+{
+    Chain chain;
+    if (!m_archive->isOpen() && !m_archive->open(ostra::ArchiveAccess::Read)) {
+        chain.problem = m_archive->problem();
+        answer(std::move(chain));
+        return;
+    }
+    chain.voided = m_archive->voided();
+    chain.head = m_archive->head();
+    if (withEvents) {
+        std::vector<ostra::ArchiveEvent> all;
+        if (m_archive->forEachEvent(
+                {}, {}, [&](const ostra::ArchiveEvent &event) { all.push_back(event); })) {
+            chain.events = std::move(all);
+        }
+    }
+    chain.problem = m_archive->problem();
+    answer(std::move(chain));
+}
+
 ArchiveTableModel::ArchiveTableModel(const QString &archiveName, QObject *parent)
     : QAbstractTableModel(parent), m_thread(new QThread(this)),
       m_reader(new PageReader(archiveName))
@@ -157,6 +178,23 @@ void ArchiveTableModel::ask(const ostra::ArchiveFilter &filter, qint64 limit,
     QMetaObject::invokeMethod(reader, [reader, filter, limit, order, answer] {
         reader->read(filter, limit, order, answer);
     });
+}
+
+void ArchiveTableModel::readChain(bool withEvents,
+                                  const std::function<void(const PageReader::Chain &)> &take)
+{
+    const int request = ++m_chainRequest;
+    QPointer<ArchiveTableModel> model(this);
+    const auto answer = [model, request, take](PageReader::Chain chain) {
+        QMetaObject::invokeMethod(qApp, [model, request, take, chain = std::move(chain)] {
+            if (model && request == model->m_chainRequest) {
+                take(chain);
+            }
+        });
+    };
+    PageReader *reader = m_reader;
+    QMetaObject::invokeMethod(
+        reader, [reader, withEvents, answer] { reader->readChain(withEvents, answer); });
 }
 
 void ArchiveTableModel::setFilter(const ostra::ArchiveFilter &filter)
@@ -725,23 +763,33 @@ void ArchiveWindow::showTotalsRead(const TotalsReader::Read &read)
 
 void ArchiveWindow::showChain()
 {
-    if (const auto voided = m_shown->voided()) {
-        m_model->setMarks(*voided, m_suspect);
+    // Read on the table's reader thread: the central archive's answer may be slow to come.
+    QPointer<ArchiveWindow> window(this);
+    m_model->readChain(m_tabs->currentWidget() == events, [window](const PageReader::Chain &chain) {
+        if (window) {
+            window->showChainRead(chain);
+        }
+    });
+}
+
+void ArchiveWindow::showChainRead(const PageReader::Chain &chain)
+{
+    if (chain.voided) {
+        m_model->setMarks(*chain.voided, m_suspect);
     }
-    const std::optional<ostra::Seal> seal = m_shown->head();
+    const std::optional<ostra::Seal> &seal = chain.head;
     sealLine->setText(
         m_shown != &m_archive ? tr("Every desk has a seal of its own; Verify… checks each desk's "
                                    "chain.")
-        : !seal               ? tr("The archive's seal cannot be read: %1").arg(m_archive.problem())
+        : !seal               ? tr("The archive's seal cannot be read: %1").arg(chain.problem)
         : seal->isNull()      ? tr("The archive is empty: it has no seal yet.")
                          // Latin digits in either language: it is typed into a check as it is.
                          : tr("The archive's seal now: %1")
                                .arg(tr("Seal %1").arg(ostra::isolated(seal->text()))));
-    if (m_tabs->currentWidget() != events) {
+    if (!chain.events) {
         return;
     }
-    std::vector<ostra::ArchiveEvent> all;
-    m_shown->forEachEvent({}, {}, [&](const ostra::ArchiveEvent &event) { all.push_back(event); });
+    const std::vector<ostra::ArchiveEvent> &all = *chain.events;
     events->setRowCount(int(all.size()));
     // The newest first, as the records.
     for (int row = 0; row < int(all.size()); ++row) {
@@ -951,10 +999,14 @@ void ArchiveWindow::voidRecord(QString reason)
         return;
     }
     const ostra::ArchiveEntry entry = m_model->entryAt(selected.constFirst().row());
-    if (!m_model->voidReason(entry.id).isEmpty()) {
+    // Asked of the archive itself: the marks shown may not have come in yet.
+    const QString voidedBefore = m_archive.voided()
+                                     .value_or(QHash<qint64, QString>())
+                                     .value(entry.id, m_model->voidReason(entry.id));
+    if (!voidedBefore.isEmpty()) {
         QMessageBox::information(
             this, ostra::applicationTitle(),
-            tr("Record %1 is void already: %2").arg(entry.id).arg(m_model->voidReason(entry.id)));
+            tr("Record %1 is void already: %2").arg(entry.id).arg(voidedBefore));
         return;
     }
     if (reason.trimmed().isEmpty()) {

@@ -49,12 +49,23 @@ public:
         QString problem;   // why not, when the archive could not be read
     };
 
+    // What the chain says: the void records with their reasons, the seal, the events.
+    struct Chain
+    {
+        std::optional<QHash<qint64, QString>> voided;
+        std::optional<ostra::Seal> head;
+        std::optional<std::vector<ostra::ArchiveEvent>> events; // when asked for
+        QString problem;
+    };
+
     explicit PageReader(const QString &archiveName);
     // Reads the archive `name` names (a file or the central archive) from now on.
     void setArchive(const QString &name);
     // On the reader's thread: at most `limit` records (-1: all) the filter takes, in `order`.
     void read(const ostra::ArchiveFilter &filter, qint64 limit, ostra::ArchiveOrder order,
               const std::function<void(Page)> &answer);
+    // On the reader's thread: the chain's marks and seal, and its events when `withEvents`.
+    void readChain(bool withEvents, const std::function<void(Chain)> &answer);
 
 private:
     std::unique_ptr<ostra::ArchiveStore> m_archive;
@@ -101,6 +112,9 @@ public:
     bool isReading() const { return m_reading; }
     // Why the archive could not be read the last time; empty when it could.
     QString problem() const { return m_problem; }
+    // Reads the chain's marks, seal and (when asked) events on the reader's thread; `take`
+    // gets them on the window's thread unless a newer read was asked meanwhile.
+    void readChain(bool withEvents, const std::function<void(const PageReader::Chain &)> &take);
     const ostra::ArchiveEntry &entryAt(int row) const { return m_rows.at(size_t(row)); }
     // The records voided (with their reasons) and those the last check found changed: marked in
     // every row that shows them.
@@ -130,6 +144,7 @@ private:
     QThread *m_thread = nullptr;
     PageReader *m_reader = nullptr;
     int m_generation = 0;        // a reload makes the reads asked before it void
+    int m_chainRequest = 0;      // only the newest chain read is shown
     bool m_reading = false;      // one read at a time
     bool m_arrivedAsked = false; // records arrived while a read was under way
     QString m_problem;
@@ -267,6 +282,7 @@ private:
     void showTotalsRead(const TotalsReader::Read &read);
     // Reads the void records again, and shows the seal and the events.
     void showChain();
+    void showChainRead(const PageReader::Chain &chain);
     // Notes what the operator did in the archive's chain; says so when it could not.
     void note(const QString &kind, const QString &detail, qint64 recordId = 0);
 

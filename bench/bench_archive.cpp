@@ -6,6 +6,7 @@
 //  - the file's size per record, indexes included.
 // usage: bench_archive [RECORDS]   (default 1,000,000)
 
+#include "ArchiveChain.h"
 #include "CpuTime.h"
 #include "ReceivePath.h"
 #include "RecordArchive.h"
@@ -126,6 +127,24 @@ int main(int argc, char **argv)
                     "CPU; the journal's write of its lines: median %.2f ms; the transfer itself "
                     "takes 69 ms at 38400 baud\n",
                     median(archiving), archivingCpu / 200, median(journalling));
+        // The chain's own part of it: each record's link bytes and digest, and the read of the
+        // last link the transfer's links follow.
+        std::vector<ArchiveEntry> transfer;
+        archive.forEach(
+            {}, [&](const ArchiveEntry &entry) { transfer.push_back(entry); }, 15);
+        const std::optional<QString> desk = archive.desk();
+        constexpr int kRounds = 2000;
+        QByteArray digest;
+        const double chainCpu = cpuMs();
+        for (int round = 0; round < kRounds; ++round) {
+            archive.head();
+            for (const ArchiveEntry &entry : transfer) {
+                digest = chainDigest(digest, recordLinkBytes(entry, entry.seq + round, desk));
+            }
+        }
+        std::printf("the chain's part of archiving a 15-record transfer: %.4f ms CPU (goal 0.1 ms)"
+                    "\n",
+                    (cpuMs() - chainCpu) / kRounds);
     }
 
     // --- A capture of `wanted` records over three years, and the same rows for the C program.

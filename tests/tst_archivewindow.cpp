@@ -334,9 +334,10 @@ private slots:
         const QString archive = dir.filePath("archive.sqlite");
         fillArchive(archive);
         ArchiveWindow window(archive);
-        QVERIFY2(window.sealLine->text().contains(QRegularExpression("Seal \u2066"
-                                                                     "4 \u00B7 [0-9A-F]{4} ")),
-                 qPrintable(window.sealLine->text()));
+        // What the chain says is read on the table's reader thread, and shows when it comes.
+        QTRY_VERIFY2(window.sealLine->text().contains(QRegularExpression("Seal \u2066"
+                                                                         "4 \u00B7 [0-9A-F]{4} ")),
+                     qPrintable(window.sealLine->text()));
         QProcess tamper;
         tamper.start("sqlite3", {archive, "UPDATE records SET first_reading = 1 WHERE id = 2;"});
         QVERIFY(tamper.waitForFinished() && tamper.exitCode() == 0);
@@ -360,7 +361,7 @@ private slots:
             }
             return QString("no such row");
         };
-        QCOMPARE(stateOf(2), QString("not verified"));
+        QTRY_COMPARE(stateOf(2), QString("not verified"));
         QCOMPARE(stateOf(1), QString());
 
         for (int row = 0; row < window.model()->rowCount(); ++row) {
@@ -369,19 +370,20 @@ private slots:
             }
         }
         window.voidRecord("weighed with a passenger");
-        QCOMPARE(stateOf(3), QString("void: weighed with a passenger"));
         {
             ModalAnswerer answerer;
             window.voidRecord("again");
             QCOMPARE(answerer.boxes.size(), 1);
             QVERIFY(answerer.boxes[0].text.startsWith("Record 3 is void already"));
         }
+        QTRY_COMPARE(stateOf(3), QString("void: weighed with a passenger"));
         window.exportCsv(dir.filePath("all.csv"));
         QVERIFY(readAll(dir.filePath("all.csv"))
                     .contains(",weighed with a passenger," + QSysInfo::machineHostName().toUtf8() +
                               "\r\n"));
 
         window.findChild<QTabWidget *>()->setCurrentWidget(window.events);
+        QTRY_COMPARE(window.events->rowCount(), 3);
         QStringList kinds;
         for (int row = 0; row < window.events->rowCount(); ++row) {
             kinds << window.events->item(row, 2)->text();
@@ -390,9 +392,9 @@ private slots:
         QCOMPARE(kinds, QStringList({"export", "void", "verify"}));
         QVERIFY(window.events->item(1, 3)->text().startsWith("record 3: weighed with a passenger"));
         // The void is a link of its own: the seal moved on.
-        QVERIFY2(window.sealLine->text().contains("Seal \u2066"
-                                                  "7 \u00B7 "),
-                 qPrintable(window.sealLine->text()));
+        QTRY_VERIFY2(window.sealLine->text().contains("Seal \u2066"
+                                                      "7 \u00B7 "),
+                     qPrintable(window.sealLine->text()));
     }
 
     // F1 (and About…) says which program this is: its version and the SHA-256 of its own file.

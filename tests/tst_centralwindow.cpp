@@ -220,6 +220,7 @@ private slots:
         clock.start();
         window.deskFilter->setText("one");
         QTest::keyClicks(window.identifier, "1");
+        window.recordsArrived(); // as a transfer received meanwhile says: the table and the seal
         const qint64 typing = clock.elapsed();
         QVERIFY2(typing < 1000, qPrintable(QString::number(typing)));
         QVERIFY(window.model()->isReading());

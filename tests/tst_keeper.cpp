@@ -58,6 +58,16 @@ ReceivedRecords aRead(TransferMaker &maker, int transfers = 1)
     return received;
 }
 
+// A new archive, held by another program (the sqlite3 shell in a transaction) from now on.
+void makeAndHold(const QString &archive, QProcess &holder)
+{
+    {
+        RecordArchive made(archive);
+        QVERIFY2(made.open(), qPrintable(made.problem()));
+    }
+    holdArchive(holder, archive);
+}
+
 } // namespace
 
 class TestKeeper : public QObject
@@ -176,12 +186,8 @@ private slots:
     {
         QTemporaryDir dir;
         const QString archive = dir.filePath("archive.sqlite");
-        {
-            RecordArchive made(archive);
-            QVERIFY2(made.open(), qPrintable(made.problem()));
-        }
         QProcess holder;
-        holdArchive(holder, archive);
+        makeAndHold(archive, holder);
 
         TransferMaker maker(10);
         ShownReport report;
@@ -206,12 +212,8 @@ private slots:
         QTemporaryDir dir;
         const QString archive = dir.filePath("archive.sqlite");
         const QString events = dir.filePath("state/archive-backlog-events.txt");
-        {
-            RecordArchive made(archive);
-            QVERIFY2(made.open(), qPrintable(made.problem()));
-        }
         QProcess holder;
-        holdArchive(holder, archive);
+        makeAndHold(archive, holder);
         TransferMaker maker(13);
         ShownReport report;
         {
