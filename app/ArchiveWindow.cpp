@@ -904,6 +904,11 @@ void ArchiveWindow::note(const QString &kind, const QString &detail, qint64 reco
     event.kind = kind;
     event.detail = detail;
     event.recordId = recordId;
+    if (m_eventSink && recordId == 0) {
+        event.atMs = QDateTime::currentMSecsSinceEpoch();
+        m_eventSink(event); // the seal moves on when it is in (recordsArrived)
+        return;
+    }
     if (!m_archive.addEvent(event)) {
         news->setText(
             tr("The archive could not note this in its events: %1").arg(m_archive.problem()));

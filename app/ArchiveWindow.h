@@ -198,6 +198,13 @@ public:
 
     // Records were archived: they show without a refresh.
     void recordsArrived();
+    // Where the events of what the operator does here go (exports, prints, checks) instead of
+    // being written by this window: the archive's own thread, which keeps them when the archive
+    // is held. A void is written here, as the operator asked it to be, or refused.
+    void setEventSink(std::function<void(const ostra::ArchiveEvent &)> sink)
+    {
+        m_eventSink = std::move(sink);
+    }
     // What the filter fields say; a field that says nothing sensible takes no part.
     ostra::ArchiveFilter filter() const;
 
@@ -290,6 +297,7 @@ private:
     // made from (a file or a connection).
     QString shownName() const;
 
+    std::function<void(const ostra::ArchiveEvent &)> m_eventSink;
     ostra::PortSettingsStore m_settings;
     ostra::RecordArchive m_archive; // this desk's: it keeps what the operator does here
     std::unique_ptr<ostra::CentralArchive> m_central;

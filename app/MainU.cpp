@@ -737,6 +737,14 @@ void TForm1::btnArchiveClick(QObject *)
                                             this, m_settings);
         connect(m_archiveWindow, &ArchiveWindow::centralSettingsChanged, this,
                 [this] { guarded([this] { feedCentralArchive(); }); });
+        // What the operator does there goes into the chain by the archive's own thread, as
+        // what is received does: the window never waits for another program's hold on it.
+        if (ostra::ArchiveLink *link = m_keeper->archive()) {
+            m_archiveWindow->setEventSink(
+                [link](const ostra::ArchiveEvent &event) { link->note(event); });
+            connect(link, &ostra::ArchiveLink::noted, m_archiveWindow,
+                    &ArchiveWindow::recordsArrived);
+        }
     }
     m_archiveWindow->show();
     m_archiveWindow->raise();

@@ -468,6 +468,26 @@ private slots:
         QTRY_COMPARE(window.model()->rowCount(), 1);
         QTRY_VERIFY(window.totals->text().startsWith("1 record;"));
         QCOMPARE(form.reportLog().lineCount(), 1);
+
+        // An export there is an event the archive's own thread writes, after the record, and
+        // the seal shown moves on to it.
+        QTemporaryDir dir;
+        window.exportCsv(dir.filePath("one.csv"));
+        QTRY_VERIFY(QFile::exists(dir.filePath("one.csv")));
+        const auto chain = [] {
+            RecordArchive archive(RecordArchive::defaultPath());
+            std::pair<QStringList, qint64> kindsAndHead;
+            if (archive.open(ArchiveAccess::Read)) {
+                archive.forEachEvent({}, {},
+                                     [&](const ArchiveEvent &e) { kindsAndHead.first << e.kind; });
+                kindsAndHead.second = archive.head().value_or(Seal()).seq;
+            }
+            return kindsAndHead;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(chain().first.contains("export"), 10000);
+        QTRY_VERIFY2(window.sealLine->text().contains(
+                         QString("Seal \u2066%1 ").arg(groupedNumber(chain().second))),
+                     qPrintable(window.sealLine->text()));
     }
 
     // Records that arrive while the operator has a row selected take their places without
