@@ -74,6 +74,14 @@ QString receivedText(const ostra::ArchiveEntry &entry)
                                      : moment.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
 
+// A reader's store opens when it is first read, as the window's own connection opens it (Use):
+// an archive the archive's thread is still making is then read at its finished layout, not at
+// the empty one it had at that moment; one that is not there yet is tried again next time.
+bool openForReading(ostra::ArchiveStore &store)
+{
+    return store.isOpen() || store.open(ostra::ArchiveAccess::Use);
+}
+
 } // namespace
 
 PageReader::PageReader(const QString &archiveName) : m_archive(ostra::makeArchiveStore(archiveName))
@@ -88,7 +96,7 @@ void PageReader::read(const ostra::ArchiveFilter &filter, qint64 limit, ostra::A
                       const std::function<void(Page)> &answer)
 {
     Page page;
-    if (!m_archive->isOpen() && !m_archive->open(ostra::ArchiveAccess::Read)) {
+    if (!openForReading(*m_archive)) {
         page.problem = m_archive->problem();
         answer(std::move(page));
         return;
@@ -106,7 +114,7 @@ void PageReader::read(const ostra::ArchiveFilter &filter, qint64 limit, ostra::A
 void PageReader::readChain(bool withEvents, const std::function<void(Chain)> &answer)
 {
     Chain chain;
-    if (!m_archive->isOpen() && !m_archive->open(ostra::ArchiveAccess::Read)) {
+    if (!openForReading(*m_archive)) {
         chain.problem = m_archive->problem();
         answer(std::move(chain));
         return;
@@ -690,7 +698,7 @@ void TotalsReader::read(int request, const ostra::ArchiveFilter &filter,
         return; // a newer filter was typed meanwhile
     }
     Read read;
-    if (!m_archive->isOpen() && !m_archive->open(ostra::ArchiveAccess::Read)) {
+    if (!openForReading(*m_archive)) {
         read.problem = m_archive->problem();
         answer(std::move(read));
         return;
@@ -905,7 +913,6 @@ void ArchiveWindow::note(const QString &kind, const QString &detail, qint64 reco
     event.detail = detail;
     event.recordId = recordId;
     if (m_eventSink && recordId == 0) {
-        event.atMs = QDateTime::currentMSecsSinceEpoch();
         m_eventSink(event); // the seal moves on when it is in (recordsArrived)
         return;
     }

@@ -962,13 +962,16 @@ bool CentralArchive::verifyDesk(const QString &desk, const std::vector<Seal> &se
     // The desk's links in its chain's order: a record's link made of the weighing as it is kept
     // here and what the desk kept of it, as the desk made it.
     query.setForwardOnly(true);
+    // A record's row in entryOfRow()'s columns, then the desk its link names and 0; an event's
+    // in the same places: its id first, its number and digest where a link's are, its time,
+    // kind, detail and record in columns of their types, and 1 last.
     query.prepare(QStringLiteral(
-        "SELECT 0, l.seq, l.desk_record_id, l.digest, r.block_date, r.first_reading, "
-        "r.first_time, r.second_reading, r.second_time, r.difference, r.code_a, r.code_b, "
-        "r.identifier, l.raw, l.received_at, s.name, l.link_desk FROM links l JOIN records r ON "
-        "r.id = l.record_id JOIN sources s ON s.id = l.source_id WHERE l.desk = ? "
-        "UNION ALL SELECT 1, seq, desk_event_id, digest, at, 0, kind, 0, detail, 0, 0, 0, '', "
-        "NULL, desk_record_id, '', NULL FROM events WHERE desk = ? ORDER BY 2"));
+        "SELECT l.desk_record_id, r.block_date, r.first_reading, r.first_time, r.second_reading, "
+        "r.second_time, r.difference, r.code_a, r.code_b, r.identifier, l.raw, l.received_at, "
+        "s.name, l.seq, l.digest, l.link_desk, 0 FROM links l JOIN records r ON r.id = "
+        "l.record_id JOIN sources s ON s.id = l.source_id WHERE l.desk = ? "
+        "UNION ALL SELECT desk_event_id, desk_record_id, 0, kind, 0, '', 0, 0, 0, detail, NULL, "
+        "at, '', seq, digest, NULL, 1 FROM events WHERE desk = ? ORDER BY 14"));
     query.addBindValue(desk);
     query.addBindValue(desk);
     if (!query.exec()) {
@@ -977,36 +980,21 @@ bool CentralArchive::verifyDesk(const QString &desk, const std::vector<Seal> &se
     ChainWalk walk(seals);
     qint64 done = 0;
     while (query.next()) {
-        if (query.value(0).toInt() == 0) {
-            ArchiveEntry entry;
-            entry.id = query.value(2).toLongLong();
-            entry.seq = query.value(1).toLongLong();
-            entry.digest = query.value(3).toByteArray();
-            entry.blockDate = query.value(4).toLongLong();
-            entry.firstReading = query.value(5).toInt();
-            entry.firstTime = query.value(6).toString();
-            entry.secondReading = query.value(7).toInt();
-            entry.secondTime = query.value(8).toString();
-            entry.difference = query.value(9).toInt();
-            entry.codeA = query.value(10).toInt();
-            entry.codeB = query.value(11).toInt();
-            entry.identifier = query.value(12).toString();
-            entry.raw = query.value(13).toByteArray();
-            entry.receivedAtMs = query.value(14).isNull() ? -1 : query.value(14).toLongLong();
-            entry.source = query.value(15).toString();
-            if (!query.value(16).isNull()) {
-                entry.linkDesk = query.value(16).toString();
+        if (query.value(16).toInt() == 0) {
+            ArchiveEntry entry = entryOfRow(query);
+            if (!query.value(15).isNull()) {
+                entry.linkDesk = query.value(15).toString();
             }
             walk.record(entry);
         } else {
             ArchiveEvent event;
-            event.id = query.value(2).toLongLong();
-            event.seq = query.value(1).toLongLong();
-            event.digest = query.value(3).toByteArray();
-            event.atMs = query.value(4).toLongLong();
-            event.kind = query.value(6).toString();
-            event.detail = query.value(8).toString();
-            event.recordId = query.value(14).toLongLong();
+            event.id = query.value(0).toLongLong();
+            event.recordId = query.value(1).toLongLong();
+            event.kind = query.value(3).toString();
+            event.detail = query.value(9).toString();
+            event.atMs = query.value(11).toLongLong();
+            event.seq = query.value(13).toLongLong();
+            event.digest = query.value(14).toByteArray();
             walk.event(event);
         }
         if (progress && ++done % 10000 == 0 && !progress(done, all)) {

@@ -892,16 +892,23 @@ bool RecordArchive::prepareSchema()
     }
     // Layout 3: the chain. Every record gets its link; the records an older build stored are
     // linked now, in the order they came, and an event says where the chain began.
+    // A step's columns are looked for inside its transaction: another program may be taking the
+    // same step at the same moment.
+    const auto recordsHave = [&](const QString &column, bool &has) {
+        has = false;
+        if (!run(QStringLiteral("PRAGMA table_info(records)"))) {
+            return false;
+        }
+        while (query.next()) {
+            has = has || query.value(1).toString() == column;
+        }
+        return true;
+    };
     if (version < 3) {
-        // The columns are looked for inside the step's transaction: another program may be
-        // taking the same step at the same moment.
         const auto linkRecords = [&] {
             bool hasSeq = false;
-            if (!run(QStringLiteral("PRAGMA table_info(records)"))) {
+            if (!recordsHave(QStringLiteral("seq"), hasSeq)) {
                 return false;
-            }
-            while (query.next()) {
-                hasSeq = hasSeq || query.value(1).toString() == QLatin1String("seq");
             }
             return (hasSeq ||
                     (run(QStringLiteral("ALTER TABLE records ADD COLUMN seq INTEGER")) &&
@@ -928,11 +935,8 @@ bool RecordArchive::prepareSchema()
     if (version < 4) {
         const auto addDeskColumn = [&] {
             bool hasDesk = false;
-            if (!run(QStringLiteral("PRAGMA table_info(records)"))) {
+            if (!recordsHave(QStringLiteral("desk_id"), hasDesk)) {
                 return false;
-            }
-            while (query.next()) {
-                hasDesk = hasDesk || query.value(1).toString() == QLatin1String("desk_id");
             }
             return hasDesk ||
                    run(QStringLiteral(

@@ -125,32 +125,19 @@ int main(int argc, char **argv)
     };
     // The server's processes: what they ran themselves, and what those that ended ran (reaped
     // by their parent). The machine is shared, so CPU is what the push is held to.
-    const QString dataFolder = server.data();
-    const auto serverCpuMs = [&dataFolder] {
+    const qint64 postmaster = server.postmasterPid();
+    const auto serverCpuMs = [postmaster] {
         double ticks = 0;
-        const QByteArray mark = dataFolder.toUtf8();
         for (const QString &pid : QDir("/proc").entryList(QDir::Dirs)) {
-            QFile cmdline("/proc/" + pid + "/cmdline");
-            QFile environ("/proc/" + pid + "/stat");
-            if (!cmdline.open(QIODevice::ReadOnly) || !environ.open(QIODevice::ReadOnly)) {
+            QFile statFile("/proc/" + pid + "/stat");
+            if (!statFile.open(QIODevice::ReadOnly)) {
                 continue;
             }
-            const QByteArray command = cmdline.readAll();
-            if (!command.startsWith("postgres") && !command.contains("/postgres")) {
-                continue;
-            }
-            // Only this server's: its postmaster names the data folder; the others are its
-            // children, named "postgres: …" in the same process group as the postmaster.
-            const QByteArray stat = environ.readAll();
+            const QByteArray stat = statFile.readAll();
             const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
-            if (fields.size() < 15) {
-                continue;
-            }
-            static qint64 group = 0;
-            if (command.contains(mark)) {
-                group = fields[2].toLongLong();
-            }
-            if (group != 0 && fields[2].toLongLong() != group) {
+            // The postmaster and its children (each of them a process group of its own).
+            if (fields.size() < 15 ||
+                (pid.toLongLong() != postmaster && fields[1].toLongLong() != postmaster)) {
                 continue;
             }
             for (int field : {11, 12, 13, 14}) { // utime, stime, cutime, cstime
@@ -159,7 +146,6 @@ int main(int argc, char **argv)
         }
         return ticks * 1000.0 / double(sysconf(_SC_CLK_TCK));
     };
-    serverCpuMs(); // finds the postmaster's group
     const double cpuBefore = childrenCpuMs();
     const double serverBefore = serverCpuMs();
     QElapsedTimer clock;

@@ -220,12 +220,17 @@ private slots:
         const qsizetype lost = events.indexOf("central     unreachable: ");
         const qsizetype back = events.indexOf("central     reachable again");
         QVERIFY2(feeding >= 0 && lost > feeding && back > lost, qPrintable(events));
-        // The desk's chain came whole, events and all, across the outage.
+        // The desk's chain came whole, events and all, across the outage: the centre holds it
+        // to the seal the desk's own verify printed (the verify's own event, after that seal,
+        // may go there too, as the sender still runs).
         const Run local = archiveTool(dir.filePath("archive.sqlite"), {"verify"});
         QCOMPARE(local.exitCode, 0);
+        const QByteArray seal = local.out.mid(local.out.indexOf("seal ") + 5).trimmed();
         // (the last event, that the centre is back, goes there within moments)
-        QTRY_COMPARE_WITH_TIMEOUT(archiveTool(m_server.uri(), {"verify"}).out.trimmed(),
-                                  "desk scale-1: " + local.out.trimmed(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            archiveTool(m_server.uri(), {"verify", "--desk", "scale-1", "--seal", seal})
+                .out.startsWith("desk scale-1: ok: "),
+            10000);
     }
 
     // What cannot be used is refused with its reason: a closed port (within the connection's
