@@ -1,9 +1,9 @@
 #include "ArchiveChain.h"
 
 #include "Language.h"
+#include "Sha256.h"
 
 #include <QCoreApplication>
-#include <QCryptographicHash>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -97,8 +97,9 @@ QByteArray eventLinkBytes(const ArchiveEvent &event)
 
 QByteArray chainDigest(const QByteArray &previous, const QByteArray &linkBytes)
 {
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    hash.addData(previous.isEmpty() ? QByteArray(kDigestBytes, '\0') : previous);
+    static const QByteArray beforeTheFirst(kDigestBytes, '\0');
+    Sha256 hash;
+    hash.addData(previous.isEmpty() ? beforeTheFirst : previous);
     hash.addData(linkBytes);
     return hash.result();
 }

@@ -1800,28 +1800,37 @@ bool RecordArchive::verify(const std::vector<Seal> &seals, ChainReport &report,
     QSqlQuery events(db);
     records.setForwardOnly(true);
     events.setForwardOnly(true);
-    // Each link's bytes as recordLinkBytes() and eventLinkBytes() make them, made by SQLite: a
-    // walk then reads four values a row rather than fifteen.
+    // Each link's bytes as recordLinkBytes() and eventLinkBytes() make them. SQLite makes a
+    // record's own part (printf), so that a walk reads six values a row rather than fifteen; its
+    // port and desk, a handful of names, are looked up here rather than joined for every row.
     // A link that names its desk (version 2) has the desk's name last.
     const bool desks = m_layout >= 4;
+    QHash<qint64, QByteArray> sourceParts;
+    QHash<qint64, QByteArray> deskParts;
+    for (auto [table, parts] : {std::pair{QLatin1String("sources"), &sourceParts},
+                                std::pair{QLatin1String("desks"), &deskParts}}) {
+        if (parts == &deskParts && !desks) {
+            continue;
+        }
+        QSqlQuery names(db);
+        if (!names.exec(QStringLiteral("SELECT id, CAST(name AS BLOB) FROM %1").arg(table))) {
+            return fail(names);
+        }
+        while (names.next()) {
+            const QByteArray name = names.value(1).toByteArray();
+            parts->insert(names.value(0).toLongLong(),
+                          '|' + QByteArray::number(name.size()) + ':' + name);
+        }
+    }
     if (!records.exec(
             QStringLiteral(
-                "SELECT records.id, ifnull(seq, 0), digest, CAST(printf('ostra12 record "
-                "%d|%d|%d|%d|%d:%s|%d|"
-                "%d:%s|%d|%d|%d|%d:%s|%s|%s|%d:%s%s', %1, seq, block_date, first_reading, "
+                "SELECT id, ifnull(seq, 0), digest, CAST(printf('|%d|%d|%d|%d:%s|%d|%d:%s|%d|%d|"
+                "%d|%d:%s|%s|%s', seq, block_date, first_reading, "
                 "length(CAST(first_time AS BLOB)), first_time, second_reading, "
                 "length(CAST(second_time AS BLOB)), second_time, difference, code_a, code_b, "
-                "length(CAST(identifier AS BLOB)), identifier, hex(raw), ifnull(received_at, ''), "
-                "length(CAST(s.name AS BLOB)), s.name, %2) AS BLOB) "
-                "FROM records LEFT JOIN sources s ON s.id = source_id%3 ORDER BY records.id")
-                .arg(desks ? QLatin1String("CASE WHEN desk_id IS NULL THEN 1 ELSE 2 END")
-                           : QLatin1String("1"),
-                     desks
-                         ? QLatin1String("CASE WHEN desk_id IS NULL THEN '' ELSE printf('|%d:%s', "
-                                         "length(CAST(d.name AS BLOB)), d.name) END")
-                         : QLatin1String("''"),
-                     desks ? QLatin1String(" LEFT JOIN desks d ON d.id = desk_id")
-                           : QLatin1String("")))) {
+                "length(CAST(identifier AS BLOB)), identifier, hex(raw), ifnull(received_at, '')) "
+                "AS BLOB), source_id, %1 FROM records ORDER BY id")
+                .arg(desks ? QLatin1String("desk_id") : QLatin1String("NULL")))) {
         return fail(records);
     }
     if (!events.exec(QStringLiteral(
@@ -1836,7 +1845,9 @@ bool RecordArchive::verify(const std::vector<Seal> &seals, ChainReport &report,
         qint64 id = 0;
         qint64 seq = 0;
         QByteArray digest;
-        QByteArray bytes;
+        QByteArray bytes; // a record's: its own part, without its port and desk
+        qint64 source = 0;
+        qint64 desk = -1; // none: a link of version 1
     };
     const auto read = [](QSqlQuery &query, std::optional<Link> &link) {
         link.reset();
@@ -1845,10 +1856,31 @@ bool RecordArchive::verify(const std::vector<Seal> &seals, ChainReport &report,
                         query.value(2).toByteArray(), query.value(3).toByteArray()};
         }
     };
+    const auto readRecord = [&](std::optional<Link> &link) {
+        read(records, link);
+        if (link) {
+            link->source = records.value(4).toLongLong();
+            const QVariant desk = records.value(5);
+            link->desk = desk.isNull() ? -1 : desk.toLongLong();
+        }
+    };
+    // A port or desk no longer in its table reads as an empty name, as a join would give it.
+    static const QByteArray nameless = "|0:";
+    QByteArray recordBytes; // one buffer for every record's link: no allocation a row
+    const auto linkBytesOf = [&](const Link &link) -> const QByteArray & {
+        recordBytes.resize(0);
+        recordBytes += link.desk < 0 ? "ostra12 record 1" : "ostra12 record 2";
+        recordBytes += link.bytes;
+        recordBytes += sourceParts.value(link.source, nameless);
+        if (link.desk >= 0) {
+            recordBytes += deskParts.value(link.desk, nameless);
+        }
+        return recordBytes;
+    };
     ChainWalk walk(seals);
     std::optional<Link> record;
     std::optional<Link> event;
-    read(records, record);
+    readRecord(record);
     read(events, event);
     qint64 done = 0;
     while (record || event) {
@@ -1857,8 +1889,8 @@ bool RecordArchive::verify(const std::vector<Seal> &seals, ChainReport &report,
             record && (!event || record->seq <= 0 || (event->seq > 0 && record->seq < event->seq));
         if (takeRecord) {
             walk.recordLink(record->id, record->seq, record->digest,
-                            record->seq > 0 ? record->bytes : QByteArray());
-            read(records, record);
+                            record->seq > 0 ? linkBytesOf(*record) : QByteArray());
+            readRecord(record);
         } else {
             walk.eventLink(event->id, event->seq, event->digest, event->bytes);
             read(events, event);

@@ -4,6 +4,7 @@
 
 #include "ArchiveChain.h"
 #include "RecordArchive.h"
+#include "Sha256.h"
 #include "TestFiles.h"
 #include "ToolRuns.h"
 
@@ -96,6 +97,42 @@ class TestChain : public QObject
     Q_OBJECT
 
 private slots:
+    // The chain's own SHA-256, both ways it is made, against Qt's: lengths about the 55/56- and
+    // 64-byte edges of the padding, fed whole and in pieces that cross the blocks.
+    void digestsAreSha256_data()
+    {
+        QTest::addColumn<int>("length");
+        QTest::addColumn<int>("piece"); // bytes given a call; 0: all at once
+        for (const int length : {0, 1, 55, 56, 63, 64, 65, 119, 120, 128, 187, 1000}) {
+            for (const int piece : {0, 1, 7, 32, 64}) {
+                QTest::addRow("%d bytes, %d a call", length, piece) << length << piece;
+            }
+        }
+    }
+    void digestsAreSha256()
+    {
+        QFETCH(int, length);
+        QFETCH(int, piece);
+        QByteArray data(length, Qt::Uninitialized);
+        for (int i = 0; i < length; ++i) {
+            data[i] = char((i * 131 + length * 7) & 0xFF);
+        }
+        const QByteArray expected = QCryptographicHash::hash(data, QCryptographicHash::Sha256);
+        for (const Sha256::Engine engine : {Sha256::Engine::Best, Sha256::Engine::Portable}) {
+            Sha256 hash(engine);
+            // Twice on one object: result() starts it again.
+            for (int round = 0; round < 2; ++round) {
+                for (int at = 0; at<length; at += piece> 0 ? piece : length) {
+                    hash.addData(QByteArrayView(data).sliced(
+                        at, std::min(piece > 0 ? piece : length, length - at)));
+                }
+                QCOMPARE(hash.result().toHex(), expected.toHex());
+            }
+        }
+        qInfo("the processor's SHA instructions: %s",
+              Sha256::processorHasInstructions() ? "used" : "not on this processor");
+    }
+
     // Each attack, checked without a seal and with the seal of the archive before it.
     void attacks_data()
     {
