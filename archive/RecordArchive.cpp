@@ -815,8 +815,10 @@ bool RecordArchive::prepareSchema()
         }
     }
     // A cache of 32 MiB: the indexes of a large archive take records in no order, and SQLite's
-    // 2 MiB would send most of an import's index updates through the file.
-    if (!run(QStringLiteral("PRAGMA cache_size=-32768")) ||
+    // 2 MiB would send most of an import's index updates through the file. A reader keeps
+    // SQLite's: its pages are read once, and each page of a larger cache is fresh memory that
+    // the system must map and clear (a month's totals took 1.7 times as long with it).
+    if ((m_access != ArchiveAccess::Read && !run(QStringLiteral("PRAGMA cache_size=-32768"))) ||
         (m_temporariesInMemory && !run(QStringLiteral("PRAGMA temp_store=MEMORY")))) {
         return false;
     }

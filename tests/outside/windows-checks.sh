@@ -231,6 +231,20 @@ if start_window; then
         fail "the archive written under Wine does not read back the same on Linux (${archive:-no archive})"
     fi
 
+    # The chain the Windows build made holds on Linux, and both tools find the same seal in it
+    # (each on a copy of its own, taken whole while the window runs: a check notes itself in the
+    # chain).
+    if [ -n "$archive" ] && sqlite3 "$archive" ".backup '$work/chain-linux.sqlite'" &&
+        cp "$work/chain-linux.sqlite" "$work/chain-windows.sqlite" &&
+        linux_verify="$("$linux_archive" --archive "$work/chain-linux.sqlite" verify 2>/dev/null)" &&
+        windows_verify="$(cd "$dist" && "$wine" ./ostra12-archive.exe --archive \
+            "$(winepath -w "$work/chain-windows.sqlite")" verify 2>/dev/null | tr -d '\r')" &&
+        [ "$linux_verify" = "$windows_verify" ] && [[ "$linux_verify" == ok:*seal* ]]; then
+        pass "the chain the Windows build made verifies on Linux and under Wine alike: $linux_verify"
+    else
+        fail "the chain made under Wine: Linux says \"${linux_verify:-}\", Windows \"${windows_verify:-}\""
+    fi
+
     # A ticket printed to PDF by the Windows build, read back on Linux.
     if [ -n "$archive" ] &&
         (cd "$dist" && "$wine" ./ostra12-archive.exe --archive "$(winepath -w "$archive")" ticket 1 \
