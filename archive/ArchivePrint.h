@@ -3,6 +3,7 @@
 // report of the records a filter takes (A4, with totals and page numbers). Both are drawn on any
 // paged device: a PDF file (QPdfWriter) or a printer.
 
+#include "ArchiveTexts.h"
 #include "Error.h"
 #include "RecordArchive.h"
 
@@ -17,16 +18,6 @@ enum class TicketPaper
     A6,
     Roll80mm
 };
-
-// A number, a moment, a name or a seal kept whole, left to right, inside a sentence of either
-// direction.
-QString isolated(const QString &text);
-// The identifier as it is written on the vehicle, two digits, the letter, three digits, left to
-// right in any surrounding text (the bidirectional algorithm would put the digits after the
-// letter otherwise).
-QString identifierForDisplay(const QString &identifier);
-// "1391/05/12 (2012-08-02)": the block date as the device sent it, and the Gregorian date.
-QString datesForDisplay(const ArchiveEntry &entry);
 
 // Sets the device's page for the ticket and draws it. `copy`: it was printed before.
 // `warning` is printed above everything else (a void record, one that fails the check).
@@ -46,8 +37,5 @@ QString ticketUnverifiedWarning();
 Outcome<void> ticketPdf(const ArchiveEntry &entry, bool copy, TicketPaper paper,
                         const QString &path, const QString &warning = {});
 Outcome<void> dayReportPdf(ArchiveStore &archive, const ArchiveFilter &filter, const QString &path);
-
-// "From 1391/05/01 to 1391/05/31, identifiers with 12": the filter in words.
-QString describeFilter(const ArchiveFilter &filter);
 
 } // namespace ostra

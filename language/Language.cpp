@@ -1,11 +1,12 @@
 #include "Language.h"
 
 #include <QCalendar>
+#include <QCoreApplication>
 #include <QDate>
 #include <QDateTime>
-#include <QGuiApplication>
 #include <QLocale>
 #include <QTranslator>
+#include <QVariant>
 
 namespace ostra {
 namespace {
@@ -53,9 +54,12 @@ void applyLanguage(InterfaceLanguage language)
     if (translator.load(QStringLiteral(":/i18n/ostra12_fa.qm"))) {
         QCoreApplication::installTranslator(&translator);
     }
-    // A tool without a graphical application has no layout to turn around.
-    if (qobject_cast<QGuiApplication *>(QCoreApplication::instance()) != nullptr) {
-        QGuiApplication::setLayoutDirection(Qt::RightToLeft);
+    // Turned through the application's property, so that the tools without a graphical
+    // application (which has no layout to turn around) need not load the GUI library.
+    QCoreApplication *application = QCoreApplication::instance();
+    if (application != nullptr &&
+        application->metaObject()->indexOfProperty("layoutDirection") >= 0) {
+        application->setProperty("layoutDirection", QVariant::fromValue(Qt::RightToLeft));
     }
 }
 

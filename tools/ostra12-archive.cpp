@@ -22,11 +22,21 @@
 //
 // Exit status: 0 done, 1 the archive or an output could not be used (verify: the chain does not
 // hold), 2 a bad command line or an input that cannot be read.
+//
+// The commands that draw pages (ticket, day-report) need Qt's GUI library and the forty it
+// brings, which take longer to load than most commands take to run: ostra12-archive is built
+// without them and hands those two commands, command line and all, to ostra12-archive-pages
+// beside it, the same program built with them.
 
 #include "ArchiveChain.h"
 #include "ArchiveExport.h"
 #include "ArchiveImport.h"
+#include "ArchiveTexts.h"
+#ifdef OSTRA12_ARCHIVE_DRAWS_PAGES
 #include "ArchivePrint.h"
+#else
+#include "HandOver.h"
+#endif
 #include "CentralArchive.h"
 #include "CentralSender.h"
 #include "Language.h"
@@ -41,7 +51,9 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#ifdef OSTRA12_ARCHIVE_DRAWS_PAGES
 #include <QGuiApplication>
+#endif
 
 #include <algorithm>
 #include <cstdio>
@@ -472,6 +484,7 @@ int runTotals(ArchiveStore &archive, const QStringList &arguments)
     return kDone;
 }
 
+#ifdef OSTRA12_ARCHIVE_DRAWS_PAGES
 int runTicket(ArchiveStore &archive, const QStringList &arguments)
 {
     QCommandLineParser parser;
@@ -597,6 +610,8 @@ int runDayReport(ArchiveStore &archive, const QStringList &arguments)
                                                      : QString()),
                     ArchiveTool::tr("the day report was written"));
 }
+
+#endif
 
 // Every desk's chain as the central archive holds it, or one desk's: a report for each desk,
 // each line behind the desk's name.
@@ -1002,11 +1017,18 @@ int main(int argc, char **argv)
     // Only the commands that draw pages need the GUI's fonts and painting; the others start
     // without them, which is most of the time a month's totals take.
     std::unique_ptr<QCoreApplication> app;
+#ifdef OSTRA12_ARCHIVE_DRAWS_PAGES
     if (drawsPages(argc, argv)) {
         app = std::make_unique<QGuiApplication>(argc, argv);
     } else {
         app = std::make_unique<QCoreApplication>(argc, argv);
     }
+#else
+    if (drawsPages(argc, argv)) {
+        return handOver(argv, "ostra12-archive-pages", "ostra12-archive");
+    }
+    app = std::make_unique<QCoreApplication>(argc, argv);
+#endif
     QCoreApplication::setApplicationName(QStringLiteral("ostra12-archive"));
     QCoreApplication::setApplicationVersion(QStringLiteral(OSTRA12_VERSION));
     // Persian when the system's language is (or the LANGUAGE variable says fa), as the window.
@@ -1087,9 +1109,13 @@ int main(int argc, char **argv)
     // what became of it through the same helpers (parseCommand, openArchive, say).
     using Run = int (*)(ArchiveStore &, const QStringList &);
     static const std::pair<const char *, Run> kCommands[] = {
-        {"import", runImport},  {"export", runExport},        {"totals", runTotals},
-        {"ticket", runTicket},  {"day-report", runDayReport}, {"verify", runVerify},
-        {"show", runShow},      {"events", runEvents},        {"void", runVoid},
+        {"import", runImport},  {"export", runExport},
+        {"totals", runTotals},
+#ifdef OSTRA12_ARCHIVE_DRAWS_PAGES
+        {"ticket", runTicket},  {"day-report", runDayReport},
+#endif
+        {"verify", runVerify},  {"show", runShow},
+        {"events", runEvents},  {"void", runVoid},
         {"central", runCentral}};
     for (const auto &[name, run] : kCommands) {
         if (command == QLatin1String(name)) {

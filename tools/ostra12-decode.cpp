@@ -9,9 +9,9 @@
 // messages come from the translation.
 
 #include "CaptureDecoding.h"
+#include "HandOver.h"
 #include "Utf8Lines.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -19,9 +19,6 @@
 
 #ifdef _WIN32
 #include <windows.h>
-#else
-#include <climits>
-#include <unistd.h>
 #endif
 
 namespace {
@@ -70,53 +67,6 @@ bool persianReader()
 #endif
 }
 
-// Runs ostra12-listen from this program's folder with the same command line.
-int handOver(char **argv)
-{
-#ifdef _WIN32
-    // The command line goes over exactly as it came, quoting and all, with its own name first.
-    (void)argv;
-    wchar_t self[MAX_PATH];
-    const DWORD length = ::GetModuleFileNameW(nullptr, self, MAX_PATH);
-    std::wstring listener(self, length);
-    listener.resize(listener.find_last_of(L"\\/") + 1);
-    listener += L"ostra12-listen.exe";
-    std::wstring commandLine = ::GetCommandLineW();
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES; // its output goes where this program's goes
-    startup.hStdInput = ::GetStdHandle(STD_INPUT_HANDLE);
-    startup.hStdOutput = ::GetStdHandle(STD_OUTPUT_HANDLE);
-    startup.hStdError = ::GetStdHandle(STD_ERROR_HANDLE);
-    for (const HANDLE handle : {startup.hStdInput, startup.hStdOutput, startup.hStdError}) {
-        ::SetHandleInformation(handle, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT);
-    }
-    PROCESS_INFORMATION process{};
-    std::fflush(stdout);
-    if (::CreateProcessW(listener.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                         nullptr, &startup, &process)) {
-        ::WaitForSingleObject(process.hProcess, INFINITE);
-        DWORD status = 2;
-        ::GetExitCodeProcess(process.hProcess, &status);
-        ::CloseHandle(process.hThread);
-        ::CloseHandle(process.hProcess);
-        return static_cast<int>(status);
-    }
-    std::fprintf(stderr, "ostra12-decode: cannot run ostra12-listen.exe beside it (error %lu)\n",
-                 static_cast<unsigned long>(::GetLastError()));
-#else
-    char self[PATH_MAX];
-    const ssize_t length = ::readlink("/proc/self/exe", self, sizeof self - 1);
-    std::string listener = length > 0 ? std::string(self, size_t(length)) : std::string(argv[0]);
-    listener.resize(listener.find_last_of('/') + 1);
-    listener += "ostra12-listen";
-    ::execv(listener.c_str(), argv);
-    std::fprintf(stderr, "ostra12-decode: cannot run %s: %s\n", listener.c_str(),
-                 std::strerror(errno));
-#endif
-    return 2;
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -124,7 +74,7 @@ int main(int argc, char **argv)
     std::string file;
     bool utf8 = false;
     if (!plainCapture(argc, argv, file, utf8) || persianReader()) {
-        return handOver(argv);
+        return ostra::handOver(argv, "ostra12-listen", "ostra12-decode");
     }
     return ostra::decodeCapture(file, utf8 ? ostra::utf8OfWindows1256 : nullptr);
 }
