@@ -4,6 +4,7 @@
 
 #include "ArchiveImport.h"
 #include "CentralArchiveDialog.h"
+#include "DayReportPreview.h"
 
 #include "ScreenFit.h"
 #include "WindowSettings.h"
@@ -36,6 +37,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
+#include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QProgressDialog>
@@ -1064,7 +1066,7 @@ void ArchiveWindow::exportReport(const QString &path)
 }
 
 QString ArchiveWindow::chooseExportTarget(const QString &title, const QString &nameFilter,
-                                          const QString &suffix)
+                                          const QString &suffix, const QString &name)
 {
     QFileDialog dialog(this, title);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
@@ -1074,7 +1076,7 @@ QString ArchiveWindow::chooseExportTarget(const QString &title, const QString &n
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);
     startInRememberedFolder(dialog, QStringLiteral("ExportFolder"));
     dialog.selectFile(
-        QStringLiteral("weighings-%1.%2").arg(ostra::persianDateForFileName(), suffix));
+        QStringLiteral("%1-%2.%3").arg(name, ostra::persianDateForFileName(), suffix));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
         return QString();
     }
@@ -1283,25 +1285,85 @@ void ArchiveWindow::printTicket()
 
 void ArchiveWindow::printDayReport()
 {
+    // The preview draws the pages it shows on a thread of its own; the whole report is then
+    // drawn as a job, onto the printer or into a PDF, so that the window goes on meanwhile.
     const ostra::ArchiveFilter current = filter();
+    DayReportPreview preview(shownName(), m_archive.desk(), current, this);
+    if (preview.exec() != QDialog::Accepted) {
+        return;
+    }
+    if (preview.choice() == DayReportPreview::Choice::SavePdf) {
+        const QString target =
+            chooseExportTarget(tr("Save the day report"), tr("PDF file (*.pdf)"),
+                               QStringLiteral("pdf"), QStringLiteral("day-report"));
+        if (!target.isEmpty()) {
+            runDayReport(current, target, nullptr);
+        }
+        return;
+    }
     QPrinter printer;
-    QPrintPreviewDialog preview(&printer, this);
-    QString problem;
-    connect(&preview, &QPrintPreviewDialog::paintRequested, this, [&](QPrinter *target) {
-        const ostra::Outcome<void> drawn = ostra::printDayReport(*m_shown, current, *target);
-        problem = drawn.problem;
-    });
-    printFromTheKeyboard(preview);
-    const std::optional<ostra::Seal> seal = m_shown->head();
-    if (preview.exec() == QDialog::Accepted && problem.isEmpty() &&
-        printer.printerState() != QPrinter::Error && printer.printerState() != QPrinter::Aborted) {
-        note(QStringLiteral("print"),
-             QStringLiteral("day report (%1)%2")
-                 .arg(ostra::describeFilter(current),
-                      seal && !seal->isNull() ? QStringLiteral(", seal %1").arg(seal->text())
-                                              : QString()));
+    QPrintDialog dialog(&printer, this);
+    if (dialog.exec() != QDialog::Accepted) {
+        return;
     }
-    if (!problem.isEmpty()) {
-        QMessageBox::warning(this, ostra::applicationTitle(), problem);
+    runDayReport(current, QString(), &printer);
+}
+
+void ArchiveWindow::runDayReport(const ostra::ArchiveFilter &current, const QString &pdf,
+                                 QPrinter *printer)
+{
+    const QString archiveName = shownName();
+    const QString desk = m_archive.desk();
+    ostra::Outcome<void> outcome;
+    std::optional<ostra::Seal> seal;
+    bool stopped = false;
+    runJob(printer ? tr("Printing the day report…") : tr("Writing the day report…"),
+           [&](JobProgress &job) {
+               const std::unique_ptr<ostra::ArchiveStore> archive =
+                   ostra::makeArchiveStore(archiveName);
+               archive->setDesk(desk);
+               if (!archive->open(ostra::ArchiveAccess::Read)) {
+                   outcome = ostra::Outcome<void>::failed(archive->problem());
+                   return;
+               }
+               seal = archive->head(); // the seal the report prints
+               const auto progress = [&](qint64 done, qint64 all) {
+                   job.all = all;
+                   job.done = done;
+                   return !job.stop;
+               };
+               outcome = printer ? ostra::printDayReport(*archive, current, *printer, progress)
+                                 : ostra::dayReportPdf(*archive, current, pdf, progress);
+               stopped = job.stop;
+               if (printer && !outcome) {
+                   printer->abort(); // nothing half-drawn goes to the printer
+               }
+           });
+    const QString shownTarget = QDir::toNativeSeparators(pdf);
+    if (stopped) {
+        news->setText(
+            printer
+                ? tr("The day report was stopped; it was not printed.")
+                : tr("The day report was stopped; nothing was written to %1.").arg(shownTarget));
+        return;
     }
+    // Counted only once the printer took it, as a ticket is.
+    if (!outcome || (printer && (printer->printerState() == QPrinter::Error ||
+                                 printer->printerState() == QPrinter::Aborted))) {
+        const QString why = outcome ? tr("the printer did not take it") : outcome.problem;
+        news->setText(printer ? tr("The day report was not printed: %1").arg(why)
+                              : tr("Nothing was written to %1: %2").arg(shownTarget, why));
+        QMessageBox::warning(this, ostra::applicationTitle(),
+                             printer ? tr("The day report was not printed: %1").arg(why)
+                                     : tr("Nothing was written to %1: %2").arg(shownTarget, why));
+        return;
+    }
+    news->setText(printer ? tr("The day report was printed.")
+                          : tr("The day report was written to %1.").arg(shownTarget));
+    note(QStringLiteral("print"),
+         QStringLiteral("day report (%1)%2%3")
+             .arg(ostra::describeFilter(current),
+                  printer ? QString() : QStringLiteral(" to %1").arg(shownTarget),
+                  seal && !seal->isNull() ? QStringLiteral(", seal %1").arg(seal->text())
+                                          : QString()));
 }

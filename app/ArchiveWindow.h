@@ -25,6 +25,7 @@
 
 class QComboBox;
 class QPrintPreviewDialog;
+class QPrinter;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -276,9 +277,13 @@ private:
     };
     // Runs `work` on a thread of its own behind a progress bar with Cancel (which sets stop).
     void runJob(const QString &what, const std::function<void(JobProgress &)> &work);
-    // Asks where an export goes: a dated name with `suffix` in the folder of the last export.
+    // Asks where an export goes: `name`, dated, with `suffix`, in the folder of the last export.
     QString chooseExportTarget(const QString &title, const QString &nameFilter,
-                               const QString &suffix);
+                               const QString &suffix,
+                               const QString &name = QStringLiteral("weighings"));
+    // Draws the whole day report as a job, onto `printer` or (none) into the PDF `pdf`, and
+    // notes it with the seal it printed.
+    void runDayReport(const ostra::ArchiveFilter &current, const QString &pdf, QPrinter *printer);
     void buildWindow();
     // Ctrl+P and Enter print from a print preview, as its Print button does.
     void printFromTheKeyboard(QPrintPreviewDialog &preview);

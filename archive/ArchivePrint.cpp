@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFontMetricsF>
+#include <QImage>
 #include <QLocale>
 #include <QPageLayout>
 #include <QPageSize>
@@ -21,6 +22,7 @@
 #include <QPdfWriter>
 #include <QTextDocument>
 #include <QTextOption>
+#include <algorithm>
 #include <cmath>
 
 namespace ostra {
@@ -183,15 +185,17 @@ QStringList reportCells(const ArchiveEntry &e)
 class DayReportPainter
 {
 public:
-    DayReportPainter(QPagedPaintDevice &device, const QString &filter, qint64 records,
-                     const QString &provenance)
+    // `page`: the rectangle to draw in, in the device's pixels (its origin at the margin).
+    // `onlyPage`: draw that page alone (from 1; the rows before it are counted, not drawn), or
+    // every page, each after the device's newPage() (then the device is a QPagedPaintDevice).
+    DayReportPainter(QPaintDevice &device, const QRectF &page, const QString &filter,
+                     qint64 records, const QString &provenance, qint64 onlyPage = 0)
         : m_device(device), m_filter(filter), m_provenance(provenance),
-          m_rightToLeft(persianInterface())
+          m_rightToLeft(persianInterface()), m_page(page), m_onlyPage(onlyPage)
     {
-        device.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
-                                         QMarginsF(12, 12, 12, 12), QPageLayout::Millimeter));
-        m_page = device.pageLayout().paintRectPixels(device.logicalDpiX());
         m_painter.begin(&device);
+        m_painter.translate(page.topLeft());
+        m_page.moveTopLeft(QPointF(0, 0));
         m_font = printFont();
         m_bold = m_font;
         m_bold.setBold(true);
@@ -239,6 +243,10 @@ public:
         startPage();
     }
 
+    qint64 pages() const { return m_pages; }
+    // The rows read up to the end of the one page drawn: no more need be read.
+    qint64 rowsThroughPage(qint64 page) const { return page * m_rowsPerPage; }
+
     bool ok() const { return m_painter.isActive(); }
 
     void add(const ArchiveEntry &entry)
@@ -253,6 +261,10 @@ public:
     {
         if (m_rowsOnPage == m_rowsPerPage) {
             nextPage();
+        }
+        if (!drawing()) {
+            m_painter.end();
+            return;
         }
         QStringList cells(m_columns.size());
         cells[2] = shown(totals.firstReadings);
@@ -291,8 +303,16 @@ private:
         return m_rightToLeft ? Qt::AlignRight : Qt::AlignLeft;
     }
 
+    // Whether the page being laid out is one to draw.
+    bool drawing() const { return m_onlyPage == 0 || m_pageNumber == m_onlyPage; }
+
     void paintRow(const QStringList &cells, const QFont &font)
     {
+        if (!drawing()) {
+            m_y += m_rowHeight;
+            ++m_rowsOnPage;
+            return;
+        }
         m_painter.setFont(font);
         qreal x = 0;
         for (int c = 0; c < m_columns.size(); ++c) {
@@ -316,6 +336,10 @@ private:
         ++m_pageNumber;
         m_rowsOnPage = 0;
         m_y = 0;
+        if (!drawing()) {
+            // The same rows as a drawn page: the headings' row is not one of the page's.
+            return;
+        }
         const Qt::Alignment start = textAlignment(false) | Qt::AlignVCenter;
         m_painter.setFont(m_title);
         const qreal titleHeight = QFontMetricsF(m_title, &m_device).height() * 1.4;
@@ -337,6 +361,9 @@ private:
 
     void footer()
     {
+        if (!drawing()) {
+            return;
+        }
         m_painter.setFont(m_font);
         QFont small = m_font;
         small.setPointSizeF(m_font.pointSizeF() * 0.8);
@@ -357,11 +384,13 @@ private:
     void nextPage()
     {
         footer();
-        m_device.newPage();
+        if (m_onlyPage == 0) {
+            static_cast<QPagedPaintDevice &>(m_device).newPage();
+        }
         startPage();
     }
 
-    QPagedPaintDevice &m_device;
+    QPaintDevice &m_device;
     QString m_filter;
     QString m_provenance; // the archive's seal and the program that printed it
     bool m_rightToLeft = false;
@@ -379,24 +408,16 @@ private:
     int m_rowsOnPage = 0;
     qint64 m_pages = 1;
     qint64 m_pageNumber = 0;
+    qint64 m_onlyPage = 0;
 };
 
-} // namespace
-
-Outcome<void> printDayReport(ArchiveStore &archive, const ArchiveFilter &filter,
-                             QPagedPaintDevice &device)
+// The seal and the program, as every page's foot says them; nothing when the archive cannot be
+// read.
+std::optional<QString> provenanceOf(ArchiveStore &archive)
 {
-    const auto unreadable = [&] {
-        return Outcome<void>::failed(
-            QCoreApplication::translate("ArchivePrint", "cannot read the archive: %1")
-                .arg(archive.problem()));
-    };
-    // Counted first, so that every page can say how many there are; the totals by SQL.
-    const std::optional<qint64> records = archive.count(filter);
-    const auto totals = archive.totals(TotalsBy::Day, filter);
     const std::optional<Seal> seal = archive.head();
-    if (!records || !totals || totals->empty() || !seal) {
-        return unreadable();
+    if (!seal) {
+        return std::nullopt;
     }
     // The seal in Latin digits in either language, so that it can be typed into a check.
     QStringList provenance;
@@ -409,16 +430,99 @@ Outcome<void> printDayReport(ArchiveStore &archive, const ArchiveFilter &filter,
                       .arg(isolated(program.version), isolated(program.buildDate),
                            isolated(program.digest.isEmpty() ? QStringLiteral("-")
                                                              : program.shortDigest()));
-    DayReportPainter painter(device, describeFilter(filter), *records,
-                             provenance.join(QStringLiteral(" \u2014 ")));
+    return provenance.join(QStringLiteral(" \u2014 "));
+}
+
+Outcome<void> unreadable(ArchiveStore &archive)
+{
+    return Outcome<void>::failed(
+        QCoreApplication::translate("ArchivePrint", "cannot read the archive: %1")
+            .arg(archive.problem()));
+}
+
+} // namespace
+
+Outcome<void> printDayReport(ArchiveStore &archive, const ArchiveFilter &filter,
+                             QPagedPaintDevice &device, const DayReportProgress &progress)
+{
+    // Counted first, so that every page can say how many there are; the totals by SQL.
+    const std::optional<qint64> records = archive.count(filter);
+    const auto totals = archive.totals(TotalsBy::Day, filter);
+    const std::optional<QString> provenance = provenanceOf(archive);
+    if (!records || !totals || totals->empty() || !provenance) {
+        return unreadable(archive);
+    }
+    device.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
+                                     QMarginsF(12, 12, 12, 12), QPageLayout::Millimeter));
+    const QRectF page = device.pageLayout().paintRectPixels(device.logicalDpiX());
+    DayReportPainter painter(device, QRectF(QPointF(0, 0), page.size()), describeFilter(filter),
+                             *records, *provenance);
     if (!painter.ok()) {
         return Outcome<void>::failed(
             QCoreApplication::translate("ArchivePrint", "the report could not be drawn"));
     }
-    const bool read =
-        archive.forEach(filter, [&](const ArchiveEntry &entry) { painter.add(entry); });
+    qint64 done = 0;
+    bool stopped = false;
+    const bool read = archive.forEach(filter, [&](const ArchiveEntry &entry) {
+        if (stopped) {
+            return; // the rest is read, not drawn
+        }
+        painter.add(entry);
+        if (progress && ++done % 64 == 0 && !progress(done, *records)) {
+            stopped = true;
+        }
+    });
     painter.finish(totals->back());
-    return read ? Outcome<void>() : unreadable();
+    if (!read) {
+        return unreadable(archive);
+    }
+    if (stopped) {
+        return Outcome<void>::failed(
+            QCoreApplication::translate("ArchivePrint", "the day report was stopped"));
+    }
+    return {};
+}
+
+Outcome<qint64> drawDayReportPage(ArchiveStore &archive, const ArchiveFilter &filter, qint64 page,
+                                  QImage &image, int dotsPerInch)
+{
+    const std::optional<qint64> records = archive.count(filter);
+    const auto totals = archive.totals(TotalsBy::Day, filter);
+    const std::optional<QString> provenance = provenanceOf(archive);
+    if (!records || !totals || totals->empty() || !provenance) {
+        return Outcome<qint64>::failed(unreadable(archive).problem);
+    }
+    // A4 with the printed page's margins, white, at the dots per inch asked for.
+    const QPageLayout layout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
+                             QMarginsF(12, 12, 12, 12), QPageLayout::Millimeter);
+    image = QImage(layout.fullRectPixels(dotsPerInch).size(), QImage::Format_RGB32);
+    const int dotsPerMetre = qRound(dotsPerInch / 0.0254);
+    image.setDotsPerMeterX(dotsPerMetre);
+    image.setDotsPerMeterY(dotsPerMetre);
+    image.fill(Qt::white);
+    std::optional<qint64> pages;
+    {
+        // Laid out as the whole report is, to know how many pages there are and which rows
+        // fall on this one; only this one is drawn, and no row after it is read.
+        DayReportPainter counting(image, layout.paintRectPixels(dotsPerInch),
+                                  describeFilter(filter), *records, *provenance, -1);
+        pages = counting.pages();
+    }
+    const qint64 shown = std::clamp<qint64>(page, 1, *pages);
+    DayReportPainter painter(image, layout.paintRectPixels(dotsPerInch), describeFilter(filter),
+                             *records, *provenance, shown);
+    if (!painter.ok()) {
+        return Outcome<qint64>::failed(
+            QCoreApplication::translate("ArchivePrint", "the report could not be drawn"));
+    }
+    const bool read = archive.forEach(
+        filter, [&](const ArchiveEntry &entry) { painter.add(entry); },
+        painter.rowsThroughPage(shown));
+    painter.finish(totals->back());
+    if (!read) {
+        return Outcome<qint64>::failed(unreadable(archive).problem);
+    }
+    return Outcome<qint64>{*pages, {}};
 }
 
 QString ticketVoidWarning(const QString &reason)
@@ -448,7 +552,8 @@ Outcome<void> ticketPdf(const ArchiveEntry &entry, bool copy, TicketPaper paper,
     return out.commit();
 }
 
-Outcome<void> dayReportPdf(ArchiveStore &archive, const ArchiveFilter &filter, const QString &path)
+Outcome<void> dayReportPdf(ArchiveStore &archive, const ArchiveFilter &filter, const QString &path,
+                           const DayReportProgress &progress)
 {
     OutputFile out(path);
     if (const Outcome<void> opened = out.open(); !opened) {
@@ -459,7 +564,7 @@ Outcome<void> dayReportPdf(ArchiveStore &archive, const ArchiveFilter &filter, c
         QPdfWriter writer(out.device());
         writer.setTitle(QCoreApplication::translate("ArchivePrint", "Day report"));
         writer.setCreator(QStringLiteral("Ostra12"));
-        drawn = printDayReport(archive, filter, writer);
+        drawn = printDayReport(archive, filter, writer, progress);
     }
     if (!drawn) {
         out.cancel();

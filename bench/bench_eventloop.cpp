@@ -3,10 +3,12 @@
 //  - the device sends back to back as fast as a pseudo-terminal goes;
 //  - another process imports RECORDS records into the same archive while transfers arrive;
 //  - the archive window exports those records to CSV (a job on a thread of its own);
-//  - the archive window previews a day report of DAY records (painted on the window's thread).
+//  - the archive window previews a day report of DAY records (its first and last pages, each
+//    drawn on a thread of its own).
 // Goal: 50 ms for each. usage: bench_eventloop [RECORDS [DAY]]   (defaults 200000 and 20000)
 
 #include "ArchiveWindow.h"
+#include "DayReportPreview.h"
 #include "MainU.h"
 #include "PseudoTerminal.h"
 #include "SerialTestSupport.h"
@@ -18,7 +20,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
-#include <QPrintPreviewDialog>
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -164,10 +165,16 @@ int main(int argc, char **argv)
     }
     window->fromDate->setText(QStringLiteral("1405/09/01"));
     window->toDate->setText(QStringLiteral("1405/09/01"));
+    // The first page, then the last (every row before it is read), then closed.
     QTimer closePreview;
     QObject::connect(&closePreview, &QTimer::timeout, [] {
-        if (auto *preview =
-                qobject_cast<QPrintPreviewDialog *>(QApplication::activeModalWidget())) {
+        auto *preview = qobject_cast<DayReportPreview *>(QApplication::activeModalWidget());
+        if (preview == nullptr || preview->shownPage() == 0) {
+            return;
+        }
+        if (preview->shownPage() < preview->pages()) {
+            preview->showPage(preview->pages());
+        } else {
             preview->reject();
         }
     });

@@ -230,6 +230,10 @@ Qt %3</translation>
         <source>desk %1</source>
         <translation>میز %1</translation>
     </message>
+    <message>
+        <source>the day report was stopped</source>
+        <translation>گزارش روزانه متوقف شد</translation>
+    </message>
 </context>
 <context>
     <name>ArchiveTableModel</name>
@@ -1101,6 +1105,46 @@ ostra12-archive COMMAND --help درباره هر کدام بیشتر می‌گو
         <source>Totals by desk</source>
         <translation>جمع‌ها بر پایهٔ میز</translation>
     </message>
+    <message>
+        <source>Save the day report</source>
+        <translation>ذخیرهٔ گزارش روزانه</translation>
+    </message>
+    <message>
+        <source>PDF file (*.pdf)</source>
+        <translation>پرونده PDF (*.pdf)</translation>
+    </message>
+    <message>
+        <source>Printing the day report…</source>
+        <translation>در حال چاپ گزارش روزانه…</translation>
+    </message>
+    <message>
+        <source>Writing the day report…</source>
+        <translation>در حال نوشتن گزارش روزانه…</translation>
+    </message>
+    <message>
+        <source>The day report was stopped; it was not printed.</source>
+        <translation>گزارش روزانه متوقف شد؛ چاپ نشد.</translation>
+    </message>
+    <message>
+        <source>The day report was stopped; nothing was written to %1.</source>
+        <translation>گزارش روزانه متوقف شد؛ چیزی در ⁨%1⁩ نوشته نشد.</translation>
+    </message>
+    <message>
+        <source>the printer did not take it</source>
+        <translation>چاپگر آن را نپذیرفت</translation>
+    </message>
+    <message>
+        <source>The day report was not printed: %1</source>
+        <translation>گزارش روزانه چاپ نشد: %1</translation>
+    </message>
+    <message>
+        <source>The day report was printed.</source>
+        <translation>گزارش روزانه چاپ شد.</translation>
+    </message>
+    <message>
+        <source>The day report was written to %1.</source>
+        <translation>گزارش روزانه در ⁨%1⁩ نوشته شد.</translation>
+    </message>
 </context>
 <context>
     <name>BlockVerdict</name>
@@ -1399,6 +1443,41 @@ ostra12-archive COMMAND --help درباره هر کدام بیشتر می‌گو
     <message>
         <source>line: parity error</source>
         <translation>خط: خطای توازن</translation>
+    </message>
+</context>
+<context>
+    <name>DayReportPreview</name>
+    <message>
+        <source>Day report</source>
+        <translation>گزارش روزانه</translation>
+    </message>
+    <message>
+        <source>&amp;Previous page</source>
+        <translation>صفحهٔ قبل (&amp;P)</translation>
+    </message>
+    <message>
+        <source>&amp;Next page</source>
+        <translation>صفحهٔ بعد (&amp;N)</translation>
+    </message>
+    <message>
+        <source>Drawing the first page…</source>
+        <translation>در حال کشیدن صفحهٔ نخست…</translation>
+    </message>
+    <message>
+        <source>P&amp;rint…</source>
+        <translation>چاپ (&amp;R)…</translation>
+    </message>
+    <message>
+        <source>&amp;Save PDF…</source>
+        <translation>ذخیرهٔ PDF (&amp;S)…</translation>
+    </message>
+    <message>
+        <source>The day report cannot be drawn: %1</source>
+        <translation>گزارش روزانه کشیده نمی‌شود: %1</translation>
+    </message>
+    <message>
+        <source>page %1 of %2</source>
+        <translation>صفحه %1 از %2</translation>
     </message>
 </context>
 <context>

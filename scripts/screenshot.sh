@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Makes the pictures in the README, under Xvfb after three transfers from the simulated device:
 # docs/screenshot.png (the window), docs/screenshot-archive.png (the archive window, opened with
-# Ctrl+F), docs/screenshot-fa.png (the window in Persian), docs/ticket.png (a ticket's PDF, as
+# Ctrl+F), docs/screenshot-day-preview.png and -fa.png (its day report's preview, in English and
+# Persian), docs/screenshot-fa.png (the window in Persian), docs/ticket.png (a ticket's PDF, as
 # pdftoppm draws it) and docs/day-report.png (the top of a day report's page in Persian). Uses
 # private settings,
 # journal and archive folders, so the user's own are left alone.
@@ -37,6 +38,19 @@ wait_for_lines() { # N
     exit 1
 }
 export -f wait_for_lines
+# Until the day report's preview shows its page: white paper over the dark place it is drawn in.
+wait_for_page() { # WINDOW
+    local grab="$XDG_CONFIG_HOME/preview.png"
+    for _ in $(seq 100); do
+        import -window "$1" "$grab" 2>/dev/null &&
+            awk -v m="$(convert "$grab" -format '%[fx:mean]' info:)" 'BEGIN { exit !(m > 0.8) }' &&
+            return 0
+        sleep 0.1
+    done
+    echo "screenshot.sh: the preview drew no page" >&2
+    exit 1
+}
+export -f wait_for_page
 mkdir -p docs
 xvfb-run -a -s "-screen 0 1280x900x24" bash -c "
     '$build/app/ostra12' & app=\$!
@@ -52,6 +66,10 @@ xvfb-run -a -s "-screen 0 1280x900x24" bash -c "
     xdotool key alt+t ctrl+a; xdotool type 1500/12/29
     sleep 0.6 # painted, and the counters (refreshed every 250 ms) caught up
     import -window \$archive docs/screenshot-archive.png
+    xdotool key alt+d
+    preview=\$(xdotool search --sync --onlyvisible --name '^Day report\$' | head -n 1)
+    wait_for_page \$preview
+    import -window \$preview docs/screenshot-day-preview.png
     kill \$app"
 kill %1 2>/dev/null || true; wait || true
 # The same in Persian, after the journal of the first run is let go.
@@ -61,15 +79,23 @@ rm -f "$XDG_STATE_HOME/Velmo/Ostra12/journal.txt" "$XDG_STATE_HOME/Velmo/Ostra12
 wait_for_link
 xvfb-run -a -s "-screen 0 1280x900x24" bash -c "
     '$build/app/ostra12' --language fa & app=\$!
-    xdotool search --sync --onlyvisible --name 'Ostra12' >/dev/null
+    main=\$(xdotool search --sync --onlyvisible --name 'Ostra12' | head -n 1)
     wait_for_lines 15
     sleep 0.6 # painted, and the counters (refreshed every 250 ms) caught up
     import -window root -crop 700x510+188+110 docs/screenshot-fa.png
+    xdotool windowfocus --sync \$main
+    xdotool key ctrl+f
+    sleep 1
+    xdotool key alt+d
+    preview=\$(xdotool search --sync --onlyvisible --name '^گزارش روزانه\$' | head -n 1)
+    wait_for_page \$preview
+    import -window \$preview docs/screenshot-day-preview-fa.png
     kill \$app"
 kill %1 2>/dev/null || true; wait || true
 "$build/tools/ostra12-archive" ticket 1 --pdf "$XDG_CONFIG_HOME/ticket.pdf"
 pdftoppm -r 90 -png -singlefile "$XDG_CONFIG_HOME/ticket.pdf" docs/ticket
 LANGUAGE=fa "$build/tools/ostra12-archive" day-report --pdf "$XDG_CONFIG_HOME/day.pdf"
 pdftoppm -r 90 -png -singlefile -x 0 -y 0 -W 745 -H 260 "$XDG_CONFIG_HOME/day.pdf" docs/day-report
-echo "wrote docs/screenshot.png, docs/screenshot-archive.png, docs/screenshot-fa.png," \
+echo "wrote docs/screenshot.png, docs/screenshot-archive.png, docs/screenshot-day-preview.png," \
+    "docs/screenshot-day-preview-fa.png, docs/screenshot-fa.png," \
     "docs/ticket.png and docs/day-report.png"

@@ -5,6 +5,7 @@
 #include "ArchiveFiles.h"
 #include "ArchivePrint.h"
 #include "ArchiveWindow.h"
+#include "DayReportPreview.h"
 #include "Language.h"
 #include "MainU.h"
 #include "ModalAnswerer.h"
@@ -24,6 +25,7 @@
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QProcess>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSysInfo>
@@ -617,6 +619,138 @@ private slots:
                  qPrintable(text.right(400)));
         // The totals come after the last record, on the last page.
         QVERIFY(text.lastIndexOf("Total:") > text.lastIndexOf("1391/05/12"));
+        // A preview's page, drawn alone, knows as many pages; one past the last is the last.
+        RecordArchive reading(path);
+        QVERIFY(reading.open(ArchiveAccess::Read));
+        QImage image;
+        const Outcome<qint64> drawn = drawDayReportPage(reading, {}, pages + 1, image, 72);
+        QVERIFY2(drawn, qPrintable(drawn.problem));
+        QCOMPARE(*drawn.value, qint64(pages));
+        QCOMPARE(image.size(), QSize(595, 842)); // A4 at 72 dots per inch
+        // Ink on it: the headings, the totals and the foot at least.
+        int inked = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                inked += qGray(image.pixel(x, y)) < 128;
+            }
+        }
+        QVERIFY2(inked > 500, qPrintable(QString::number(inked)));
+    }
+
+    // The window's preview draws the page it shows on a thread of its own: page 1 of M first,
+    // page 2 on Next. Save PDF… then writes the whole report as a job: every page, every record
+    // once, the totals last, and an event that names the file and the seal it printed.
+    void dayReportFromThePreview()
+    {
+        PrivateSettingsFolder settings;
+        QTemporaryDir dir;
+        const QString path = dir.filePath("archive.sqlite");
+        {
+            RecordArchive archive(path);
+            QVERIFY(archive.open());
+            TransferMaker maker(77);
+            std::vector<ArchiveEntry> entries = entriesOfTransfers(maker, 67);
+            entries.resize(1000);
+            for (ArchiveEntry &entry : entries) {
+                entry.blockDate = 1391005012;
+            }
+            QVERIFY(archive.add(entries).has_value());
+        }
+        ArchiveWindow window(path);
+        window.fromDate->setText("1391/05/12");
+        window.toDate->setText("1391/05/12");
+        QList<qint64> seen;
+        qint64 pages = 0;
+        QString firstLabel;
+        QTimer turning;
+        connect(&turning, &QTimer::timeout, [&] {
+            auto *preview = qobject_cast<DayReportPreview *>(QApplication::activeModalWidget());
+            if (preview == nullptr || preview->shownPage() == 0) {
+                return;
+            }
+            if (seen.isEmpty()) {
+                seen << preview->shownPage();
+                pages = preview->pages();
+                firstLabel = preview->pageLabel->text();
+                QVERIFY(!preview->pageView->pixmap().isNull());
+                preview->nextButton->click();
+            } else if (seen.size() == 1 && preview->shownPage() == 2) {
+                seen << preview->shownPage();
+                preview->savePdfButton->click();
+            }
+        });
+        turning.start(20);
+        ModalAnswerer answerer({}, {ModalAnswerer::saveAs(dir.filePath("day"))});
+        window.printDayReportButton->click();
+        QCOMPARE(seen, (QList<qint64>{1, 2}));
+        QVERIFY(pages > 1);
+        QCOMPARE(firstLabel, QStringLiteral("page 1 of %1").arg(pages));
+        const QString pdf = dir.filePath("day.pdf");
+        QCOMPARE(
+            window.news->text(),
+            QStringLiteral("The day report was written to %1.").arg(QDir::toNativeSeparators(pdf)));
+        QVERIFY2(
+            pdfInfo(pdf).contains(QRegularExpression(QStringLiteral("Pages:\\s+%1\\n").arg(pages))),
+            qPrintable(pdfInfo(pdf)));
+        const QString text = pdfText(pdf);
+        // Each record's date, and the filter's on every page.
+        QCOMPARE(text.count("1391/05/12"), 1000 + pages);
+        QVERIFY(text.contains(QStringLiteral("page %1 of %1").arg(pages)));
+        QVERIFY(text.lastIndexOf("Total: 1,000 records") > text.lastIndexOf("1391/05/12"));
+        const QString seal =
+            QRegularExpression(QStringLiteral("Seal\\s+(\\S.*?[0-9A-F]{4}(?: [0-9A-F]{4}){3})"))
+                .match(text)
+                .captured(1);
+        QVERIFY2(!seal.isEmpty(), qPrintable(text.right(300)));
+        QTRY_VERIFY(run({"--archive", path, "events"})
+                        .contains(("day report (Block date 1391/05/12) to " +
+                                   QDir::toNativeSeparators(pdf) + ", seal " + seal)
+                                      .toUtf8()));
+    }
+
+    // Cancel on the bar of a day report being written leaves the file of that name as it was.
+    void dayReportCancelledLeavesTheOldFile()
+    {
+        PrivateSettingsFolder settings;
+        QTemporaryDir dir;
+        const QString path = dir.filePath("archive.sqlite");
+        {
+            RecordArchive archive(path);
+            QVERIFY(archive.open());
+            TransferMaker maker(78);
+            QVERIFY(archive.add(entriesOfTransfers(maker, 1000)).has_value());
+        }
+        const QString pdf = dir.filePath("day.pdf");
+        writeFile(pdf, "an older report");
+        ArchiveWindow window(path);
+        window.show();
+        bool cancelled = false;
+        QTimer answering;
+        connect(&answering, &QTimer::timeout, [&] {
+            QWidget *modal = QApplication::activeModalWidget();
+            if (auto *preview = qobject_cast<DayReportPreview *>(modal)) {
+                if (preview->shownPage() > 0) {
+                    preview->savePdfButton->click();
+                }
+            } else if (auto *progress = window.findChild<QProgressDialog *>();
+                       progress && !cancelled) {
+                // At once, before the bar shows: the job has most of its pages still to draw.
+                if (auto *cancel = progress->findChild<QPushButton *>()) {
+                    cancelled = true;
+                    cancel->click();
+                }
+            }
+        });
+        answering.start(20);
+        // The overwrite question is answered yes.
+        ModalAnswerer answerer({QMessageBox::Yes}, {ModalAnswerer::saveAs(pdf)});
+        window.printDayReportButton->click();
+        QVERIFY(cancelled);
+        QCOMPARE(window.news->text(),
+                 QStringLiteral("The day report was stopped; nothing was written to %1.")
+                     .arg(QDir::toNativeSeparators(pdf)));
+        QCOMPARE(readAll(pdf), QByteArray("an older report"));
+        QCOMPARE(QDir(dir.path()).entryList({"day*"}, QDir::Files), QStringList{"day.pdf"});
     }
 
     // Tickets and the day report as PDF: the page size asked for, the identifier in its written
