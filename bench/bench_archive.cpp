@@ -56,6 +56,26 @@ std::pair<double, double> runChild(const QString &program, const QStringList &ar
     return {childrenCpuMs() - before, double(wall.elapsed())};
 }
 
+// A child's own CPU time (ms) and peak memory (KiB), as GNU time reports them; exits the
+// benchmark when it fails.
+std::pair<double, double> cpuAndPeakOfChild(const QString &program, const QStringList &arguments)
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::SeparateChannels);
+    process.start(QStringLiteral("/usr/bin/time"),
+                  QStringList{QStringLiteral("-f"), QStringLiteral("%U %S %M"), program} +
+                      arguments);
+    if (!process.waitForFinished(-1) || process.exitCode() != 0) {
+        std::fprintf(stderr, "%s failed: %s\n", qPrintable(program),
+                     process.readAllStandardError().constData());
+        std::exit(1);
+    }
+    const QList<QByteArray> said = process.readAllStandardError().trimmed().split('\n');
+    const QList<QByteArray> figures = said.constLast().split(' ');
+    return {(figures.value(0).toDouble() + figures.value(1).toDouble()) * 1e3,
+            figures.value(2).toDouble()};
+}
+
 template <typename Step> double medianCpuMs(Step step, int times = 7)
 {
     std::vector<double> all;
@@ -225,6 +245,44 @@ int main(int argc, char **argv)
     std::printf("verify:  ostra12-archive %.0f ms CPU (%.0f ms wall; goal 3000 ms for 1,000,000), "
                 "sha256sum of the file %.0f ms CPU (%.0f ms wall): ratio %.2f CPU\n",
                 verifyCpu, verifyWall, shaCpu, shaWall, verifyCpu / shaCpu);
+
+    // --- Day reports of about 20,000 and 100,000 records (the days from the first on), in CPU
+    // and peak memory beside one of a single day's records.
+    {
+        RecordArchive reading(archivePath);
+        reading.open(ArchiveAccess::Read);
+        const auto days = reading.totals(TotalsBy::Day, {});
+        const auto dateOf = [](const QString &text) { return parseBlockDate(text).value_or(0); };
+        std::vector<std::pair<qint64, qint64>> ranges; // (last day, records through it)
+        qint64 through = 0;
+        for (size_t d = 0; days && d + 1 < days->size(); ++d) {
+            through += (*days)[d].records;
+            ranges.emplace_back(dateOf((*days)[d].group), through);
+        }
+        const QString first = days && !days->empty() ? days->front().group : QString();
+        const auto reportOf = [&](qint64 wanted) {
+            auto at = std::find_if(ranges.begin(), ranges.end(),
+                                   [&](const auto &range) { return range.second >= wanted; });
+            if (at == ranges.end()) {
+                at = ranges.end() - 1;
+            }
+            ArchiveEntry last;
+            last.blockDate = at->first;
+            const auto [cpu, peak] = cpuAndPeakOfChild(
+                tool, {"--archive", archivePath, "day-report", "--from", first, "--to",
+                       last.blockDateText(), "--pdf", folder.filePath("day.pdf")});
+            return std::tuple{at->second, cpu, peak};
+        };
+        const auto [oneDay, oneCpu, onePeak] = reportOf(1);
+        for (const qint64 wanted : {20000, 100000}) {
+            const auto [records, cpu, peak] = reportOf(wanted);
+            std::printf("day report of %lld records to PDF: %.0f ms CPU, peak memory %.1f MiB, "
+                        "%.1f MiB more than for %lld records (%.0f ms CPU); goals for 20,000: "
+                        "3000 ms, 64 MiB added; 100,000: 5 times the time, the same memory\n",
+                        static_cast<long long>(records), cpu, peak / 1024, (peak - onePeak) / 1024,
+                        static_cast<long long>(oneDay), oneCpu);
+        }
+    }
 
     // --- Queries the archive window makes as the operator types.
     RecordArchive archive(archivePath);

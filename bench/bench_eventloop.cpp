@@ -165,6 +165,12 @@ int main(int argc, char **argv)
     }
     window->fromDate->setText(QStringLiteral("1405/09/01"));
     window->toDate->setText(QStringLiteral("1405/09/01"));
+    // The table takes the day's rows and its totals first: that is the filter's, not the
+    // preview's.
+    QElapsedTimer filtered;
+    filtered.start();
+    ostra::bench::waitUntil(
+        [&] { return !window->model()->isReading() && filtered.elapsed() > 1000; });
     // The first page, then the last (every row before it is read), then closed.
     QTimer closePreview;
     QObject::connect(&closePreview, &QTimer::timeout, [] {
