@@ -85,7 +85,8 @@ xvfb-run -a -s "-screen 0 1280x900x24" bash -c "
     import -window root -crop 700x510+188+110 docs/screenshot-fa.png
     xdotool windowfocus --sync \$main
     xdotool key ctrl+f
-    sleep 1
+    archive=\$(xdotool search --sync --onlyvisible --name '^بایگانی Ostra12\$' | head -n 1)
+    xdotool windowfocus --sync \$archive
     xdotool key alt+d
     preview=\$(xdotool search --sync --onlyvisible --name '^گزارش روزانه\$' | head -n 1)
     wait_for_page \$preview
