@@ -1243,15 +1243,44 @@ void ArchiveWindow::printTicket()
         return;
     }
     const ostra::ArchiveEntry entry = m_model->entryAt(selected.constFirst().row());
-    const int printedBefore = m_shown->timesPrinted(entry.id).value_or(0);
-    const bool copy = printedBefore > 0;
+    // Whether it was printed before and whether its link holds, read with a connection of its
+    // own on a thread of its own (the central archive answers over the network). A ticket the
+    // archive cannot speak for is not printed: it could call a copy the original.
+    const QString archiveName = shownName();
+    const QString desk = m_archive.desk();
+    // The window's own access: a desk's archive is written, the central one only read.
+    const ostra::ArchiveAccess access =
+        m_shown == &m_archive ? ostra::ArchiveAccess::Use : ostra::ArchiveAccess::Read;
+    std::optional<int> printedBefore;
+    std::optional<bool> holds;
+    QString problem;
+    runJob(tr("Reading the record…"), [&](JobProgress &) {
+        const std::unique_ptr<ostra::ArchiveStore> archive = ostra::makeArchiveStore(archiveName);
+        archive->setDesk(desk);
+        if (!archive->open(ostra::ArchiveAccess::Read)) {
+            problem = archive->problem();
+            return;
+        }
+        printedBefore = archive->timesPrinted(entry.id);
+        holds = printedBefore ? archive->linkHolds(entry) : std::nullopt;
+        if (!holds) {
+            problem = archive->problem();
+        }
+    });
+    if (!printedBefore || !holds) {
+        QMessageBox::warning(
+            this, ostra::applicationTitle(),
+            tr("The ticket was not printed: the archive cannot be read: %1").arg(problem));
+        return;
+    }
+    const bool copy = *printedBefore > 0;
     const auto paper = ostra::TicketPaper(ticketPaper->currentData().toInt());
     // A void record, or one whose link no longer holds, says so on its face.
     QStringList warnings;
     if (!m_model->voidReason(entry.id).isEmpty()) {
         warnings << ostra::ticketVoidWarning(m_model->voidReason(entry.id));
     }
-    if (m_model->isSuspect(entry.id) || !m_shown->linkHolds(entry).value_or(false)) {
+    if (m_model->isSuspect(entry.id) || !*holds) {
         warnings << ostra::ticketUnverifiedWarning();
     }
     const QString warning = warnings.join(QLatin1Char('\n'));
@@ -1269,16 +1298,24 @@ void ArchiveWindow::printTicket()
                              tr("The ticket was not printed; it is not counted as printed."));
         return;
     }
-    if (!m_shown->notePrinted(entry.id)) {
-        QMessageBox::warning(this, ostra::applicationTitle(),
-                             tr("The ticket was printed, but the archive could not note it: %1")
-                                 .arg(m_shown->problem()));
+    // Noted as a job too: another program may hold the archive for a while.
+    bool noted = false;
+    runJob(tr("Noting the print…"), [&](JobProgress &) {
+        const std::unique_ptr<ostra::ArchiveStore> archive = ostra::makeArchiveStore(archiveName);
+        archive->setDesk(desk);
+        noted = archive->open(access) && archive->notePrinted(entry.id);
+        problem = archive->problem();
+    });
+    if (!noted) {
+        QMessageBox::warning(
+            this, ostra::applicationTitle(),
+            tr("The ticket was printed, but the archive could not note it: %1").arg(problem));
         return;
     }
     note(QStringLiteral("print"),
          QStringLiteral("ticket (%1), %2%3")
              .arg(ticketPaper->currentText(),
-                  copy ? QStringLiteral("copy %1").arg(printedBefore) : QStringLiteral("original"),
+                  copy ? QStringLiteral("copy %1").arg(*printedBefore) : QStringLiteral("original"),
                   warning.isEmpty() ? QString() : QStringLiteral(", marked: %1").arg(warning)),
          entry.id);
 }

@@ -251,6 +251,61 @@ private slots:
         QVERIFY(printDialogCame);
     }
 
+    // A ticket printed from the window through its preview and the print dialog (to a PDF file):
+    // the file holds it, and only then is it counted; the second print says "Copy", and both
+    // are events of the chain.
+    void ticketsPrintedFromTheWindowAreCounted()
+    {
+        PrivateSettingsFolder settings;
+        QTemporaryDir dir;
+        const QString path = dir.filePath("archive.sqlite");
+        fillArchive(path);
+        ArchiveWindow window(path);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QTRY_VERIFY(!window.model()->isReading());
+        window.records->selectRow(0);
+        const qint64 id = window.model()->entryAt(0).id;
+        for (const QString &name : {QStringLiteral("first.pdf"), QStringLiteral("again.pdf")}) {
+            const QString pdf = dir.filePath(name);
+            bool printed = false;
+            // Two timers: the preview's stays in its slot while the print dialog is open.
+            QTimer answerPrintDialog;
+            connect(&answerPrintDialog, &QTimer::timeout, [&] {
+                auto *dialog = qobject_cast<QPrintDialog *>(QApplication::activeModalWidget());
+                if (dialog == nullptr || printed) {
+                    return;
+                }
+                // Qt's own dialog prints to a PDF file when it knows no printer.
+                auto *file = dialog->findChild<QLineEdit *>(QStringLiteral("filename"));
+                QVERIFY2(file != nullptr, "the print dialog has no file name field");
+                file->setText(pdf);
+                printed = true;
+                dialog->accept();
+            });
+            answerPrintDialog.start(50);
+            QTimer answerPreview;
+            connect(&answerPreview, &QTimer::timeout, [&] {
+                auto *preview =
+                    qobject_cast<QPrintPreviewDialog *>(QApplication::activeModalWidget());
+                if (preview != nullptr && !printed && preview->isActiveWindow()) {
+                    QTest::keyClick(preview, Qt::Key_P, Qt::ControlModifier);
+                }
+            });
+            answerPreview.start(50);
+            window.printTicketButton->click();
+            QVERIFY(printed);
+            QVERIFY2(QFile::exists(pdf), qPrintable(pdf));
+        }
+        QVERIFY(!pdfText(dir.filePath("first.pdf")).contains("Copy"));
+        QVERIFY(pdfText(dir.filePath("again.pdf")).contains("Copy"));
+        RecordArchive reading(path);
+        QVERIFY(reading.open(ArchiveAccess::Read));
+        QCOMPARE(reading.timesPrinted(id), std::optional<int>(2));
+        QTRY_VERIFY(run({"--archive", path, "events"}).contains("ticket (A6), copy 1"));
+        QVERIFY(run({"--archive", path, "events"}).contains("ticket (A6), original"));
+    }
+
     // Through the dialog: a dated name is offered, a name typed without an extension gets it,
     // the next export starts in the same folder, and the window says what was written.
     void exportsThroughTheDialog_data()
