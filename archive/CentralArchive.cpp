@@ -308,9 +308,13 @@ QString CentralArchive::schemaScript()
         "    desk text NOT NULL, seq bigint NOT NULL, desk_record_id bigint NOT NULL,\n"
         "    record_id bigint NOT NULL REFERENCES records(id),\n"
         "    raw bytea, received_at bigint,\n"
-        "    source_id bigint NOT NULL REFERENCES sources(id),\n"
+        // The link's port is not checked against sources for every row: it is one of the
+        // link's bytes, so a port that is not the one archived fails the desk's chain at its
+        // link, and sources are never deleted. The check cost a fifth of a push.
+        "    source_id bigint NOT NULL,\n"
         "    digest bytea NOT NULL,\n"
         "    PRIMARY KEY (desk, seq));\n"
+        "ALTER TABLE links DROP CONSTRAINT IF EXISTS links_source_id_fkey;\n"
         // The desk's name as the link names it (NULL in links made before links named their
         // desk): the name it had when it archived the record, which a chain filed under a desk's
         // present name may differ from.

@@ -514,6 +514,15 @@ private slots:
         QTest::newRow("bytes as received changed")
             << "UPDATE links SET raw = '\\x00' WHERE desk = 'one' AND seq = 40"
             << "desk one: link 40 .*edited";
+        // Nothing holds a link's port to the ports the centre knows but the link's digest.
+        QTest::newRow("port of a link changed to one the centre does not know")
+            << "UPDATE links SET source_id = 999999 WHERE desk = 'two' AND seq = 7"
+            << "desk two: link 7 (\\(record [0-9]+\\): its contents no longer match|is "
+               "missing)";
+        QTest::newRow("port of a link changed to another port")
+            << "INSERT INTO sources(name) VALUES ('Com9'); UPDATE links SET source_id = "
+               "(SELECT id FROM sources WHERE name = 'Com9') WHERE desk = 'one' AND seq = 8"
+            << "desk one: link 8 \\(record [0-9]+\\): its contents no longer match";
         QTest::newRow("desk named in a link changed")
             << "UPDATE links SET link_desk = 'two' WHERE desk = 'one' AND seq = 5"
             << "desk one: link 5 \\(record [0-9]+\\): its contents no longer match";
