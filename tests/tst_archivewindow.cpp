@@ -59,6 +59,20 @@ void fillArchive(const QString &path)
     QCOMPARE(archive.add(entries), std::optional<int>(0));
 }
 
+// `records` records of generated transfers, all of block date 1391/05/12.
+void fillOneDay(const QString &path, int records)
+{
+    RecordArchive archive(path);
+    QVERIFY(archive.open());
+    TransferMaker maker(77);
+    std::vector<ArchiveEntry> entries = entriesOfTransfers(maker, (records + 14) / 15);
+    entries.resize(size_t(records));
+    for (ArchiveEntry &entry : entries) {
+        entry.blockDate = 1391005012;
+    }
+    QVERIFY(archive.add(entries).has_value());
+}
+
 // `language`: the LANGUAGE variable the tool runs with; empty: as the test runs.
 QByteArray run(const QStringList &arguments, const QString &language = {})
 {
@@ -632,29 +646,17 @@ private slots:
     // M" with M the pages there are, every record stands once, the totals close it.
     void dayReportPages_data()
     {
-        QTest::addColumn<int>("transfers");
         QTest::addColumn<int>("records");
-        QTest::newRow("no record") << 0 << 0;
-        QTest::newRow("one record") << 1 << 1;
-        QTest::newRow("a thousand records") << 67 << 1000;
+        QTest::newRow("no record") << 0;
+        QTest::newRow("one record") << 1;
+        QTest::newRow("a thousand records") << 1000;
     }
     void dayReportPages()
     {
-        QFETCH(int, transfers);
         QFETCH(int, records);
         QTemporaryDir dir;
         const QString path = dir.filePath("archive.sqlite");
-        {
-            RecordArchive archive(path);
-            QVERIFY(archive.open());
-            TransferMaker maker(77);
-            std::vector<ArchiveEntry> entries = entriesOfTransfers(maker, transfers);
-            entries.resize(size_t(records));
-            for (ArchiveEntry &entry : entries) {
-                entry.blockDate = 1391005012;
-            }
-            QVERIFY(archive.add(entries).has_value());
-        }
+        fillOneDay(path, records);
         run({"--archive", path, "day-report", "--pdf", dir.filePath("day.pdf")});
         const QString info = pdfInfo(dir.filePath("day.pdf"));
         const QRegularExpression pagesLine("Pages:\\s+(\\d+)");
@@ -700,17 +702,7 @@ private slots:
         PrivateSettingsFolder settings;
         QTemporaryDir dir;
         const QString path = dir.filePath("archive.sqlite");
-        {
-            RecordArchive archive(path);
-            QVERIFY(archive.open());
-            TransferMaker maker(77);
-            std::vector<ArchiveEntry> entries = entriesOfTransfers(maker, 67);
-            entries.resize(1000);
-            for (ArchiveEntry &entry : entries) {
-                entry.blockDate = 1391005012;
-            }
-            QVERIFY(archive.add(entries).has_value());
-        }
+        fillOneDay(path, 1000);
         ArchiveWindow window(path);
         window.fromDate->setText("1391/05/12");
         window.toDate->setText("1391/05/12");
