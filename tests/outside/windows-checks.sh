@@ -275,6 +275,21 @@ if start_window; then
         import -window root -crop "$((WIDTH + 8))x$((HEIGHT + 8))+$((X - 4))+$((Y - 4))" \
             docs/screenshot-windows-archive.png 2>/dev/null &&
             pass "Ctrl+F opened the archive window under Wine (docs/screenshot-windows-archive.png)"
+        # The day report's preview, its first page drawn on a thread of its own.
+        xdotool key --window "$archive_window" alt+d
+        preview=""
+        for _ in $(seq 100); do preview="$(windows_named '^Day report$' | head -n 1)"; [ -n "$preview" ] && break; sleep 0.1; done
+        if [ -n "$preview" ]; then
+            sleep 2 # its page drawn and painted
+            eval "$(xdotool getwindowgeometry --shell "$preview")"
+            import -window root -crop "$((WIDTH + 8))x$((HEIGHT + 8))+$((X - 4))+$((Y - 4))" \
+                docs/screenshot-windows-day-preview.png 2>/dev/null &&
+                pass "the day report's preview opened under Wine (docs/screenshot-windows-day-preview.png)"
+            xdotool key --window "$preview" Escape
+            for _ in $(seq 50); do [ -z "$(windows_named '^Day report$')" ] && break; sleep 0.1; done
+        else
+            fail "Alt+D did not open the day report's preview under Wine"
+        fi
         xdotool key --window "$archive_window" Escape
     else
         fail "Ctrl+F did not open the archive window under Wine"
