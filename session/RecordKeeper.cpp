@@ -10,7 +10,10 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSysInfo>
+#include <QThread>
 #include <QTimer>
+
+#include <algorithm>
 
 namespace ostra {
 namespace {
@@ -31,7 +34,11 @@ RecordKeeper::RecordKeeper(Report report, const QString &journalFolder, QObject 
 
 RecordKeeper::~RecordKeeper()
 {
-    m_central.reset(); // before the archive it reads
+    // Before the archive they read: the central links finish the batches they have begun.
+    m_central.reset();
+    for (const std::unique_ptr<QThread> &retiring : m_retiring) {
+        retiring->wait();
+    }
     if (m_archive) {
         note(QStringLiteral("stop"),
              QStringLiteral("Ostra12 %1 at desk %2").arg(programIdentity().text(), m_desk));
@@ -218,7 +225,7 @@ void RecordKeeper::startCentral(const QString &connection, const QString &desk)
     const QString progress = m_journal.isOpen() ? QFileInfo(m_journal.filePath()).absolutePath() +
                                                       QStringLiteral("/central-sent.txt")
                                                 : QString();
-    m_central.reset(); // the one before, if any, finishes its batch first
+    retireCentral(); // the one before, if any, finishes its batch by itself
     m_desk = desk;
     if (m_archive) {
         m_archive->setDesk(desk);
@@ -251,9 +258,34 @@ void RecordKeeper::stopCentral()
     if (m_central) {
         note(QStringLiteral("central"), QStringLiteral("no longer feeding a central archive"));
     }
-    m_central.reset();
+    retireCentral();
     m_archiveStatus = archiveStatusNow();
     emit archiveStatusChanged(m_archiveStatus);
+}
+
+void RecordKeeper::retireCentral()
+{
+    // A link lets go once the batch it has in flight is done, which over a network that has
+    // gone lasts the connection's timeout, or until a stalled server answers: it finishes on a
+    // thread of its own, and the caller goes on. What it sent stays sent; what it had not,
+    // the next link sends (the centre says how far it got), never twice.
+    m_retiring.erase(std::remove_if(m_retiring.begin(), m_retiring.end(),
+                                    [](const std::unique_ptr<QThread> &retiring) {
+                                        return retiring->isFinished();
+                                    }),
+                     m_retiring.end());
+    if (!m_central) {
+        return;
+    }
+    CentralLink *old = m_central.release();
+    old->disconnect(this);
+    if (m_archive) {
+        disconnect(m_archive.get(), nullptr, old, nullptr);
+    }
+    std::unique_ptr<QThread> retiring(QThread::create([old] { delete old; }));
+    old->moveToThread(retiring.get());
+    retiring->start();
+    m_retiring.push_back(std::move(retiring));
 }
 
 QString RecordKeeper::centralProblem() const

@@ -15,6 +15,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QThread>
 
 #include <functional>
 #include <memory>
@@ -65,7 +66,8 @@ public:
     // as desk `desk` (the archive archives as that desk from now on), on a thread of its own;
     // the status line says when it cannot be reached.
     void startCentral(const QString &connection, const QString &desk);
-    // No longer feeds a central archive (what was sent stays sent).
+    // No longer feeds a central archive (what was sent stays sent); returns at once, whatever
+    // the centre's state (a batch in flight ends by itself).
     void stopCentral();
     CentralLink *central() const { return m_central.get(); }
     // Why the central archive cannot be reached (libpq's words), for a tooltip; empty when it
@@ -107,18 +109,20 @@ private:
     void tellJournalProblem();
     void setJournalStatus(const QString &text);
     QString archiveStatusNow() const;
+    void retireCentral();
 
     Report m_report;
     ReportJournal m_journal;
     std::unique_ptr<ArchiveLink> m_archive;
     std::unique_ptr<CentralLink> m_central;
-    QString m_desk;                 // the desk the archive archives as
-    bool m_centralReachable = true; // as last noted in the chain
-    QTimer *m_catchUp = nullptr;    // writes an edited report to the journal once typing pauses
-    QByteArray m_leftoverReport;    // the last run's journal, until the archive's thread has it
-    bool m_journalBehind = false;   // edited since the journal last held the whole report
-    QByteArray m_unjournalled;      // lines shown whose journal write failed, in order
-    QString m_journalProblem;       // the journal's problem as last told
+    std::vector<std::unique_ptr<QThread>> m_retiring; // links let go, finishing their batches
+    QString m_desk;                                   // the desk the archive archives as
+    bool m_centralReachable = true;                   // as last noted in the chain
+    QTimer *m_catchUp = nullptr;  // writes an edited report to the journal once typing pauses
+    QByteArray m_leftoverReport;  // the last run's journal, until the archive's thread has it
+    bool m_journalBehind = false; // edited since the journal last held the whole report
+    QByteArray m_unjournalled;    // lines shown whose journal write failed, in order
+    QString m_journalProblem;     // the journal's problem as last told
     QString m_journalStatus;
     QString m_archiveStatus;                         // as the archive's thread last told it
     std::vector<ArchiveEvent> m_eventsBeforeArchive; // noted before the archive started

@@ -11,7 +11,10 @@
 #include "TransferMaker.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
+#include <QProcess>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QSysInfo>
 #include <QTemporaryDir>
 #include <QTest>
@@ -231,6 +234,65 @@ private slots:
             archiveTool(m_server.uri(), {"verify", "--desk", "scale-1", "--seal", seal})
                 .out.startsWith("desk scale-1: ok: "),
             10000);
+    }
+
+    // A centre that stops answering while a batch is on its way (every process of the server
+    // stopped, as a network that drops every packet): the operator's change of centre is taken
+    // at once, not when the server answers again; nothing is lost, and nothing counts twice,
+    // once a new link sends what the old one had not.
+    void changeOfCentreDoesNotWaitForAStalledOne()
+    {
+        QTemporaryDir dir;
+        TransferMaker maker(43);
+        std::vector<std::string> shown;
+        RecordKeeper keeper({[&] { return qint64(shown.size()); }, [] { return QByteArray(); }},
+                            dir.filePath("state"));
+        QVERIFY(keeper.openJournal());
+        keeper.startArchive(dir.filePath("archive.sqlite"), "scale-2");
+        keeper.startCentral(m_server.uri(), "scale-2");
+        QSignalSpy archived(&keeper, &RecordKeeper::recordsArchived);
+        const auto aRead = [&] {
+            ReceivedRecords received;
+            received.receivedAtMs = QDateTime::currentMSecsSinceEpoch();
+            received.port = "Com1";
+            const std::string transfer = maker.transfer(15);
+            const std::string block = transfer.substr(5, transfer.size() - 8);
+            decodeRecords(reinterpret_cast<const std::uint8_t *>(block.data()), block.size(),
+                          received.records);
+            const std::vector<std::string> lines = keeper.keep(received);
+            shown.insert(shown.end(), lines.begin(), lines.end());
+        };
+        aRead();
+        QTRY_COMPARE_WITH_TIMEOUT(centralCount(m_server), qint64(15), 15000);
+
+        const qint64 server = m_server.postmasterPid();
+        QVERIFY(server > 0);
+        const QString every = QString("kill -%2 %1; pkill -%2 -P %1").arg(server);
+        QCOMPARE(QProcess::execute("sh", {"-c", every.arg("STOP")}), 0);
+        QVERIFY(QProcess::startDetached("sh", {"-c", "sleep 3; " + every.arg("CONT")}));
+        QElapsedTimer clock;
+        clock.start();
+        // Archived at the desk, so the sender is on its way to the stalled centre with them.
+        archived.clear();
+        aRead();
+        QTRY_COMPARE_WITH_TIMEOUT(archived.size(), 1, 2000);
+        keeper.stopCentral();
+        const qint64 stopping = clock.elapsed();
+        QVERIFY2(stopping < 1500, qPrintable(QString::number(stopping)));
+        QVERIFY(keeper.central() == nullptr);
+        aRead();
+
+        // The server answers again; fed anew, the centre gets every record once.
+        QTRY_VERIFY_WITH_TIMEOUT(m_server.psql("SELECT 1").first == 0, 20000);
+        keeper.startCentral(m_server.uri(), "scale-2");
+        QTRY_COMPARE_WITH_TIMEOUT(centralCount(m_server), qint64(45), 20000);
+        QCOMPARE(m_server.psql("SELECT count(*) FROM links WHERE desk = 'scale-2'")
+                     .second.trimmed()
+                     .toLongLong(),
+                 qint64(45));
+        QTRY_VERIFY_WITH_TIMEOUT(archiveTool(m_server.uri(), {"verify", "--desk", "scale-2"})
+                                     .out.startsWith("desk scale-2: ok: "),
+                                 10000);
     }
 
     // What cannot be used is refused with its reason: a closed port (within the connection's
