@@ -280,7 +280,13 @@ if start_window; then
         preview=""
         for _ in $(seq 100); do preview="$(windows_named '^Day report$' | head -n 1)"; [ -n "$preview" ] && break; sleep 0.1; done
         if [ -n "$preview" ]; then
-            sleep 2 # its page drawn and painted
+            # Its page drawn and painted: white paper over the dark place it is drawn in.
+            for _ in $(seq 100); do
+                import -window "$preview" "$work/preview.png" 2>/dev/null &&
+                    awk -v m="$(convert "$work/preview.png" -format '%[fx:mean]' info: 2>/dev/null || echo 0)" \
+                        'BEGIN { exit !(m > 0.75) }' && break
+                sleep 0.1
+            done
             eval "$(xdotool getwindowgeometry --shell "$preview")"
             import -window root -crop "$((WIDTH + 8))x$((HEIGHT + 8))+$((X - 4))+$((Y - 4))" \
                 docs/screenshot-windows-day-preview.png 2>/dev/null &&
@@ -324,13 +330,18 @@ if start_window; then
     xdotool type --window "$window" --delay 50 "second ی"
     eval "$(xdotool getwindowgeometry --shell "$window")"
     xdotool mousemove $((X + 620)) $((Y + 220)) click 1 # Save
-    sleep 3 # the dialog, made on first use, with its name field in focus
+    # The dialog, made on first use, with its name field in focus once it is shown.
+    for _ in $(seq 100); do [ -n "$(windows_named '^Save As$')" ] && break; sleep 0.1; done
+    sleep 0.5
     xdotool type --delay 50 'C:\saved'
     xdotool key Return
     for _ in $(seq 100); do [ -f "$WINEPREFIX/drive_c/saved.txt" ] && break; sleep 0.1; done
-    sleep 1
-    xdotool key Return # "File Saved Successfully."
-    sleep 1
+    # "File Saved Successfully.", answered once it is there, and gone before the next step.
+    saved_box=""
+    for _ in $(seq 100); do saved_box="$(windows_named '^Ostra12$' | head -n 1)"; [ -n "$saved_box" ] && break; sleep 0.1; done
+    sleep 0.3
+    xdotool key Return
+    for _ in $(seq 100); do [ -z "$(windows_named '^Ostra12$')" ] && break; sleep 0.1; done
     eval "$(xdotool getwindowgeometry --shell "$window")"
     import -window root -crop "$((WIDTH + 8))x$((HEIGHT + 8))+$((X - 4))+$((Y - 4))" \
         "$work/typed.png" 2>/dev/null && cp "$work/typed.png" build-windows/typed.png || true
