@@ -140,15 +140,15 @@ ArchiveTableModel::ArchiveTableModel(const QString &archiveName, QObject *parent
 {
     m_thread->setObjectName(QStringLiteral("archive pages"));
     m_reader->moveToThread(m_thread);
+    // The reader and its connection go on its own thread, after what it was reading, as the
+    // thread ends (a deletion asked for just before quit() could be left undone).
+    connect(m_thread, &QThread::finished, m_reader, &QObject::deleteLater);
     m_thread->start();
 }
 
 ArchiveTableModel::~ArchiveTableModel()
 {
-    // The reader and its connection go on its own thread, after what it was reading.
     ++m_generation;
-    PageReader *reader = m_reader;
-    QMetaObject::invokeMethod(reader, [reader] { delete reader; });
     m_thread->quit();
     m_thread->wait();
 }
@@ -419,6 +419,8 @@ ArchiveWindow::ArchiveWindow(const QString &archivePath, QWidget *parent,
     m_totalsThread->setObjectName(QStringLiteral("archive totals"));
     m_totalsReader = new TotalsReader(archivePath);
     m_totalsReader->moveToThread(m_totalsThread);
+    // As the page reader: it goes on its own thread as the thread ends.
+    connect(m_totalsThread, &QThread::finished, m_totalsReader, &QObject::deleteLater);
     m_totalsThread->start();
     buildWindow();
     applyFilter();
@@ -427,10 +429,7 @@ ArchiveWindow::ArchiveWindow(const QString &archivePath, QWidget *parent,
 
 ArchiveWindow::~ArchiveWindow()
 {
-    // The reader and its connection go on its own thread, after what it was reading.
     m_totalsReader->newest = -1;
-    TotalsReader *reader = m_totalsReader;
-    QMetaObject::invokeMethod(reader, [reader] { delete reader; });
     m_totalsThread->quit();
     m_totalsThread->wait();
 }
