@@ -79,9 +79,17 @@ fi
 export OSTRA12_WINE_PORTS="$PWD/build-windows/wine-ports"
 rm -rf "$OSTRA12_WINE_PORTS"
 mkdir -p "$OSTRA12_WINE_PORTS"
+# (after the first start's own processes have ended; a refused write is tried again, and said)
+wineserver -w || true
 for n in $(seq 1 32); do
-    /usr/lib/wine/wine64 reg add 'HKLM\Software\Wine\Ports' /v "COM$n" /t REG_SZ \
-        /d "$OSTRA12_WINE_PORTS/com$n" /f >/dev/null 2>&1
+    for attempt in 1 2 3; do
+        /usr/lib/wine/wine64 reg add 'HKLM\Software\Wine\Ports' /v "COM$n" /t REG_SZ \
+            /d "$OSTRA12_WINE_PORTS/com$n" /f >build-windows/reg.log 2>&1 && break
+        echo "windows.sh: reg add COM$n failed (attempt $attempt):" >&2
+        cat build-windows/reg.log >&2
+        [ "$attempt" -lt 3 ] || exit 1
+        wineserver -w || true
+    done
 done
 wineserver -w
 
