@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -25,6 +26,23 @@
 #include <cstdio>
 #include <ctime>
 #include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+// This process's resident memory, from /proc.
+double residentMiB()
+{
+    QFile status(QStringLiteral("/proc/self/statm"));
+    if (!status.open(QIODevice::ReadOnly)) {
+        return 0;
+    }
+    const QList<QByteArray> fields = status.readAll().split(' ');
+    return fields.value(1).toDouble() * double(sysconf(_SC_PAGESIZE)) / 1048576.0;
+}
+
+} // namespace
 
 int main(int argc, char **argv)
 {
@@ -44,18 +62,43 @@ int main(int argc, char **argv)
         fast += maker.transfer(15);
     }
     {
+        const qint64 lines = qint64(transfers) * 15;
+        const double rssBefore = residentMiB();
         QElapsedTimer wall;
         wall.start();
         const double cpu = cpuMs();
+        // Each tenth of the lines: when it was in, and the CPU it had cost by then.
+        std::vector<std::pair<double, double>> tenths; // (ms of wall time, ms of CPU)
         ostra::test::BackgroundWriter writer(*line, fast);
-        ostra::bench::waitUntil(
-            [&] { return form.reportLog().lineCount() >= qint64(transfers) * 15; });
+        ostra::bench::waitUntil([&] {
+            const qint64 shown = form.reportLog().lineCount();
+            while (tenths.size() < 10 && shown >= lines * qint64(tenths.size() + 1) / 10) {
+                tenths.emplace_back(double(wall.nsecsElapsed()) / 1e6, cpuMs() - cpu);
+            }
+            return shown >= lines;
+        });
         const double seconds = wall.elapsed() / 1e3;
-        const double linesPerSecond = transfers * 15 / seconds;
+        const double linesPerSecond = double(lines) / seconds;
         std::printf("as fast as the line goes: %d transfers, %.0f lines a second, %.2f times a "
                     "921600-baud line's 5,236 (goal 2); %.2f ms CPU a transfer\n",
                     transfers, linesPerSecond, linesPerSecond / 5236.0,
                     (cpuMs() - cpu) / transfers);
+        // Whether the cost stays flat as the report grows (goals: every tenth at least twice
+        // the line's 5,236 lines a second; the last tenth's CPU a transfer at most 1.2 times
+        // the first's; at most 500 bytes a line held).
+        double wallBefore = 0;
+        double cpuBefore = 0;
+        for (size_t t = 0; t < tenths.size(); ++t) {
+            const double tenthLines = double(lines) / 10;
+            std::printf("  tenth %zu: %.0f lines a second, %.3f ms CPU a transfer\n", t + 1,
+                        tenthLines / ((tenths[t].first - wallBefore) / 1e3),
+                        (tenths[t].second - cpuBefore) / (tenthLines / 15));
+            wallBefore = tenths[t].first;
+            cpuBefore = tenths[t].second;
+        }
+        std::printf("  memory held: %.0f bytes a line (%.1f MiB for %lld lines)\n",
+                    (residentMiB() - rssBefore) * 1048576.0 / double(lines),
+                    residentMiB() - rssBefore, static_cast<long long>(lines));
     }
 
     // At the pace of a 38400-baud line: each 264-byte transfer takes 68.75 ms.
