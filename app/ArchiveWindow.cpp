@@ -1387,11 +1387,10 @@ void ArchiveWindow::runDayReport(const ostra::ArchiveFilter &current, const QStr
     if (!outcome || (printer && (printer->printerState() == QPrinter::Error ||
                                  printer->printerState() == QPrinter::Aborted))) {
         const QString why = outcome ? tr("the printer did not take it") : outcome.problem;
-        news->setText(printer ? tr("The day report was not printed: %1").arg(why)
-                              : tr("Nothing was written to %1: %2").arg(shownTarget, why));
-        QMessageBox::warning(this, ostra::applicationTitle(),
-                             printer ? tr("The day report was not printed: %1").arg(why)
-                                     : tr("Nothing was written to %1: %2").arg(shownTarget, why));
+        const QString failed = printer ? tr("The day report was not printed: %1").arg(why)
+                                       : tr("Nothing was written to %1: %2").arg(shownTarget, why);
+        news->setText(failed);
+        QMessageBox::warning(this, ostra::applicationTitle(), failed);
         return;
     }
     news->setText(printer ? tr("The day report was printed.")

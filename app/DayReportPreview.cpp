@@ -142,7 +142,6 @@ void DayReportPreview::drawn(qint64 page, qint64 pages, const QImage &image, con
     pageLabel->setText(ostra::digitsForPeople(tr("page %1 of %2").arg(m_shown).arg(m_pages)));
     previousButton->setEnabled(m_shown > 1);
     nextButton->setEnabled(m_shown < m_pages);
-    emit pageShown(m_shown, m_pages);
     if (m_wanted > m_pages) {
         m_wanted = m_pages;
     }

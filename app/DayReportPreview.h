@@ -48,9 +48,6 @@ public:
     QPushButton *printButton = nullptr;
     QPushButton *savePdfButton = nullptr;
 
-signals:
-    void pageShown(qint64 page, qint64 pages);
-
 private:
     void drawWanted();
     void drawn(qint64 page, qint64 pages, const QImage &image, const QString &problem);

@@ -33,12 +33,6 @@ QString escaped(const QString &text)
     return text.toHtmlEscaped();
 }
 
-// A number as the interface's people read it.
-QString shown(qint64 number)
-{
-    return digitsForPeople(QString::number(number));
-}
-
 QString receivedForDisplay(const ArchiveEntry &entry)
 {
     if (entry.receivedAtMs < 0) {
@@ -108,22 +102,25 @@ void printTicket(const ArchiveEntry &entry, bool copy, TicketPaper paper, QPaged
     html += QStringLiteral("<table width=100% cellspacing=0 cellpadding=2>");
     const auto reading = [](qint64 value, const QString &time) {
         return QCoreApplication::translate("ArchivePrint", "%1 at %2")
-            .arg(isolated(shown(value)), isolated(digitsForPeople(timeOrDash(time))));
+            .arg(isolated(numberForPeople(value)), isolated(digitsForPeople(timeOrDash(time))));
     };
     html += row(QCoreApplication::translate("ArchivePrint", "First reading"),
                 reading(entry.firstReading, entry.firstTime));
     html += row(QCoreApplication::translate("ArchivePrint", "Second reading"),
                 reading(entry.secondReading, entry.secondTime));
-    html += row(QCoreApplication::translate("ArchivePrint", "Difference"), shown(entry.difference));
-    html += row(QCoreApplication::translate("ArchivePrint", "Code A"), shown(entry.codeA));
-    html += row(QCoreApplication::translate("ArchivePrint", "Code B"), shown(entry.codeB));
+    html += row(QCoreApplication::translate("ArchivePrint", "Difference"),
+                numberForPeople(entry.difference));
+    html +=
+        row(QCoreApplication::translate("ArchivePrint", "Code A"), numberForPeople(entry.codeA));
+    html +=
+        row(QCoreApplication::translate("ArchivePrint", "Code B"), numberForPeople(entry.codeB));
     html += row(QCoreApplication::translate("ArchivePrint", "Block date"),
                 digitsForPeople(entry.blockDateText()));
     const QString gregorian = entry.gregorianDate();
     html += row(QCoreApplication::translate("ArchivePrint", "Gregorian date"),
                 gregorian.isEmpty() ? QStringLiteral("-") : digitsForPeople(gregorian));
     html += row(QCoreApplication::translate("ArchivePrint", "Received"), receivedForDisplay(entry));
-    html += row(QCoreApplication::translate("ArchivePrint", "Record"), shown(entry.id));
+    html += row(QCoreApplication::translate("ArchivePrint", "Record"), numberForPeople(entry.id));
     if (entry.seq > 0) {
         // In Latin digits in either language: it is typed into a check as it stands.
         html += row(QCoreApplication::translate("ArchivePrint", "Seal"),
@@ -167,16 +164,11 @@ constexpr int kIdentifierColumn = 9;
 // One row's cells, as the columns read.
 QStringList reportCells(const ArchiveEntry &e)
 {
-    return {digitsForPeople(e.blockDateText()),
-            digitsForPeople(e.gregorianDate()),
-            shown(e.firstReading),
-            digitsForPeople(timeOrDash(e.firstTime)),
-            shown(e.secondReading),
-            digitsForPeople(timeOrDash(e.secondTime)),
-            shown(e.difference),
-            shown(e.codeA),
-            shown(e.codeB),
-            identifierForDisplay(e.identifier)};
+    return {digitsForPeople(e.blockDateText()), digitsForPeople(e.gregorianDate()),
+            numberForPeople(e.firstReading),    digitsForPeople(timeOrDash(e.firstTime)),
+            numberForPeople(e.secondReading),   digitsForPeople(timeOrDash(e.secondTime)),
+            numberForPeople(e.difference),      numberForPeople(e.codeA),
+            numberForPeople(e.codeB),           identifierForDisplay(e.identifier)};
 }
 
 // Paints the report a page at a time, as its rows are read: the title, the filter and the
@@ -186,8 +178,9 @@ class DayReportPainter
 {
 public:
     // `page`: the rectangle to draw in, in the device's pixels (its origin at the margin).
-    // `onlyPage`: draw that page alone (from 1; the rows before it are counted, not drawn), or
-    // every page, each after the device's newPage() (then the device is a QPagedPaintDevice).
+    // `onlyPage`: draw that page alone (from 1; past the last, the last; the rows before it are
+    // counted, not drawn), or (0) every page, each after the device's newPage() (then the
+    // device is a QPagedPaintDevice).
     DayReportPainter(QPaintDevice &device, const QRectF &page, const QString &filter,
                      qint64 records, const QString &provenance, qint64 onlyPage = 0)
         : m_device(device), m_filter(filter), m_provenance(provenance),
@@ -240,12 +233,15 @@ public:
         m_rowsPerPage = std::max(1, int((m_page.height() - top - m_rowHeight * 2.5) / m_rowHeight));
         // The totals take the row after the last record.
         m_pages = std::max<qint64>(1, (records + 1 + m_rowsPerPage - 1) / m_rowsPerPage);
+        if (m_onlyPage > 0) {
+            m_onlyPage = std::min(m_onlyPage, m_pages);
+        }
         startPage();
     }
 
     qint64 pages() const { return m_pages; }
-    // The rows read up to the end of the one page drawn: no more need be read.
-    qint64 rowsThroughPage(qint64 page) const { return page * m_rowsPerPage; }
+    // The rows up to the end of the one page drawn: no more need be read.
+    qint64 rowsThroughPage() const { return m_onlyPage * m_rowsPerPage; }
 
     bool ok() const { return m_painter.isActive(); }
 
@@ -267,9 +263,9 @@ public:
             return;
         }
         QStringList cells(m_columns.size());
-        cells[2] = shown(totals.firstReadings);
-        cells[4] = shown(totals.secondReadings);
-        cells[6] = shown(totals.differences);
+        cells[2] = numberForPeople(totals.firstReadings);
+        cells[4] = numberForPeople(totals.secondReadings);
+        cells[6] = numberForPeople(totals.differences);
         const qreal y = m_y;
         m_painter.setPen(QPen(Qt::black, 0));
         m_painter.drawLine(QPointF(0, y), QPointF(m_page.width(), y));
@@ -500,29 +496,21 @@ Outcome<qint64> drawDayReportPage(ArchiveStore &archive, const ArchiveFilter &fi
     image.setDotsPerMeterX(dotsPerMetre);
     image.setDotsPerMeterY(dotsPerMetre);
     image.fill(Qt::white);
-    std::optional<qint64> pages;
-    {
-        // Laid out as the whole report is, to know how many pages there are and which rows
-        // fall on this one; only this one is drawn, and no row after it is read.
-        DayReportPainter counting(image, layout.paintRectPixels(dotsPerInch),
-                                  describeFilter(filter), *records, *provenance, -1);
-        pages = counting.pages();
-    }
-    const qint64 shown = std::clamp<qint64>(page, 1, *pages);
+    // Laid out as the whole report is, to know how many pages there are and which rows fall on
+    // this one; only this one is drawn, and no row after it is read.
     DayReportPainter painter(image, layout.paintRectPixels(dotsPerInch), describeFilter(filter),
-                             *records, *provenance, shown);
+                             *records, *provenance, std::max<qint64>(page, 1));
     if (!painter.ok()) {
         return Outcome<qint64>::failed(
             QCoreApplication::translate("ArchivePrint", "the report could not be drawn"));
     }
     const bool read = archive.forEach(
-        filter, [&](const ArchiveEntry &entry) { painter.add(entry); },
-        painter.rowsThroughPage(shown));
+        filter, [&](const ArchiveEntry &entry) { painter.add(entry); }, painter.rowsThroughPage());
     painter.finish(totals->back());
     if (!read) {
         return Outcome<qint64>::failed(unreadable(archive).problem);
     }
-    return Outcome<qint64>{*pages, {}};
+    return Outcome<qint64>{painter.pages(), {}};
 }
 
 QString ticketVoidWarning(const QString &reason)

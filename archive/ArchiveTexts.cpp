@@ -12,13 +12,12 @@ constexpr QChar kLeftToRightIsolate(0x2066);
 constexpr QChar kPopIsolate(0x2069);
 constexpr QChar kLeftToRightMark(0x200E);
 
-// A number as the interface's people read it.
-QString shown(qint64 number)
+} // namespace
+
+QString numberForPeople(qint64 number)
 {
     return digitsForPeople(QString::number(number));
 }
-
-} // namespace
 
 QString isolated(const QString &text)
 {
@@ -68,10 +67,12 @@ QString describeFilter(const ArchiveFilter &filter)
                      .arg(identifierForDisplay(filter.identifierPart));
     }
     if (filter.codeA) {
-        parts << QCoreApplication::translate("ArchivePrint", "code A %1").arg(shown(*filter.codeA));
+        parts << QCoreApplication::translate("ArchivePrint", "code A %1")
+                     .arg(numberForPeople(*filter.codeA));
     }
     if (filter.codeB) {
-        parts << QCoreApplication::translate("ArchivePrint", "code B %1").arg(shown(*filter.codeB));
+        parts << QCoreApplication::translate("ArchivePrint", "code B %1")
+                     .arg(numberForPeople(*filter.codeB));
     }
     if (!filter.desk.isEmpty()) {
         parts << QCoreApplication::translate("ArchivePrint", "desk %1").arg(isolated(filter.desk));

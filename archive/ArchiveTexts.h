@@ -8,6 +8,8 @@
 
 namespace ostra {
 
+// A number in the digits of the interface's people ("1234", in Persian "۱۲۳۴").
+QString numberForPeople(qint64 number);
 // A number, a moment, a name or a seal kept whole, left to right, inside a sentence of either
 // direction.
 QString isolated(const QString &text);

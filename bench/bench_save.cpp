@@ -6,6 +6,7 @@
 #include "ReceivePath.h"
 #include "ReportFile.h"
 #include "ReportLog.h"
+#include "ResidentMemory.h"
 #include "TransferMaker.h"
 
 #include <QApplication>
@@ -24,15 +25,6 @@
 #include <vector>
 
 namespace {
-
-long residentKiB()
-{
-    QFile statm(QStringLiteral("/proc/self/statm"));
-    if (!statm.open(QIODevice::ReadOnly)) {
-        return 0;
-    }
-    return statm.readAll().split(' ').value(1).toLong() * (sysconf(_SC_PAGESIZE) / 1024);
-}
 
 // The first way: the whole text, converted by the codec, checked by converting it back.
 void saveAsBefore(const QTextDocument &document, const QString &path)

@@ -11,6 +11,7 @@
 #include "CpuTime.h"
 #include "MainU.h"
 #include "PseudoTerminal.h"
+#include "ResidentMemory.h"
 #include "SerialTestSupport.h"
 #include "TransferMaker.h"
 #include "WindowBench.h"
@@ -18,7 +19,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -26,23 +26,7 @@
 #include <cstdio>
 #include <ctime>
 #include <thread>
-#include <unistd.h>
 #include <vector>
-
-namespace {
-
-// This process's resident memory, from /proc.
-double residentMiB()
-{
-    QFile status(QStringLiteral("/proc/self/statm"));
-    if (!status.open(QIODevice::ReadOnly)) {
-        return 0;
-    }
-    const QList<QByteArray> fields = status.readAll().split(' ');
-    return fields.value(1).toDouble() * double(sysconf(_SC_PAGESIZE)) / 1048576.0;
-}
-
-} // namespace
 
 int main(int argc, char **argv)
 {
@@ -63,7 +47,7 @@ int main(int argc, char **argv)
     }
     {
         const qint64 lines = qint64(transfers) * 15;
-        const double rssBefore = residentMiB();
+        const long residentBefore = residentKiB();
         QElapsedTimer wall;
         wall.start();
         const double cpu = cpuMs();
@@ -96,9 +80,9 @@ int main(int argc, char **argv)
             wallBefore = tenths[t].first;
             cpuBefore = tenths[t].second;
         }
+        const double heldKiB = double(residentKiB() - residentBefore);
         std::printf("  memory held: %.0f bytes a line (%.1f MiB for %lld lines)\n",
-                    (residentMiB() - rssBefore) * 1048576.0 / double(lines),
-                    residentMiB() - rssBefore, static_cast<long long>(lines));
+                    heldKiB * 1024 / double(lines), heldKiB / 1024, static_cast<long long>(lines));
     }
 
     // At the pace of a 38400-baud line: each 264-byte transfer takes 68.75 ms.

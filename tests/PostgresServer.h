@@ -169,6 +169,20 @@ public:
         QFile file(QDir(data()).filePath("postmaster.pid"));
         return file.open(QIODevice::ReadOnly) ? file.readLine().trimmed().toLongLong() : 0;
     }
+    // Every process of the server stopped (SIGSTOP), as a network that drops every packet, and
+    // let go again `seconds` later from the background. False when it could not be stopped.
+    bool stopAnsweringFor(int seconds) const
+    {
+        const qint64 server = postmasterPid();
+        if (server <= 0) {
+            return false;
+        }
+        // The postmaster and its children (each its own process group).
+        const QString every = QString("kill -%2 %1; pkill -%2 -P %1").arg(server);
+        return QProcess::execute("sh", {"-c", every.arg("STOP")}) == 0 &&
+               QProcess::startDetached(
+                   "sh", {"-c", QString("sleep %1; ").arg(seconds) + every.arg("CONT")});
+    }
     // The server's data folder (its postmaster names it).
     QString data() const { return m_dir.filePath("data"); }
 

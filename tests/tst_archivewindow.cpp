@@ -761,12 +761,7 @@ private slots:
         PrivateSettingsFolder settings;
         QTemporaryDir dir;
         const QString path = dir.filePath("archive.sqlite");
-        {
-            RecordArchive archive(path);
-            QVERIFY(archive.open());
-            TransferMaker maker(78);
-            QVERIFY(archive.add(entriesOfTransfers(maker, 1000)).has_value());
-        }
+        fillOneDay(path, 15000);
         const QString pdf = dir.filePath("day.pdf");
         writeFile(pdf, "an older report");
         ArchiveWindow window(path);

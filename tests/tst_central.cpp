@@ -48,6 +48,21 @@ qint64 centralCount(PostgresServer &server)
     return server.psql("SELECT count(*) FROM records").second.trimmed().toLongLong();
 }
 
+// A read of one generated transfer kept by `keeper`, as the window keeps it; its lines go to
+// `shown`, as the view's.
+void keepATransfer(RecordKeeper &keeper, TransferMaker &maker, std::vector<std::string> &shown)
+{
+    ReceivedRecords received;
+    received.receivedAtMs = QDateTime::currentMSecsSinceEpoch();
+    received.port = "Com1";
+    const std::string transfer = maker.transfer(15);
+    const std::string block = transfer.substr(5, transfer.size() - 8);
+    decodeRecords(reinterpret_cast<const std::uint8_t *>(block.data()), block.size(),
+                  received.records);
+    const std::vector<std::string> lines = keeper.keep(received);
+    shown.insert(shown.end(), lines.begin(), lines.end());
+}
+
 } // namespace
 
 class TestCentral : public QObject
@@ -188,17 +203,7 @@ private slots:
         QVERIFY(keeper.openJournal());
         keeper.startArchive(dir.filePath("archive.sqlite"), "scale-1");
         keeper.startCentral(m_server.uri(), "scale-1");
-        const auto aRead = [&] {
-            ReceivedRecords received;
-            received.receivedAtMs = QDateTime::currentMSecsSinceEpoch();
-            received.port = "Com1";
-            const std::string transfer = maker.transfer(15);
-            const std::string block = transfer.substr(5, transfer.size() - 8);
-            decodeRecords(reinterpret_cast<const std::uint8_t *>(block.data()), block.size(),
-                          received.records);
-            const std::vector<std::string> lines = keeper.keep(received);
-            shown.insert(shown.end(), lines.begin(), lines.end());
-        };
+        const auto aRead = [&] { keepATransfer(keeper, maker, shown); };
         aRead();
         QTRY_COMPARE_WITH_TIMEOUT(centralCount(m_server), qint64(15), 15000);
 
@@ -251,25 +256,11 @@ private slots:
         keeper.startArchive(dir.filePath("archive.sqlite"), "scale-2");
         keeper.startCentral(m_server.uri(), "scale-2");
         QSignalSpy archived(&keeper, &RecordKeeper::recordsArchived);
-        const auto aRead = [&] {
-            ReceivedRecords received;
-            received.receivedAtMs = QDateTime::currentMSecsSinceEpoch();
-            received.port = "Com1";
-            const std::string transfer = maker.transfer(15);
-            const std::string block = transfer.substr(5, transfer.size() - 8);
-            decodeRecords(reinterpret_cast<const std::uint8_t *>(block.data()), block.size(),
-                          received.records);
-            const std::vector<std::string> lines = keeper.keep(received);
-            shown.insert(shown.end(), lines.begin(), lines.end());
-        };
+        const auto aRead = [&] { keepATransfer(keeper, maker, shown); };
         aRead();
         QTRY_COMPARE_WITH_TIMEOUT(centralCount(m_server), qint64(15), 15000);
 
-        const qint64 server = m_server.postmasterPid();
-        QVERIFY(server > 0);
-        const QString every = QString("kill -%2 %1; pkill -%2 -P %1").arg(server);
-        QCOMPARE(QProcess::execute("sh", {"-c", every.arg("STOP")}), 0);
-        QVERIFY(QProcess::startDetached("sh", {"-c", "sleep 3; " + every.arg("CONT")}));
+        QVERIFY(m_server.stopAnsweringFor(3));
         QElapsedTimer clock;
         clock.start();
         // Archived at the desk, so the sender is on its way to the stalled centre with them.

@@ -210,12 +210,7 @@ private slots:
         // taken at once, and the rows come when the server answers again.
         QVERIFY(window.showAllDesks(true));
         QTRY_VERIFY(!window.model()->isReading());
-        const qint64 server = m_server.postmasterPid();
-        QVERIFY(server > 0);
-        // The postmaster and its children (each its own process group).
-        const QString every = QString("kill -%2 %1; pkill -%2 -P %1").arg(server);
-        QCOMPARE(QProcess::execute("sh", {"-c", every.arg("STOP")}), 0);
-        QVERIFY(QProcess::startDetached("sh", {"-c", "sleep 3; " + every.arg("CONT")}));
+        QVERIFY(m_server.stopAnsweringFor(3));
         QElapsedTimer clock;
         clock.start();
         window.deskFilter->setText("one");
