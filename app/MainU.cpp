@@ -81,6 +81,8 @@ QFont reportFont()
     // is not what typed text is drawn in: text typed into the view takes its format from the
     // widget's font with that list.
     font.setFamilies({font.family()});
+    // Digits, letters and spaces need no shaping: the one Arabic letter of a line still is.
+    font.setStyleStrategy(QFont::PreferNoShaping);
     return font;
 }
 

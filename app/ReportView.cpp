@@ -12,6 +12,10 @@
 #include <QTextBlock>
 #include <QTextLayout>
 
+#include <vector>
+
+#include <private/qtextdocument_p.h>
+
 namespace {
 
 QString withPlainLineBreaks(QString text)
@@ -97,6 +101,11 @@ ReportView::ReportView(QWidget *parent) : QPlainTextEdit(parent)
     // the bar it made itself.
     connect(verticalScrollBar(), SIGNAL(actionTriggered(int)), this,
             SLOT(_q_verticalScrollbarActionTriggered(int)));
+    // An edit lays out the lines it touches, and numbers the lines after it anew.
+    connect(document(), &QTextDocument::contentsChange, this, [this](int position, int, int) {
+        m_withoutLayoutBelow =
+            qMin(m_withoutLayoutBelow, document()->findBlock(position).blockNumber());
+    });
 }
 
 void ReportView::appendAtEnd(const std::function<void()> &append)
@@ -116,26 +125,69 @@ void ReportView::appendAtEnd(const std::function<void()> &append)
         const QSignalBlocker quiet(layout);
         append();
     }
-    // The new lines in sight are laid out at once and painted right after: their shaping is
-    // kept for the painting instead of being done twice.
+    if (!atEnd) {
+        // The new lines are below what the operator is looking at: only the scroll bar moves.
+        static_cast<ReportScrollBar *>(scroll)->changeQuietly(
+            [&] { emit layout->documentSizeChanged(layout->documentSize()); });
+        forgetLayoutsOutOfSight();
+        return;
+    }
+    // The new lines in sight are laid out at once and painted right after: their shapes are
+    // kept for the painting instead of being made twice, and let go once drawn (kept, they were
+    // most of the memory a line held).
     const int linesInSight = viewport()->height() / fontMetrics().lineSpacing() + 2;
-    int kept = 0;
+    std::vector<QTextLayout *> shown;
     for (QTextBlock block = document()->lastBlock();
-         block.isValid() && kept < linesInSight && block.blockNumber() >= firstChanged;
-         block = block.previous(), ++kept) {
-        block.layout()->setCacheEnabled(true);
+         block.isValid() && int(shown.size()) < linesInSight && block.blockNumber() >= firstChanged;
+         block = block.previous()) {
+        shown.push_back(block.layout());
+        shown.back()->setCacheEnabled(true);
     }
     static_cast<ReportScrollBar *>(scroll)->changeQuietly([&] {
         emit layout->documentSizeChanged(layout->documentSize()); // the scroll bar's range
-        if (atEnd) {
-            scroll->setValue(scroll->maximum());
-        }
+        scroll->setValue(scroll->maximum());
     });
     const QRectF changed = blockGeometry(document()->findBlockByNumber(firstChanged));
     if (changed.top() < viewport()->height()) {
         const int top = qMax(0, int(changed.top()));
         viewport()->update(0, top, viewport()->width(), viewport()->height() - top);
     }
+    for (QTextLayout *line : shown) {
+        line->setCacheEnabled(false); // drawing lets the shapes go
+    }
+    forgetLayoutsOutOfSight();
+}
+
+void ReportView::forgetLayoutsOutOfSight()
+{
+    // A line's layout stays with its line once it has been shown, hundreds of bytes each; the
+    // plain text layout makes it again from the text when the line comes back into sight. Qt
+    // has no public way to let it go: the document's own block data holds it.
+    constexpr int kSlice = 20000; // lines looked at in one go, some hundred microseconds
+    const int linesInSight = viewport()->height() / fontMetrics().lineSpacing() + 2;
+    const int keepFrom = firstVisibleBlock().blockNumber() - linesInSight;
+    if (m_withoutLayoutBelow >= keepFrom) {
+        return;
+    }
+    const int cursorLine = textCursor().blockNumber();
+    const int until = qMin(keepFrom, m_withoutLayoutBelow + kSlice);
+    const QTextDocumentPrivate *blocks = QTextDocumentPrivate::get(document());
+    QTextBlock block = document()->findBlockByNumber(m_withoutLayoutBelow);
+    for (int line = m_withoutLayoutBelow; block.isValid() && line < until;
+         block = block.next(), ++line) {
+        const QTextBlockData *data = blocks->blockMap().fragment(block.fragmentIndex());
+        if (data->layout != nullptr && line != cursorLine) {
+            delete data->layout;
+            data->layout = nullptr;
+        }
+    }
+    m_withoutLayoutBelow = until;
+}
+
+void ReportView::paintEvent(QPaintEvent *event)
+{
+    m_withoutLayoutBelow = qMin(m_withoutLayoutBelow, firstVisibleBlock().blockNumber());
+    QPlainTextEdit::paintEvent(event);
 }
 
 void ReportView::keyPressEvent(QKeyEvent *event)

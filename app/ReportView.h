@@ -25,7 +25,16 @@ public:
     }
 
 protected:
+    void paintEvent(QPaintEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void insertFromMimeData(const QMimeData *source) override;
     void inputMethodEvent(QInputMethodEvent *event) override;
+
+private:
+    // Lets go of the layouts of lines well out of sight, a slice at a time.
+    void forgetLayoutsOutOfSight();
+
+    // Lines before this one hold no layout, but the ones near sight and the cursor's (painting,
+    // a cursor or an edit lays lines out again, and moves this back).
+    int m_withoutLayoutBelow = 0;
 };

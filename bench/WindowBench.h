@@ -32,11 +32,12 @@ private:
 };
 
 // Turns the event loop until `done` says so, sleeping while there is nothing to do (a timer
-// wakes it to look).
-template <typename Done> void waitUntil(Done done)
+// wakes it to look every `lookMs`; where the window's own CPU is measured, rarely, so that the
+// looking is not counted as the window's work).
+template <typename Done> void waitUntil(Done done, int lookMs = 20)
 {
     QTimer look;
-    look.start(20);
+    look.start(lookMs);
     while (!done()) {
         QApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }

@@ -11,6 +11,7 @@
 #include "CpuTime.h"
 #include "MainU.h"
 #include "PseudoTerminal.h"
+#include "ReportLog.h"
 #include "ResidentMemory.h"
 #include "SerialTestSupport.h"
 #include "TransferMaker.h"
@@ -80,9 +81,17 @@ int main(int argc, char **argv)
             wallBefore = tenths[t].first;
             cpuBefore = tenths[t].second;
         }
+        // Held when the last line shows, the records on their way to the archive with them;
+        // then once the archive has them all, which is what the report itself holds.
         const double heldKiB = double(residentKiB() - residentBefore);
-        std::printf("  memory held: %.0f bytes a line (%.1f MiB for %lld lines)\n",
-                    heldKiB * 1024 / double(lines), heldKiB / 1024, static_cast<long long>(lines));
+        form.keeper().archive()->waitUntilDone();
+        QApplication::processEvents();
+        ostra::releaseFreedMemory();
+        const double keptKiB = double(residentKiB() - residentBefore);
+        std::printf("  memory held: %.0f bytes a line when the last shows (%.1f MiB for %lld "
+                    "lines), %.0f bytes a line once the archive has them all (goal 500)\n",
+                    heldKiB * 1024 / double(lines), heldKiB / 1024, static_cast<long long>(lines),
+                    keptKiB * 1024 / double(lines));
     }
 
     // At the pace of a 38400-baud line: each 264-byte transfer takes 68.75 ms.
@@ -103,7 +112,8 @@ int main(int argc, char **argv)
         clock_gettime(CLOCK_THREAD_CPUTIME_ID, &own);
         lineCpu = double(own.tv_sec) * 1e3 + double(own.tv_nsec) / 1e6;
     });
-    ostra::bench::waitUntil([&] { return form.reportLog().lineCount() >= before + kPaced * 15; });
+    ostra::bench::waitUntil([&] { return form.reportLog().lineCount() >= before + kPaced * 15; },
+                            500);
     pacer.join();
     const double windowMs = (threadCpuMs() - windowCpu) / kPaced;
     std::printf("at a 38400-baud pace: %.2f ms CPU a transfer (the transfer takes 69 ms), of "

@@ -539,6 +539,8 @@ private slots:
         // The scroll bar's handle is as short as it gets: its picture no longer changes.
         QTest::newRow("watching the end of a report of many pages") << 600 << false << QString();
         QTest::newRow("scrolled up in a long report") << 60 << true << QString();
+        // The lines out of sight let their layouts go, and are laid out again when shown.
+        QTest::newRow("scrolled up in a report of many pages") << 600 << true << QString();
         QTest::newRow("typed text without a final break") << 3 << false << "note";
         QTest::newRow("typed text, then the end of a long report") << 60 << false << "note\n";
     }
