@@ -3,7 +3,8 @@
 //  - ostra12-archive import of a capture of RECORDS records, and export --csv of them all, in CPU
 //    time beside a plain C program on the SQLite C API (reference_archive) doing the same;
 //  - finding by a part of the identifier over all dates, and a month's totals by day;
-//  - the file's size per record, indexes included.
+//  - the file's size per record, indexes included;
+//  - archiving a transfer into the archive of RECORDS records, beside the empty one.
 // usage: bench_archive [RECORDS]   (default 1,000,000)
 
 #include "ArchiveChain.h"
@@ -94,6 +95,49 @@ double median(std::vector<double> values)
     return values[values.size() / 2];
 }
 
+// `count` 15-record transfers as the device sends them, decoded and made archive entries, with
+// their report lines.
+std::vector<std::pair<std::vector<ArchiveEntry>, QByteArray>> transfers(int seed, int count)
+{
+    TransferMaker maker(seed);
+    std::vector<std::pair<std::vector<ArchiveEntry>, QByteArray>> made;
+    for (int i = 0; i < count; ++i) {
+        ReceivePath path;
+        std::vector<Record> records;
+        const std::string transfer = maker.transfer(15);
+        for (const char &byte : transfer) {
+            if (path.receive(std::string_view(&byte, 1))) {
+                path.decodeEndedBlock(records);
+            }
+        }
+        auto &[entries, lines] = made.emplace_back();
+        for (const Record &record : records) {
+            entries.push_back(entryOf(record, QDateTime::currentMSecsSinceEpoch(), "Com1"));
+            lines += QByteArray::fromStdString(formatReportLine(record, i * 15 + 1)) + "\r\n";
+        }
+    }
+    return made;
+}
+
+// Archives each transfer as the archive's thread does; the median wall time of one, and the
+// mean CPU time.
+std::pair<double, double>
+archiveEach(RecordArchive &archive,
+            const std::vector<std::pair<std::vector<ArchiveEntry>, QByteArray>> &all)
+{
+    std::vector<double> wall;
+    double cpu = 0;
+    for (const auto &transfer : all) {
+        QElapsedTimer clock;
+        clock.start();
+        const double before = cpuMs();
+        archive.add(transfer.first);
+        cpu += cpuMs() - before;
+        wall.push_back(double(clock.nsecsElapsed()) / 1e6);
+    }
+    return {median(wall), cpu / double(all.size())};
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -106,6 +150,7 @@ int main(int argc, char **argv)
     QTemporaryDir folder(QDir::homePath() + QStringLiteral("/.ostra12-bench-XXXXXX"));
 
     // --- One transfer, as the window archives it, beside the journal's write of its lines.
+    double emptyArchiveCpu = 0;
     {
         RecordArchive archive(folder.filePath("transfers.sqlite"));
         archive.keepTemporariesInMemory();
@@ -114,39 +159,20 @@ int main(int argc, char **argv)
             std::fprintf(stderr, "cannot open: %s\n", qPrintable(archive.problem()));
             return 1;
         }
-        TransferMaker maker(5);
-        std::vector<double> archiving;
+        const auto made = transfers(5, 200);
+        const auto [archivingMs, archivingCpu] = archiveEach(archive, made);
+        emptyArchiveCpu = archivingCpu;
         std::vector<double> journalling;
-        double archivingCpu = 0;
-        for (int i = 0; i < 200; ++i) {
-            ReceivePath path;
-            std::vector<Record> records;
-            const std::string transfer = maker.transfer(15);
-            for (const char &byte : transfer) {
-                if (path.receive(std::string_view(&byte, 1))) {
-                    path.decodeEndedBlock(records);
-                }
-            }
-            std::vector<ArchiveEntry> entries;
-            QByteArray lines;
-            for (const Record &record : records) {
-                entries.push_back(entryOf(record, QDateTime::currentMSecsSinceEpoch(), "Com1"));
-                lines += QByteArray::fromStdString(formatReportLine(record, i * 15 + 1)) + "\r\n";
-            }
+        for (const auto &transfer : made) {
             QElapsedTimer clock;
             clock.start();
-            const double cpu = cpuMs();
-            archive.add(entries);
-            archivingCpu += cpuMs() - cpu;
-            archiving.push_back(clock.nsecsElapsed() / 1e6);
-            clock.restart();
-            journal.append(lines);
-            journalling.push_back(clock.nsecsElapsed() / 1e6);
+            journal.append(transfer.second);
+            journalling.push_back(double(clock.nsecsElapsed()) / 1e6);
         }
         std::printf("archiving a 15-record transfer, synced: median %.2f ms (goal 5 ms), %.2f ms "
                     "CPU; the journal's write of its lines: median %.2f ms; the transfer itself "
                     "takes 69 ms at 38400 baud\n",
-                    median(archiving), archivingCpu / 200, median(journalling));
+                    archivingMs, archivingCpu, median(journalling));
         // The chain's own part of it: each record's link bytes and digest, and the read of the
         // last link the transfer's links follow.
         std::vector<ArchiveEntry> transfer;
@@ -222,6 +248,20 @@ int main(int argc, char **argv)
                 "%.1f\n",
                 double(QFileInfo(archivePath).size()) / double(wanted),
                 double(QFileInfo(referencePath).size()) / double(wanted));
+
+    // --- Transfers archived into the archive of all those records, beside the empty one's.
+    {
+        RecordArchive archive(archivePath);
+        archive.keepTemporariesInMemory();
+        if (!archive.open()) {
+            std::fprintf(stderr, "cannot open: %s\n", qPrintable(archive.problem()));
+            return 1;
+        }
+        const auto [ms, cpu] = archiveEach(archive, transfers(6, 200));
+        std::printf("archiving a 15-record transfer into the archive of %lld records: median %.2f "
+                    "ms, %.2f ms CPU, %.2f times the empty archive's (goal 2 at 10,000,000)\n",
+                    static_cast<long long>(wanted), ms, cpu, cpu / emptyArchiveCpu);
+    }
 
     // --- Export of everything as CSV.
     const QString ours = folder.filePath("ours.csv");
