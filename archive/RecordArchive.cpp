@@ -878,9 +878,9 @@ bool RecordArchive::prepareSchema()
                    "identifier TEXT NOT NULL, raw BLOB, received_at INTEGER, "
                    "source_id INTEGER NOT NULL REFERENCES sources(id))"),
                QStringLiteral("CREATE INDEX IF NOT EXISTS records_identity ON "
-                              "records(identity_hash)"),
+                              "records(block_date, identity_hash)"),
                QStringLiteral("CREATE INDEX IF NOT EXISTS records_identifier ON "
-                              "records(identifier)"),
+                              "records(block_date, identifier)"),
                // Block-date order, then arrival (the row id comes with every index entry): what
                // the window and every export read in.
                QStringLiteral("CREATE INDEX IF NOT EXISTS records_date ON records(block_date)")})) {
@@ -952,6 +952,9 @@ bool RecordArchive::prepareSchema()
         }
         m_layout = 4;
     }
+    if (!keyIndexesByDate(run, query)) {
+        return false;
+    }
     if (version == kSchemaVersion) {
         // An archive of an older build, made before it carried our mark: marked now.
         if (!run(QStringLiteral("PRAGMA application_id"))) {
@@ -959,6 +962,50 @@ bool RecordArchive::prepareSchema()
         }
         if (query.next() && quint32(query.value(0).toLongLong()) != kApplicationId &&
             !run(QStringLiteral("PRAGMA application_id = %1").arg(kApplicationId))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool RecordArchive::keyIndexesByDate(const std::function<bool(const QString &)> &run,
+                                     QSqlQuery &query)
+{
+    // The identity and identifier indexes are led by the block date. The records of a transfer
+    // share their date, and a day's records come together: keyed by hash or identifier alone,
+    // each record of a transfer went to a page of its own in each index, and in an archive of
+    // years those pages are no longer in the cache (archiving a transfer into 100,000 records
+    // cost twice what it cost into an empty archive). Archives made before are keyed again once,
+    // in one transaction; the layout number stays, for an older build reads either.
+    struct Index
+    {
+        const char *name;
+        const char *columns;
+    };
+    for (const Index &index : {Index{"records_identity", "block_date, identity_hash"},
+                               Index{"records_identifier", "block_date, identifier"}}) {
+        if (!run(QStringLiteral("PRAGMA index_info(%1)").arg(QLatin1String(index.name)))) {
+            return false;
+        }
+        if (query.next() && query.value(2).toString() == QLatin1String("block_date")) {
+            continue;
+        }
+        QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+        if (!db.transaction()) {
+            m_lastSqlError = db.lastError();
+            m_problem = m_lastSqlError.text();
+            return false;
+        }
+        if (!run(QStringLiteral("DROP INDEX IF EXISTS %1").arg(QLatin1String(index.name))) ||
+            !run(QStringLiteral("CREATE INDEX %1 ON records(%2)")
+                     .arg(QLatin1String(index.name), QLatin1String(index.columns)))) {
+            db.rollback();
+            return false;
+        }
+        if (!db.commit()) {
+            m_lastSqlError = db.lastError();
+            m_problem = m_lastSqlError.text();
+            db.rollback();
             return false;
         }
     }

@@ -106,6 +106,9 @@ private:
     Probe probe() const;
     void forgetOpenFile();
     bool prepareSchema();
+    // Leads the identity and identifier indexes by the block date (a layout step of its own,
+    // inside prepareSchema(); `run` runs a statement on `query`).
+    bool keyIndexesByDate(const std::function<bool(const QString &)> &run, QSqlQuery &query);
     // The statements add() runs, prepared once an archive is open: SQLite's parse of the
     // insert is a good part of archiving one transfer.
     bool prepareAdding();

@@ -576,8 +576,33 @@ private slots:
             db.close();
         }
         QSqlDatabase::removeDatabase("layout1");
+        // The indexes' columns, as SQLite has them.
+        const auto keys = [&](const char *index) {
+            QStringList columns;
+            {
+                QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "keys");
+                db.setDatabaseName(path);
+                db.open();
+                QSqlQuery query(db);
+                query.exec(QStringLiteral("PRAGMA index_info(%1)").arg(index));
+                while (query.next()) {
+                    columns << query.value(2).toString();
+                }
+            }
+            QSqlDatabase::removeDatabase("keys");
+            return columns.join(", ");
+        };
+        {
+            RecordArchive reader(path); // a reader changes nothing
+            QVERIFY(reader.open(ArchiveAccess::Read));
+            QCOMPARE(reader.count({}), std::optional<qint64>(1));
+        }
+        QCOMPARE(keys("records_identity"), QStringLiteral("identity_hash"));
         RecordArchive archive(path);
         QVERIFY2(archive.open(), qPrintable(archive.problem()));
+        // Keyed by date first, as a new archive is: a transfer's index entries stay together.
+        QCOMPARE(keys("records_identity"), QStringLiteral("block_date, identity_hash"));
+        QCOMPARE(keys("records_identifier"), QStringLiteral("block_date, identifier"));
         QVERIFY(archive.keptAside().isEmpty());
         QCOMPARE(archive.count({}), std::optional<qint64>(1));
         QCOMPARE(archive.entry(1)->reportLine(1), exampleLineBytes(1));
@@ -599,6 +624,7 @@ private slots:
         ArchiveEntry added = *again.entry(1);
         added.firstReading += 1;
         QCOMPARE(again.add({added}), std::optional<int>(0));
+        QCOMPARE(again.add({added}), std::optional<int>(1)); // found there by the new keys
         const qint64 newest = *again.lastId();
         QCOMPARE(again.entry(newest)->linkDesk, std::optional<QString>("scale 2"));
         QCOMPARE(again.linkHolds(*again.entry(newest)), std::optional<bool>(true));
