@@ -51,6 +51,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <atomic>
 #include <climits>
 #include <memory>
@@ -432,6 +433,9 @@ ArchiveWindow::~ArchiveWindow()
     m_totalsReader->newest = -1;
     m_totalsThread->quit();
     m_totalsThread->wait();
+    for (const std::unique_ptr<QThread> &drawing : m_previewsDrawing) {
+        drawing->wait();
+    }
 }
 
 void ArchiveWindow::buildWindow()
@@ -1325,7 +1329,17 @@ void ArchiveWindow::printDayReport()
     // drawn as a job, onto the printer or into a PDF, so that the window goes on meanwhile.
     const ostra::ArchiveFilter current = filter();
     DayReportPreview preview(shownName(), m_archive.desk(), current, this);
-    if (preview.exec() != QDialog::Accepted) {
+    const int answer = preview.exec();
+    // A page still being drawn ends by itself; the window waits for it only as it closes.
+    m_previewsDrawing.erase(std::remove_if(m_previewsDrawing.begin(), m_previewsDrawing.end(),
+                                           [](const std::unique_ptr<QThread> &drawing) {
+                                               return drawing->isFinished();
+                                           }),
+                            m_previewsDrawing.end());
+    if (std::unique_ptr<QThread> drawing = preview.letGoOfDrawing()) {
+        m_previewsDrawing.push_back(std::move(drawing));
+    }
+    if (answer != QDialog::Accepted) {
         return;
     }
     if (preview.choice() == DayReportPreview::Choice::SavePdf) {

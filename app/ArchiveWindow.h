@@ -314,6 +314,8 @@ private:
     QTimer *m_totalsDue = nullptr;
     QSet<qint64> m_suspect; // found changed by the last check
     QThread *m_totalsThread = nullptr;
+    // Pages of closed day-report previews still being drawn.
+    std::vector<std::unique_ptr<QThread>> m_previewsDrawing;
     TotalsReader *m_totalsReader = nullptr;
     bool m_shownBefore = false;
     bool m_fittedWithFrame = false; // placed on its screen with its frame, once shown

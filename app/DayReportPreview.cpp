@@ -8,6 +8,8 @@
 #include <QHBoxLayout>
 #include <QKeySequence>
 #include <QLabel>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QPixmap>
 #include <QPushButton>
 #include <QScrollArea>
@@ -22,10 +24,16 @@ constexpr int kScreenDotsPerInch = 96;
 
 } // namespace
 
+struct DayReportPreview::Listening
+{
+    QMutex mutex;
+    bool closed = false;
+};
+
 DayReportPreview::DayReportPreview(QString archiveName, QString desk, ostra::ArchiveFilter filter,
                                    QWidget *parent)
     : QDialog(parent), m_archiveName(std::move(archiveName)), m_desk(std::move(desk)),
-      m_filter(std::move(filter))
+      m_filter(std::move(filter)), m_listening(std::make_shared<Listening>())
 {
     setWindowTitle(tr("Day report"));
     previousButton = new QPushButton(tr("&Previous page"), this);
@@ -76,10 +84,21 @@ DayReportPreview::DayReportPreview(QString archiveName, QString desk, ostra::Arc
 
 DayReportPreview::~DayReportPreview()
 {
-    // A page being drawn answers this dialog: it is let finish first.
-    if (m_drawing) {
-        m_drawing->wait();
+    if (std::unique_ptr<QThread> drawing = letGoOfDrawing()) {
+        drawing->wait();
     }
+}
+
+std::unique_ptr<QThread> DayReportPreview::letGoOfDrawing()
+{
+    {
+        const QMutexLocker lock(&m_listening->mutex);
+        m_listening->closed = true;
+    }
+    if (m_drawing && m_drawing->isFinished()) {
+        m_drawing.reset();
+    }
+    return std::move(m_drawing);
 }
 
 void DayReportPreview::choose(Choice choice)
@@ -105,25 +124,28 @@ void DayReportPreview::drawWanted()
     }
     m_busy = true;
     const qint64 page = m_wanted;
-    m_drawing.reset(
-        QThread::create([this, page, name = m_archiveName, desk = m_desk, filter = m_filter] {
-            QImage image;
-            qint64 pages = 0;
-            QString problem;
-            const std::unique_ptr<ostra::ArchiveStore> archive = ostra::makeArchiveStore(name);
-            archive->setDesk(desk);
-            if (!archive->open(ostra::ArchiveAccess::Read)) {
-                problem = archive->problem();
-            } else {
-                const ostra::Outcome<qint64> drawn =
-                    ostra::drawDayReportPage(*archive, filter, page, image, kScreenDotsPerInch);
-                pages = drawn.value.value_or(0);
-                problem = drawn.problem;
-            }
+    m_drawing.reset(QThread::create([this, page, name = m_archiveName, desk = m_desk,
+                                     filter = m_filter, listening = m_listening] {
+        QImage image;
+        qint64 pages = 0;
+        QString problem;
+        const std::unique_ptr<ostra::ArchiveStore> archive = ostra::makeArchiveStore(name);
+        archive->setDesk(desk);
+        if (!archive->open(ostra::ArchiveAccess::Read)) {
+            problem = archive->problem();
+        } else {
+            const ostra::Outcome<qint64> drawn =
+                ostra::drawDayReportPage(*archive, filter, page, image, kScreenDotsPerInch);
+            pages = drawn.value.value_or(0);
+            problem = drawn.problem;
+        }
+        const QMutexLocker lock(&listening->mutex);
+        if (!listening->closed) {
             QMetaObject::invokeMethod(
                 this, [this, page, pages, image, problem] { drawn(page, pages, image, problem); },
                 Qt::QueuedConnection);
-        }));
+        }
+    }));
     m_drawing->start();
 }
 

@@ -32,7 +32,12 @@ public:
     // it; `desk`: the desk the records are this desk's as.
     DayReportPreview(QString archiveName, QString desk, ostra::ArchiveFilter filter,
                      QWidget *parent = nullptr);
+    // Waits for a page still being drawn, unless letGoOfDrawing() took it.
     ~DayReportPreview() override;
+    // Once closed: the thread of a page still being drawn (a centre that does not answer holds
+    // it for its time-out), which answers nobody now, for the caller to wait for when it must;
+    // none when no page is being drawn.
+    std::unique_ptr<QThread> letGoOfDrawing();
 
     Choice choice() const { return m_choice; }
     // The page shown (0 until the first is drawn) and how many the report has.
@@ -58,7 +63,11 @@ private:
     ostra::ArchiveFilter m_filter;
     QScrollArea *m_scroll = nullptr;
     std::unique_ptr<QThread> m_drawing; // at most one page is drawn at a time
-    bool m_busy = false;                // from a page's start until its answer is in
+    // Whether this dialog still takes the page being drawn; shared with the drawing thread, which
+    // a closed dialog lets finish by itself.
+    struct Listening;
+    std::shared_ptr<Listening> m_listening;
+    bool m_busy = false; // from a page's start until its answer is in
     qint64 m_wanted = 1;
     qint64 m_shown = 0;
     qint64 m_pages = 0;

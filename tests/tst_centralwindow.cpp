@@ -4,6 +4,7 @@
 
 #include "ArchiveWindow.h"
 #include "CentralArchiveDialog.h"
+#include "DayReportPreview.h"
 #include "Language.h"
 #include "MainU.h"
 #include "ModalAnswerer.h"
@@ -160,6 +161,40 @@ private slots:
         QCOMPARE(kept.central.toString(), m_server.uri() + "?application_name=ostra12");
         QCOMPARE(kept.deskName(), QString("north"));
         QVERIFY(!kept.centralCa.isValid());
+    }
+
+    // The day report's preview of the central archive, closed while the centre does not answer
+    // (its page being drawn waits for it): the window goes on at once, and the page's thread
+    // ends by itself once the centre answers again.
+    void closingAPreviewWaitsForNoCentre()
+    {
+        QTemporaryDir dir;
+        makeDesk(dir.filePath("one.sqlite"), dir.path(), {91}, m_server.uri(), "one");
+        const QString local = dir.filePath("local.sqlite");
+        makeDesk(local, dir.path(), {93});
+        PortSettingsStore store(dir.filePath("settings.reg"));
+        store.writeCentral("north", m_server.uri(), QString());
+        ArchiveWindow window(local, nullptr, store);
+        window.show();
+        QVERIFY(window.showAllDesks(true));
+        QTRY_VERIFY(!window.model()->isReading());
+        QElapsedTimer closing;
+        QTimer closer;
+        connect(&closer, &QTimer::timeout, [&] {
+            if (auto *preview = qobject_cast<DayReportPreview *>(QApplication::activeModalWidget());
+                preview != nullptr && !closing.isValid()) {
+                closing.start();
+                preview->reject();
+            }
+        });
+        closer.start(20);
+        QVERIFY(m_server.stopAnsweringFor(3));
+        QElapsedTimer stopped;
+        stopped.start();
+        window.printDayReportButton->click();
+        QVERIFY(closing.isValid());
+        QVERIFY2(closing.elapsed() < 1000, qPrintable(QString::number(closing.elapsed())));
+        QVERIFY(stopped.elapsed() < 2500); // closed while the centre was still stopped
     }
 
     // "All desks" shows the central archive: its records, totals by desk, a desk's filter and
