@@ -51,12 +51,26 @@ wait_for_page() { # WINDOW
     exit 1
 }
 export -f wait_for_page
+# Until two pictures of the window 0.3 s apart are the same: painted, and the counters (refreshed
+# every 250 ms) caught up.
+wait_until_still() { # WINDOW
+    local last="" now
+    for _ in $(seq 50); do
+        now="$(import -window "$1" png:- 2>/dev/null | md5sum)"
+        [ -n "$last" ] && [ "$now" = "$last" ] && return 0
+        last="$now"
+        sleep 0.3
+    done
+    echo "screenshot.sh: the window did not settle" >&2
+    exit 1
+}
+export -f wait_until_still
 mkdir -p docs
 xvfb-run -a -s "-screen 0 1280x900x24" bash -c "
     '$build/app/ostra12' & app=\$!
-    xdotool search --sync --onlyvisible --name '^Ostra12 Database\$' >/dev/null
+    main=\$(xdotool search --sync --onlyvisible --name '^Ostra12 Database\$' | head -n 1)
     wait_for_lines 15
-    sleep 0.6 # painted, and the counters (refreshed every 250 ms) caught up
+    wait_until_still \$main
     import -window root -crop 700x510+188+110 docs/screenshot.png
     xdotool windowfocus --sync \$(xdotool search --name '^Ostra12 Database\$' | head -n 1)
     xdotool key ctrl+f
@@ -64,7 +78,7 @@ xvfb-run -a -s "-screen 0 1280x900x24" bash -c "
     xdotool windowfocus --sync \$archive
     xdotool key alt+f ctrl+a; xdotool type 1300/01/01
     xdotool key alt+t ctrl+a; xdotool type 1500/12/29
-    sleep 0.6 # painted, and the counters (refreshed every 250 ms) caught up
+    wait_until_still \$archive
     import -window \$archive docs/screenshot-archive.png
     xdotool key alt+d
     preview=\$(xdotool search --sync --onlyvisible --name '^Day report\$' | head -n 1)
@@ -81,7 +95,7 @@ xvfb-run -a -s "-screen 0 1280x900x24" bash -c "
     '$build/app/ostra12' --language fa & app=\$!
     main=\$(xdotool search --sync --onlyvisible --name 'Ostra12' | head -n 1)
     wait_for_lines 15
-    sleep 0.6 # painted, and the counters (refreshed every 250 ms) caught up
+    wait_until_still \$main
     import -window root -crop 700x510+188+110 docs/screenshot-fa.png
     xdotool windowfocus --sync \$main
     xdotool key ctrl+f

@@ -173,6 +173,28 @@ ln -sfn "$(head -n 1 "$work/sim.out")" "$OSTRA12_WINE_PORTS/com1"
 journal_of_window() { find "$WINEPREFIX/drive_c/users" -path '*Velmo/Ostra12/journal.txt' 2>/dev/null | head -n 1; }
 
 windows_named() { xdotool search --onlyvisible --name "$1" 2>/dev/null || true; }
+# Until the window named by the pattern is the active one (it takes keys then): up to 10 s.
+wait_until_active() {
+    for _ in $(seq 100); do
+        [[ "$(xdotool getactivewindow getwindowname 2>/dev/null)" =~ $1 ]] && return 0
+        sleep 0.1
+    done
+    return 1
+}
+# Until two pictures of the window 0.3 s apart are the same: it has painted what it shows, and
+# its counters (refreshed every 250 ms) caught up.
+wait_until_still() {
+    local last="" now
+    for _ in $(seq 50); do
+        now="$(import -window "$1" png:- 2>/dev/null | md5sum)"
+        [ -n "$last" ] && [ "$now" = "$last" ] && return 0
+        last="$now"
+        sleep 0.3
+    done
+    return 1
+}
+# Until Wine's processes have ended, after wineserver -k.
+wine_ended() { wineserver -k 2>/dev/null || true; wineserver -w 2>/dev/null || true; }
 wait_for_window() {
     for _ in $(seq 300); do
         [ -n "$(windows_named '^Ostra12 Database$')" ] && return 0
@@ -187,19 +209,19 @@ start_window() {
 }
 
 if start_window; then
-    sleep 2
     window="$(windows_named '^Ostra12 Database$' | head -n 1)"
     [ "$(xdotool getwindowname "$window")" = "Ostra12 Database" ] &&
         pass "the window name reads exactly \"Ostra12 Database\"" || fail "the window name is wrong"
-    boxes="$(windows_named '^Ostra12$' | wc -l)"
-    [ "$boxes" -eq 0 ] && pass "COM1 opened at start-up: no error box" ||
-        fail "an error box appeared at start-up with COM1 mapped"
     journal=""
     for _ in $(seq 300); do
         journal="$(journal_of_window)"
         [ -n "$journal" ] && cmp -s "$journal" "$work/linux-window.txt" && break
         sleep 0.1
     done
+    # Its start-up is over once the transfers are in: an error box from it would be up by now.
+    boxes="$(windows_named '^Ostra12$' | wc -l)"
+    [ "$boxes" -eq 0 ] && pass "COM1 opened at start-up: no error box" ||
+        fail "an error box appeared at start-up with COM1 mapped"
     if [ -n "$journal" ] && cmp -s "$journal" "$work/linux-window.txt"; then
         pass "COM1 was the pseudo-terminal: the window received the simulator's 3 transfers and" \
              "journalled them byte for byte as the Linux build decodes them"
@@ -260,17 +282,19 @@ if start_window; then
     # The archive window, opened with Ctrl+F, over every block date: the records just received.
     xdotool mousemove --window "$window" 200 200 click 1
     # Wine may make the window's X window anew when it becomes active: look it up again.
-    sleep 0.3
+    wait_until_active '^Ostra12 Database$' || true
     window="$(windows_named '^Ostra12 Database$' | head -n 1)"
     xdotool key --window "$window" ctrl+f
     archive_window=""
     for _ in $(seq 100); do archive_window="$(windows_named '^Ostra12 Archive$' | head -n 1)"; [ -n "$archive_window" ] && break; sleep 0.1; done
     if [ -n "$archive_window" ]; then
-        xdotool key --window "$archive_window" alt+f ctrl+a
-        xdotool type --window "$archive_window" --delay 30 1300/01/01
-        xdotool key --window "$archive_window" alt+t ctrl+a
-        xdotool type --window "$archive_window" --delay 30 1500/12/29
-        sleep 2
+        # Typed into the active window: Wine leaves keys sent to a window (XSendEvent) out.
+        wait_until_active '^Ostra12 Archive$' || true
+        xdotool key alt+f ctrl+a
+        xdotool type --delay 30 1300/01/01
+        xdotool key alt+t ctrl+a
+        xdotool type --delay 30 1500/12/29
+        wait_until_still "$archive_window" || true # the table narrowed to what the dates hold
         eval "$(xdotool getwindowgeometry --shell "$archive_window")"
         import -window root -crop "$((WIDTH + 8))x$((HEIGHT + 8))+$((X - 4))+$((Y - 4))" \
             docs/screenshot-windows-archive.png 2>/dev/null &&
@@ -303,8 +327,7 @@ if start_window; then
 
     # Killed, as by a power cut: the next start asks about the unsaved lines; Yes puts them
     # back, and numbering goes on after them.
-    wineserver -k 2>/dev/null || true
-    sleep 1
+    wine_ended
     (cd "$dist" && exec "${live_wine[@]}" ./ostra12.exe) >/dev/null 2>&1 &
     pids+=($!)
     question=""
@@ -316,8 +339,9 @@ if start_window; then
         fail "no question about the unsaved lines after the kill"
     fi
     wait_for_window || fail "no window after the question"
-    sleep 2
+    wait_until_active '^Ostra12 Database$' || true
     window="$(windows_named '^Ostra12 Database$' | head -n 1)"
+    wait_until_still "$window" || true # the restored lines shown
 
     # Save, as the operator does it: lines typed at the end of the report, the Save button, a
     # name typed into the dialog, the answer box; the file has the report's bytes with CR LF.
@@ -331,15 +355,14 @@ if start_window; then
     eval "$(xdotool getwindowgeometry --shell "$window")"
     xdotool mousemove $((X + 620)) $((Y + 220)) click 1 # Save
     # The dialog, made on first use, with its name field in focus once it is shown.
-    for _ in $(seq 100); do [ -n "$(windows_named '^Save As$')" ] && break; sleep 0.1; done
-    sleep 0.5
+    wait_until_active '^Save As$' || true
     xdotool type --delay 50 'C:\saved'
     xdotool key Return
     for _ in $(seq 100); do [ -f "$WINEPREFIX/drive_c/saved.txt" ] && break; sleep 0.1; done
     # "File Saved Successfully.", answered once it is there, and gone before the next step.
     saved_box=""
     for _ in $(seq 100); do saved_box="$(windows_named '^Ostra12$' | head -n 1)"; [ -n "$saved_box" ] && break; sleep 0.1; done
-    sleep 0.3
+    wait_until_active '^Ostra12$' || true
     xdotool key Return
     for _ in $(seq 100); do [ -z "$(windows_named '^Ostra12$')" ] && break; sleep 0.1; done
     eval "$(xdotool getwindowgeometry --shell "$window")"
@@ -358,7 +381,7 @@ if start_window; then
     # sends next is received: the journal ends with it.
     linux_listen 13 1 "$work/linux-replug.txt"
     kill "$window_sim" 2>/dev/null || true
-    sleep 2
+    wait "$window_sim" 2>/dev/null || true # ended, its pseudo-terminal with it
     "$sim" --transfers 1 --records 15 --seed 13 --baud 38400 --hold 600 >"$work/sim2.out" 2>/dev/null &
     pids+=($!)
     wait_for_file "$work/sim2.out"
@@ -379,8 +402,7 @@ if start_window; then
 else
     fail "the window did not appear under Wine"
 fi
-wineserver -k 2>/dev/null || true
-sleep 1
+wine_ended
 
 # The window in Persian: its name translated, right to left (a picture for the README).
 "$wine" reg add 'HKCU\Software\Velmo\Ostra12' /v Port /t REG_DWORD /d 1 /f >/dev/null 2>&1
@@ -396,15 +418,14 @@ for _ in $(seq 300); do
 done
 if [ -n "$persian" ]; then
     pass "ostra12.exe --language fa: the window's name is in Persian"
-    sleep 2
+    wait_until_still "$persian" || true
     eval "$(xdotool getwindowgeometry --shell "$persian")"
     import -window root -crop "$((WIDTH + 8))x$((HEIGHT + 8))+$((X - 4))+$((Y - 4))" \
         docs/screenshot-windows-fa.png 2>/dev/null && pass "docs/screenshot-windows-fa.png taken"
 else
     fail "no Persian window under Wine"
 fi
-wineserver -k 2>/dev/null || true
-sleep 1
+wine_ended
 
 # A COM port with no device behind it: the window comes up (after the question about the lines
 # left unsaved above, answered with Return), and the error box over it.
@@ -432,8 +453,7 @@ if [ -n "$box" ] && [ -n "$(windows_named '^Ostra12 Database$')" ]; then
 else
     fail "no window with an error box over it for COM200"
 fi
-wineserver -k 2>/dev/null || true
-sleep 1
+wine_ended
 
 # --- The installer, silently, and the uninstaller.
 installer="$(ls build-windows/ostra12-*-win64.exe | head -n 1)"
