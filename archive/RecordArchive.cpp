@@ -834,30 +834,16 @@ bool RecordArchive::prepareSchema()
     // with it, so that an old archive is kept and a step is there whole or not at all.
     const auto step = [&](int to, const QStringList &statements,
                           const std::function<bool()> &more = {}) {
-        if (!db.transaction()) {
-            m_lastSqlError = db.lastError();
-            m_problem = m_lastSqlError.text();
-            return false;
-        }
-        for (const QString &statement : statements) {
-            if (!run(statement)) {
-                db.rollback();
-                return false;
+        return inOneTransaction([&] {
+            for (const QString &statement : statements) {
+                if (!run(statement)) {
+                    return false;
+                }
             }
-        }
-        if ((more && !more()) ||
-            !run(QStringLiteral("PRAGMA application_id = %1").arg(kApplicationId)) ||
-            !run(QStringLiteral("PRAGMA user_version = %1").arg(to))) {
-            db.rollback();
-            return false;
-        }
-        if (!db.commit()) {
-            m_lastSqlError = db.lastError();
-            m_problem = m_lastSqlError.text();
-            db.rollback();
-            return false;
-        }
-        return true;
+            return (!more || more()) &&
+                   run(QStringLiteral("PRAGMA application_id = %1").arg(kApplicationId)) &&
+                   run(QStringLiteral("PRAGMA user_version = %1").arg(to));
+        });
     };
     if (version < 1 &&
         !step(1,
@@ -990,24 +976,35 @@ bool RecordArchive::keyIndexesByDate(const std::function<bool(const QString &)> 
         if (query.next() && query.value(2).toString() == QLatin1String("block_date")) {
             continue;
         }
-        QSqlDatabase db = QSqlDatabase::database(m_connection, false);
-        if (!db.transaction()) {
-            m_lastSqlError = db.lastError();
-            m_problem = m_lastSqlError.text();
+        if (!inOneTransaction([&] {
+                return run(QStringLiteral("DROP INDEX IF EXISTS %1")
+                               .arg(QLatin1String(index.name))) &&
+                       run(QStringLiteral("CREATE INDEX %1 ON records(%2)")
+                               .arg(QLatin1String(index.name), QLatin1String(index.columns)));
+            })) {
             return false;
         }
-        if (!run(QStringLiteral("DROP INDEX IF EXISTS %1").arg(QLatin1String(index.name))) ||
-            !run(QStringLiteral("CREATE INDEX %1 ON records(%2)")
-                     .arg(QLatin1String(index.name), QLatin1String(index.columns)))) {
-            db.rollback();
-            return false;
-        }
-        if (!db.commit()) {
-            m_lastSqlError = db.lastError();
-            m_problem = m_lastSqlError.text();
-            db.rollback();
-            return false;
-        }
+    }
+    return true;
+}
+
+bool RecordArchive::inOneTransaction(const std::function<bool()> &work)
+{
+    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    if (!db.transaction()) {
+        m_lastSqlError = db.lastError();
+        m_problem = m_lastSqlError.text();
+        return false;
+    }
+    if (!work()) {
+        db.rollback();
+        return false;
+    }
+    if (!db.commit()) {
+        m_lastSqlError = db.lastError();
+        m_problem = m_lastSqlError.text();
+        db.rollback();
+        return false;
     }
     return true;
 }

@@ -109,6 +109,9 @@ private:
     // Leads the identity and identifier indexes by the block date (a layout step of its own,
     // inside prepareSchema(); `run` runs a statement on `query`).
     bool keyIndexesByDate(const std::function<bool(const QString &)> &run, QSqlQuery &query);
+    // Runs `work` in a transaction of its own: committed when it says true, rolled back when it
+    // says false or the commit fails (the problem kept).
+    bool inOneTransaction(const std::function<bool()> &work);
     // The statements add() runs, prepared once an archive is open: SQLite's parse of the
     // insert is a good part of archiving one transfer.
     bool prepareAdding();

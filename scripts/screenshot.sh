@@ -37,7 +37,6 @@ wait_for_lines() { # N
     echo "screenshot.sh: the window did not receive $1 lines" >&2
     exit 1
 }
-export -f wait_for_lines
 # Until the day report's preview shows its page: white paper over the dark place it is drawn in.
 wait_for_page() { # WINDOW
     local grab="$XDG_CONFIG_HOME/preview.png"
@@ -50,27 +49,16 @@ wait_for_page() { # WINDOW
     echo "screenshot.sh: the preview drew no page" >&2
     exit 1
 }
-export -f wait_for_page
-# Until two pictures of the window 0.3 s apart are the same: painted, and the counters (refreshed
-# every 250 ms) caught up.
-wait_until_still() { # WINDOW
-    local last="" now
-    for _ in $(seq 50); do
-        now="$(import -window "$1" png:- 2>/dev/null | md5sum)"
-        [ -n "$last" ] && [ "$now" = "$last" ] && return 0
-        last="$now"
-        sleep 0.3
-    done
-    echo "screenshot.sh: the window did not settle" >&2
-    exit 1
-}
-export -f wait_until_still
+source scripts/xvfb.sh # wait_until_still
+# Handed to the shells under xvfb-run as text: xvfb-run is a POSIX shell script, and dash drops
+# the functions bash exports through the environment.
+helpers="$(declare -f wait_for_lines wait_for_page wait_until_still)"
 mkdir -p docs
-xvfb-run -a -s "-screen 0 1280x900x24" bash -c "
+xvfb-run -a -s "-screen 0 1280x900x24" bash -c "$helpers
     '$build/app/ostra12' & app=\$!
     main=\$(xdotool search --sync --onlyvisible --name '^Ostra12 Database\$' | head -n 1)
     wait_for_lines 15
-    wait_until_still \$main
+    wait_until_still \$main || exit 1
     import -window root -crop 700x510+188+110 docs/screenshot.png
     xdotool windowfocus --sync \$(xdotool search --name '^Ostra12 Database\$' | head -n 1)
     xdotool key ctrl+f
@@ -78,7 +66,7 @@ xvfb-run -a -s "-screen 0 1280x900x24" bash -c "
     xdotool windowfocus --sync \$archive
     xdotool key alt+f ctrl+a; xdotool type 1300/01/01
     xdotool key alt+t ctrl+a; xdotool type 1500/12/29
-    wait_until_still \$archive
+    wait_until_still \$archive || exit 1
     import -window \$archive docs/screenshot-archive.png
     xdotool key alt+d
     preview=\$(xdotool search --sync --onlyvisible --name '^Day report\$' | head -n 1)
@@ -91,11 +79,11 @@ rm -f "$XDG_STATE_HOME/Velmo/Ostra12/journal.txt" "$XDG_STATE_HOME/Velmo/Ostra12
 "$build/tools/ostra12-sim" --link 1 --transfers 3 --records 5 --seed 4 --baud 38400 \
     --interval 0.3 --hold 20 >/dev/null 2>&1 &
 wait_for_link
-xvfb-run -a -s "-screen 0 1280x900x24" bash -c "
+xvfb-run -a -s "-screen 0 1280x900x24" bash -c "$helpers
     '$build/app/ostra12' --language fa & app=\$!
     main=\$(xdotool search --sync --onlyvisible --name 'Ostra12' | head -n 1)
     wait_for_lines 15
-    wait_until_still \$main
+    wait_until_still \$main || exit 1
     import -window root -crop 700x510+188+110 docs/screenshot-fa.png
     xdotool windowfocus --sync \$main
     xdotool key ctrl+f

@@ -1,4 +1,4 @@
-# Sourced: start_xvfb starts an X server of our own on a display number the server picks itself
+# Sourced. start_xvfb starts an X server of our own on a display number the server picks itself
 # (-displayfd), so that two scripts never race for the same free number, and returns once it
 # takes connections. It sets DISPLAY and XVFB_PID; the caller stops $XVFB_PID when done.
 start_xvfb() { # [SCREEN, default 1024x768x24] [LOG, default /dev/null]
@@ -14,4 +14,17 @@ start_xvfb() { # [SCREEN, default 1024x768x24] [LOG, default /dev/null]
     fi
     rm -f "$ready"
     export DISPLAY=":$number"
+}
+# Until two pictures of the window 0.3 s apart are the same: it has painted what it shows, and
+# its counters (refreshed every 250 ms) caught up. Up to 15 s; says so and fails otherwise.
+wait_until_still() { # WINDOW
+    local last="" now
+    for _ in $(seq 50); do
+        now="$(import -window "$1" png:- 2>/dev/null | md5sum)"
+        [ -n "$last" ] && [ "$now" = "$last" ] && return 0
+        last="$now"
+        sleep 0.3
+    done
+    echo "the window $1 did not settle" >&2
+    return 1
 }

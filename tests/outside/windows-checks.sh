@@ -181,18 +181,6 @@ wait_until_active() {
     done
     return 1
 }
-# Until two pictures of the window 0.3 s apart are the same: it has painted what it shows, and
-# its counters (refreshed every 250 ms) caught up.
-wait_until_still() {
-    local last="" now
-    for _ in $(seq 50); do
-        now="$(import -window "$1" png:- 2>/dev/null | md5sum)"
-        [ -n "$last" ] && [ "$now" = "$last" ] && return 0
-        last="$now"
-        sleep 0.3
-    done
-    return 1
-}
 # Until Wine's processes have ended, after wineserver -k.
 wine_ended() { wineserver -k 2>/dev/null || true; wineserver -w 2>/dev/null || true; }
 wait_for_window() {
