@@ -850,10 +850,11 @@ bool RecordArchive::prepareSchema()
               {QStringLiteral("CREATE TABLE IF NOT EXISTS sources("
                               "id INTEGER PRIMARY KEY, name TEXT NOT NULL UNIQUE)"),
                // A record's identity is its report line without the number. A 64-bit hash of
-               // its columns (but the difference) is indexed, and an insert compares every
-               // column on the rows with the same hash: a unique index over the columns would
-               // store them all a second time. No time is '' rather than NULL, so that it
-               // compares equal.
+               // its columns (but the difference) is indexed after its date, and an insert
+               // compares every column on the rows with the same date and hash: a unique index
+               // over the columns would store them all a second time. No time is '' rather
+               // than NULL, so that it compares equal. (Both indexes lead by the date; see
+               // keyIndexesByDate().)
                QStringLiteral(
                    "CREATE TABLE IF NOT EXISTS records("
                    "id INTEGER PRIMARY KEY, identity_hash INTEGER NOT NULL, "

@@ -52,13 +52,22 @@ int main(int argc, char **argv)
         QElapsedTimer wall;
         wall.start();
         const double cpu = cpuMs();
-        // Each tenth of the lines: when it was in, and the CPU it had cost by then.
-        std::vector<std::pair<double, double>> tenths; // (ms of wall time, ms of CPU)
+        // Each tenth of the lines: when it was in, and the CPU it had cost by then, the window's
+        // thread's share apart (the rest is mostly the archive's thread).
+        struct Tenth
+        {
+            double wall;   // ms
+            double cpu;    // ms, the whole process
+            double window; // ms, the window's thread
+        };
+        std::vector<Tenth> tenths;
+        const double windowCpu = threadCpuMs();
         ostra::test::BackgroundWriter writer(*line, fast);
         ostra::bench::waitUntil([&] {
             const qint64 shown = form.reportLog().lineCount();
             while (tenths.size() < 10 && shown >= lines * qint64(tenths.size() + 1) / 10) {
-                tenths.emplace_back(double(wall.nsecsElapsed()) / 1e6, cpuMs() - cpu);
+                tenths.push_back(
+                    {double(wall.nsecsElapsed()) / 1e6, cpuMs() - cpu, threadCpuMs() - windowCpu});
             }
             return shown >= lines;
         });
@@ -71,15 +80,15 @@ int main(int argc, char **argv)
         // Whether the cost stays flat as the report grows (goals: every tenth at least twice
         // the line's 5,236 lines a second; the last tenth's CPU a transfer at most 1.2 times
         // the first's; at most 500 bytes a line held).
-        double wallBefore = 0;
-        double cpuBefore = 0;
+        Tenth before{};
         for (size_t t = 0; t < tenths.size(); ++t) {
-            const double tenthLines = double(lines) / 10;
-            std::printf("  tenth %zu: %.0f lines a second, %.3f ms CPU a transfer\n", t + 1,
-                        tenthLines / ((tenths[t].first - wallBefore) / 1e3),
-                        (tenths[t].second - cpuBefore) / (tenthLines / 15));
-            wallBefore = tenths[t].first;
-            cpuBefore = tenths[t].second;
+            const double transfersInTenth = double(lines) / 10 / 15;
+            std::printf("  tenth %zu: %.0f lines a second, %.3f ms CPU a transfer (the window's "
+                        "thread %.3f)\n",
+                        t + 1, double(lines) / 10 / ((tenths[t].wall - before.wall) / 1e3),
+                        (tenths[t].cpu - before.cpu) / transfersInTenth,
+                        (tenths[t].window - before.window) / transfersInTenth);
+            before = tenths[t];
         }
         // Held when the last line shows, the records on their way to the archive with them;
         // then once the archive has them all, which is what the report itself holds.
