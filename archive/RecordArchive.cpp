@@ -81,6 +81,33 @@ ArchiveEntry storedEntryOfRow(const QSqlQuery &query)
     return entry;
 }
 
+// The write connection's cache (32 MiB) for as long as this lives, on a connection that keeps
+// SQLite's own otherwise.
+class LargerCacheForAPass
+{
+public:
+    explicit LargerCacheForAPass(QSqlDatabase db) : m_query(db)
+    {
+        if (m_query.exec(QStringLiteral("PRAGMA cache_size")) && m_query.next()) {
+            m_before = m_query.value(0).toLongLong();
+            m_query.finish();
+            m_query.exec(QStringLiteral("PRAGMA cache_size=-32768"));
+        }
+    }
+    ~LargerCacheForAPass()
+    {
+        if (m_before) {
+            m_query.exec(QStringLiteral("PRAGMA cache_size=%1").arg(*m_before));
+        }
+    }
+    LargerCacheForAPass(const LargerCacheForAPass &) = delete;
+    LargerCacheForAPass &operator=(const LargerCacheForAPass &) = delete;
+
+private:
+    QSqlQuery m_query;
+    std::optional<qint64> m_before;
+};
+
 // "WHERE ..." for the filter, with its values bound by name afterwards.
 QString whereClause(const ArchiveFilter &filter)
 {
@@ -1383,6 +1410,9 @@ bool RecordArchive::forEachExportRow(const ArchiveFilter &filter,
         "source_id, first_reading, first_time, second_reading, second_time, difference, code_a, "
         "code_b) || identifier AS BLOB)");
     constexpr int kCommasBeforeIdentifier = 11; // the four numbers', the readings' seven
+    // In block-date order the rows of a day lie all over the table, and its pages come back
+    // again and again: a reader's 2 MiB cache sent most of them through the file once more.
+    const LargerCacheForAPass largerCache(QSqlDatabase::database(m_connection, false));
     QSqlQuery query(QSqlDatabase::database(m_connection, false));
     query.setForwardOnly(true);
     if (!query.prepare(QStringLiteral("SELECT %1 FROM records%2 ORDER BY block_date, id")
