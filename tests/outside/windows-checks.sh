@@ -276,12 +276,10 @@ if start_window; then
     archive_window=""
     for _ in $(seq 100); do archive_window="$(windows_named '^Ostra12 Archive$' | head -n 1)"; [ -n "$archive_window" ] && break; sleep 0.1; done
     if [ -n "$archive_window" ]; then
-        # Typed into the active window: Wine leaves keys sent to a window (XSendEvent) out.
-        wait_until_active '^Ostra12 Archive$' || true
-        xdotool key alt+f ctrl+a
-        xdotool type --delay 30 1300/01/01
-        xdotool key alt+t ctrl+a
-        xdotool type --delay 30 1500/12/29
+        xdotool key --window "$archive_window" alt+f ctrl+a
+        xdotool type --window "$archive_window" --delay 30 1300/01/01
+        xdotool key --window "$archive_window" alt+t ctrl+a
+        xdotool type --window "$archive_window" --delay 30 1500/12/29
         wait_until_still "$archive_window" || true # the table narrowed to what the dates hold
         eval "$(xdotool getwindowgeometry --shell "$archive_window")"
         import -window root -crop "$((WIDTH + 8))x$((HEIGHT + 8))+$((X - 4))+$((Y - 4))" \
