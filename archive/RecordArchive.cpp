@@ -112,12 +112,20 @@ private:
 QString whereClause(const ArchiveFilter &filter)
 {
     // The letter's Persian and Arabic forms match each other (the stored value is as the
-    // device sent it; the part typed is put in the same forms when bound).
-    return filterWhereClause(filter,
-                             QStringLiteral("instr(replace(replace(replace(replace(identifier, "
-                                            "'\u06CC', '\u064A'), '\u0649', '\u064A'), '\u06A9', "
-                                            "'\u0643'), '\u0629', '\u0647'), :part) > 0"),
-                             QStringLiteral("id"), QStringLiteral(":thisDesk"));
+    // device sent it; the part typed is put in the same forms when bound). A part without a
+    // letter that has such forms (digits, most often) matches the stored value as it is, where
+    // no letter it holds was changed: four replace() calls a record fewer, most of a count's
+    // time over every record.
+    const QString part = identifierSearchForm(filter.identifierPart);
+    const bool formsMatter = part.contains(QChar(0x064A)) || part.contains(QChar(0x0643)) ||
+                             part.contains(QChar(0x0647));
+    return filterWhereClause(
+        filter,
+        formsMatter ? QStringLiteral("instr(replace(replace(replace(replace(identifier, "
+                                     "'\u06CC', '\u064A'), '\u0649', '\u064A'), '\u06A9', "
+                                     "'\u0643'), '\u0629', '\u0647'), :part) > 0")
+                    : QStringLiteral("instr(identifier, :part) > 0"),
+        QStringLiteral("id"), QStringLiteral(":thisDesk"));
 }
 
 // `desk`: the desk whose records these are, which a filter by desk is compared with.

@@ -284,6 +284,12 @@ private slots:
         QTest::newRow("Farsi Yeh for the device's Yeh")
             << QStringLiteral("\u06F1\u06F2\u06CC") << "" << 1;
         QTest::newRow("Keheh for the device's Kaf") << QStringLiteral("\u06A9\u06F3") << "" << 1;
+        // Windows-1256 has Keheh too (0x98): stored as it came, it is found by either form, and
+        // by digits beside it.
+        QTest::newRow("Kaf for a stored Keheh") << QStringLiteral("\u0643\u06F9") << "" << 1;
+        QTest::newRow("Keheh for a stored Keheh") << QStringLiteral("\u06A9\u06F9") << "" << 1;
+        QTest::newRow("digits beside a stored Keheh") << "88"
+                                                      << "" << 1;
         QTest::newRow("a date in Persian digits")
             << "" << QStringLiteral("\u06F1\u06F3\u06F9\u06F1/\u06F0\u06F5/\u06F1\u06F3") << 1;
     }
@@ -296,11 +302,13 @@ private slots:
         RecordArchive archive(dir.filePath("archive.sqlite"));
         QVERIFY(archive.open());
         const ArchiveEntry example = entriesOf(recordsOf({kExampleRecord})).front();
-        std::vector<ArchiveEntry> entries(3, example);
+        std::vector<ArchiveEntry> entries(4, example);
         entries[0].identifier = QStringLiteral("12\u064A345"); // Yeh, as Windows-1256 has it
         entries[1].identifier = QStringLiteral("12\u0628346");
         entries[2].identifier = QStringLiteral("77\u06433") + "45"; // Kaf
         entries[2].blockDate = 1391005013;
+        entries[3].identifier = QStringLiteral("88\u06A9") + "900"; // Keheh
+        entries[3].blockDate = 1391005014;
         QCOMPARE(archive.add(entries), std::optional<int>(0));
         ArchiveFilter filter;
         filter.identifierPart = part;
