@@ -9,9 +9,26 @@
 
 namespace ostra {
 
+// The letters Persian and Arabic write differently, each with the one form a search compares
+// them in (the device's, as Windows-1256 has it).
+struct LetterForm
+{
+    QChar written;
+    QChar searched;
+};
+inline constexpr LetterForm kLetterForms[] = {
+    {QChar(0x06CC), QChar(0x064A)}, // Farsi Yeh -> Yeh
+    {QChar(0x0649), QChar(0x064A)}, // Alef Maksura -> Yeh
+    {QChar(0x06A9), QChar(0x0643)}, // Keheh -> Kaf
+    {QChar(0x0629), QChar(0x0647)}, // Teh Marbuta -> Heh
+};
+
 // A part of an identifier as the search compares it: Persian and Arabic-Indic digits as the
-// device's, and one form of each letter that Persian and Arabic write differently.
+// device's, and one form of each letter in kLetterForms.
 QString identifierSearchForm(const QString &text);
+// Whether a part in its search form holds a letter of kLetterForms: only then must a stored
+// identifier be put in the search form too to be compared with it.
+bool holdsLetterWithForms(const QString &searchForm);
 
 // " WHERE ..." for the filter (empty when it takes everything), its values bound by name.
 // `deskColumn` is what a desk's name is compared with (a column, or a value bound by name).

@@ -209,10 +209,17 @@ private:
 // same letter forms as the search a desk makes, as a LIKE pattern that the trigram index serves.
 QString whereClause(const ArchiveFilter &filter, const QString &idColumn = QStringLiteral("id"))
 {
-    return filterWhereClause(filter,
-                             QStringLiteral("translate(identifier, '\u06CC\u0649\u06A9\u0629', "
-                                            "'\u064A\u064A\u0643\u0647') LIKE :part"),
-                             idColumn);
+    static const QString inSearchForm = [] {
+        QString written;
+        QString searched;
+        for (const LetterForm &letter : kLetterForms) {
+            written += letter.written;
+            searched += letter.searched;
+        }
+        return QStringLiteral("translate(identifier, '%1', '%2') LIKE :part")
+            .arg(written, searched);
+    }();
+    return filterWhereClause(filter, inSearchForm, idColumn);
 }
 
 void bindFilter(QSqlQuery &query, const ArchiveFilter &filter)

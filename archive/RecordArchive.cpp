@@ -26,7 +26,9 @@
 #include <QUrl>
 #include <QVariant>
 
+#include <algorithm>
 #include <atomic>
+#include <iterator>
 #include <limits>
 
 namespace ostra {
@@ -116,16 +118,19 @@ QString whereClause(const ArchiveFilter &filter)
     // letter that has such forms (digits, most often) matches the stored value as it is, where
     // no letter it holds was changed: four replace() calls a record fewer, most of a count's
     // time over every record.
-    const QString part = identifierSearchForm(filter.identifierPart);
-    const bool formsMatter = part.contains(QChar(0x064A)) || part.contains(QChar(0x0643)) ||
-                             part.contains(QChar(0x0647));
-    return filterWhereClause(
-        filter,
-        formsMatter ? QStringLiteral("instr(replace(replace(replace(replace(identifier, "
-                                     "'\u06CC', '\u064A'), '\u0649', '\u064A'), '\u06A9', "
-                                     "'\u0643'), '\u0629', '\u0647'), :part) > 0")
-                    : QStringLiteral("instr(identifier, :part) > 0"),
-        QStringLiteral("id"), QStringLiteral(":thisDesk"));
+    static const QString inSearchForm = [] {
+        QString column = QStringLiteral("identifier");
+        for (const LetterForm &letter : kLetterForms) {
+            column = QStringLiteral("replace(%1, '%2', '%3')")
+                         .arg(column, letter.written, letter.searched);
+        }
+        return QStringLiteral("instr(%1, :part) > 0").arg(column);
+    }();
+    return filterWhereClause(filter,
+                             holdsLetterWithForms(identifierSearchForm(filter.identifierPart))
+                                 ? inSearchForm
+                                 : QStringLiteral("instr(identifier, :part) > 0"),
+                             QStringLiteral("id"), QStringLiteral(":thisDesk"));
 }
 
 // `desk`: the desk whose records these are, which a filter by desk is compared with.
@@ -2118,11 +2123,17 @@ ArchiveEntry entryOfRow(const QSqlQuery &query)
 QString identifierSearchForm(const QString &text)
 {
     QString form = latinDigits(text);
-    form.replace(QChar(0x06CC), QChar(0x064A)); // Farsi Yeh -> Yeh
-    form.replace(QChar(0x0649), QChar(0x064A)); // Alef Maksura -> Yeh
-    form.replace(QChar(0x06A9), QChar(0x0643)); // Keheh -> Kaf
-    form.replace(QChar(0x0629), QChar(0x0647)); // Teh Marbuta -> Heh
+    for (const LetterForm &letter : kLetterForms) {
+        form.replace(letter.written, letter.searched);
+    }
     return form;
+}
+
+bool holdsLetterWithForms(const QString &searchForm)
+{
+    return std::any_of(
+        std::begin(kLetterForms), std::end(kLetterForms),
+        [&](const LetterForm &letter) { return searchForm.contains(letter.searched); });
 }
 
 QString filterWhereClause(const ArchiveFilter &filter, const QString &identifierClause,

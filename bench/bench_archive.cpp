@@ -95,12 +95,17 @@ double median(std::vector<double> values)
     return values[values.size() / 2];
 }
 
-// `count` 15-record transfers as the device sends them, decoded and made archive entries, with
-// their report lines.
-std::vector<std::pair<std::vector<ArchiveEntry>, QByteArray>> transfers(int seed, int count)
+// A 15-record transfer as the device sends it, decoded: its archive entries and report lines.
+struct Transfer
+{
+    std::vector<ArchiveEntry> entries;
+    QByteArray lines;
+};
+
+std::vector<Transfer> transfers(int seed, int count)
 {
     TransferMaker maker(seed);
-    std::vector<std::pair<std::vector<ArchiveEntry>, QByteArray>> made;
+    std::vector<Transfer> made;
     for (int i = 0; i < count; ++i) {
         ReceivePath path;
         std::vector<Record> records;
@@ -121,9 +126,7 @@ std::vector<std::pair<std::vector<ArchiveEntry>, QByteArray>> transfers(int seed
 
 // Archives each transfer as the archive's thread does; the median wall time of one, and the
 // mean CPU time.
-std::pair<double, double>
-archiveEach(RecordArchive &archive,
-            const std::vector<std::pair<std::vector<ArchiveEntry>, QByteArray>> &all)
+std::pair<double, double> archiveEach(RecordArchive &archive, const std::vector<Transfer> &all)
 {
     std::vector<double> wall;
     double cpu = 0;
@@ -131,7 +134,7 @@ archiveEach(RecordArchive &archive,
         QElapsedTimer clock;
         clock.start();
         const double before = cpuMs();
-        archive.add(transfer.first);
+        archive.add(transfer.entries);
         cpu += cpuMs() - before;
         wall.push_back(double(clock.nsecsElapsed()) / 1e6);
     }
@@ -166,7 +169,7 @@ int main(int argc, char **argv)
         for (const auto &transfer : made) {
             QElapsedTimer clock;
             clock.start();
-            journal.append(transfer.second);
+            journal.append(transfer.lines);
             journalling.push_back(double(clock.nsecsElapsed()) / 1e6);
         }
         std::printf("archiving a 15-record transfer, synced: median %.2f ms (goal 5 ms), %.2f ms "

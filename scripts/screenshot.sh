@@ -37,19 +37,7 @@ wait_for_lines() { # N
     echo "screenshot.sh: the window did not receive $1 lines" >&2
     exit 1
 }
-# Until the day report's preview shows its page: white paper over the dark place it is drawn in.
-wait_for_page() { # WINDOW
-    local grab="$XDG_CONFIG_HOME/preview.png"
-    for _ in $(seq 100); do
-        import -window "$1" "$grab" 2>/dev/null &&
-            awk -v m="$(convert "$grab" -format '%[fx:mean]' info:)" 'BEGIN { exit !(m > 0.8) }' &&
-            return 0
-        sleep 0.1
-    done
-    echo "screenshot.sh: the preview drew no page" >&2
-    exit 1
-}
-source scripts/xvfb.sh # wait_until_still
+source scripts/xvfb.sh # wait_until_still, wait_for_page
 # Handed to the shells under xvfb-run as text: xvfb-run is a POSIX shell script, and dash drops
 # the functions bash exports through the environment.
 helpers="$(declare -f wait_for_lines wait_for_page wait_until_still)"
@@ -60,7 +48,7 @@ xvfb-run -a -s "-screen 0 1280x900x24" bash -c "$helpers
     wait_for_lines 15
     wait_until_still \$main || exit 1
     import -window root -crop 700x510+188+110 docs/screenshot.png
-    xdotool windowfocus --sync \$(xdotool search --name '^Ostra12 Database\$' | head -n 1)
+    xdotool windowfocus --sync \$main
     xdotool key ctrl+f
     archive=\$(xdotool search --sync --onlyvisible --name '^Ostra12 Archive\$' | head -n 1)
     xdotool windowfocus --sync \$archive
@@ -70,7 +58,7 @@ xvfb-run -a -s "-screen 0 1280x900x24" bash -c "$helpers
     import -window \$archive docs/screenshot-archive.png
     xdotool key alt+d
     preview=\$(xdotool search --sync --onlyvisible --name '^Day report\$' | head -n 1)
-    wait_for_page \$preview
+    wait_for_page \$preview || exit 1
     import -window \$preview docs/screenshot-day-preview.png
     kill \$app"
 kill %1 2>/dev/null || true; wait || true
@@ -91,7 +79,7 @@ xvfb-run -a -s "-screen 0 1280x900x24" bash -c "$helpers
     xdotool windowfocus --sync \$archive
     xdotool key alt+d
     preview=\$(xdotool search --sync --onlyvisible --name '^گزارش روزانه\$' | head -n 1)
-    wait_for_page \$preview
+    wait_for_page \$preview || exit 1
     import -window \$preview docs/screenshot-day-preview-fa.png
     kill \$app"
 kill %1 2>/dev/null || true; wait || true

@@ -28,3 +28,23 @@ wait_until_still() { # WINDOW
     echo "the window $1 did not settle" >&2
     return 1
 }
+# Until the day report's preview shows its page: white paper over the dark place it is drawn in
+# (the window's mean brightness above THRESHOLD, default 0.8). Up to 10 s; says so and fails
+# otherwise.
+wait_for_page() { # WINDOW [THRESHOLD]
+    local grab mean
+    grab="$(mktemp --suffix=.png)"
+    for _ in $(seq 100); do
+        if import -window "$1" "$grab" 2>/dev/null; then
+            mean="$(convert "$grab" -format '%[fx:mean]' info: 2>/dev/null || echo 0)"
+            if awk -v m="$mean" -v t="${2:-0.8}" 'BEGIN { exit !(m > t) }'; then
+                rm -f "$grab"
+                return 0
+            fi
+        fi
+        sleep 0.1
+    done
+    rm -f "$grab"
+    echo "the preview $1 drew no page" >&2
+    return 1
+}

@@ -290,13 +290,7 @@ if start_window; then
         preview=""
         for _ in $(seq 100); do preview="$(windows_named '^Day report$' | head -n 1)"; [ -n "$preview" ] && break; sleep 0.1; done
         if [ -n "$preview" ]; then
-            # Its page drawn and painted: white paper over the dark place it is drawn in.
-            for _ in $(seq 100); do
-                import -window "$preview" "$work/preview.png" 2>/dev/null &&
-                    awk -v m="$(convert "$work/preview.png" -format '%[fx:mean]' info: 2>/dev/null || echo 0)" \
-                        'BEGIN { exit !(m > 0.75) }' && break
-                sleep 0.1
-            done
+            wait_for_page "$preview" 0.75 || true # its page drawn and painted
             eval "$(xdotool getwindowgeometry --shell "$preview")"
             import -window root -crop "$((WIDTH + 8))x$((HEIGHT + 8))+$((X - 4))+$((Y - 4))" \
                 docs/screenshot-windows-day-preview.png 2>/dev/null &&
