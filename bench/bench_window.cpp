@@ -2,9 +2,9 @@
 // home folder is on (offscreen):
 //  - as fast as the line can go: lines a second, beside a 921600-baud line sending back to back
 //    (5,236 lines a second of 15-record transfers);
-//  - at a 38400-baud pace: this process's CPU time per transfer, less the thread that plays the
-//    device, beside the transfer's 69 ms, and the window's thread's share (the archive has a
-//    thread of its own).
+//  - at a 38400-baud pace, in 44-byte reads and a byte a read: this process's CPU time per
+//    transfer, less the thread that plays the device, beside the transfer's 69 ms, and the
+//    window's thread's share (the archive has a thread of its own).
 // The journal's and the archive's costs are part of both, and depend on the disk.
 // usage: bench_window [TRANSFERS [PACED]]   (defaults: 2000 for the fast run, 40 paced)
 
@@ -103,32 +103,49 @@ int main(int argc, char **argv)
                     keptKiB * 1024 / double(lines));
     }
 
-    // At the pace of a 38400-baud line: each 264-byte transfer takes 68.75 ms.
+    // At the pace of a 38400-baud line: each 264-byte transfer takes 68.75 ms. Once in 44-byte
+    // pieces, as a USB adapter hands them over, and once a byte at a time, as `ostra12-sim`
+    // writes them (each byte its own read when the window keeps up).
     const int kPaced = argc > 2 ? std::atoi(argv[2]) : 40;
-    const qint64 before = form.reportLog().lineCount();
-    const double cpu = cpuMs();
-    const double windowCpu = threadCpuMs();
-    double lineCpu = 0; // the simulated device's own: its thread's time, not the window's
-    std::thread pacer([&] {
-        for (int i = 0; i < kPaced; ++i) {
-            const std::string transfer = maker.transfer(15);
-            for (size_t at = 0; at < transfer.size(); at += 44) { // 44 bytes every 11.46 ms
-                line->write(std::string_view(transfer).substr(at, 44));
-                std::this_thread::sleep_for(std::chrono::microseconds(11458));
+    struct Pace
+    {
+        const char *name;
+        size_t piece;   // bytes a write
+        double goalMs;  // the window's thread's CPU a transfer
+    };
+    for (const Pace pace : {Pace{"in 44-byte reads", 44, 2.0}, Pace{"a byte a read", 1, 4.0}}) {
+        const qint64 before = form.reportLog().lineCount();
+        const double cpu = cpuMs();
+        const double windowCpu = threadCpuMs();
+        double lineCpu = 0; // the simulated device's own: its thread's time, not the window's
+        std::thread pacer([&] {
+            // One clock for the whole run: a piece is due when the line would have carried it.
+            constexpr double kByteUs = 1e6 / 3840; // 10 bits a byte
+            auto due = std::chrono::steady_clock::now();
+            double late = 0;
+            for (int i = 0; i < kPaced; ++i) {
+                const std::string transfer = maker.transfer(15);
+                for (size_t at = 0; at < transfer.size(); at += pace.piece) {
+                    line->write(std::string_view(transfer).substr(at, pace.piece));
+                    late += kByteUs * double(pace.piece);
+                    const auto next = due + std::chrono::microseconds(llround(late));
+                    std::this_thread::sleep_until(next);
+                }
             }
-        }
-        timespec own{};
-        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &own);
-        lineCpu = double(own.tv_sec) * 1e3 + double(own.tv_nsec) / 1e6;
-    });
-    ostra::bench::waitUntil([&] { return form.reportLog().lineCount() >= before + kPaced * 15; },
-                            500);
-    pacer.join();
-    const double windowMs = (threadCpuMs() - windowCpu) / kPaced;
-    std::printf("at a 38400-baud pace: %.2f ms CPU a transfer (the transfer takes 69 ms), of "
-                "which the window's thread %.2f ms (goal 2); the simulated device's writes not "
-                "counted (%.2f ms)\n",
-                (cpuMs() - cpu - lineCpu) / kPaced, windowMs, lineCpu / kPaced);
+            timespec own{};
+            clock_gettime(CLOCK_THREAD_CPUTIME_ID, &own);
+            lineCpu = double(own.tv_sec) * 1e3 + double(own.tv_nsec) / 1e6;
+        });
+        ostra::bench::waitUntil(
+            [&] { return form.reportLog().lineCount() >= before + kPaced * 15; }, 500);
+        pacer.join();
+        const double windowMs = (threadCpuMs() - windowCpu) / kPaced;
+        std::printf("at a 38400-baud pace, %s: %.2f ms CPU a transfer (the transfer takes 69 "
+                    "ms), of which the window's thread %.2f ms (goal %.0f); the simulated "
+                    "device's writes not counted (%.2f ms)\n",
+                    pace.name, (cpuMs() - cpu - lineCpu) / kPaced, windowMs, pace.goalMs,
+                    lineCpu / kPaced);
+    }
     form.Memo1->document()->setModified(false);
     return 0;
 }

@@ -17,12 +17,20 @@
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
 
 namespace ostra {
 namespace {
+
+// A read of fewer bytes than this is a trickle: the line is slow, or the device writes a byte at
+// a time. The next bytes are then gathered for kGatherMs before they are handed over.
+constexpr qint64 kTrickleBytes = 16;
+// Short beside anything a person sees (a frame is 16 ms), long beside a byte at 38400 baud
+// (0.26 ms); at 921600 baud it is 740 bytes, far below what a port's driver holds.
+constexpr int kGatherMs = 8;
 
 #ifndef Q_OS_WIN
 // Whether `device` is a terminal, as a serial port is: asked of the device, not read from an
@@ -111,6 +119,10 @@ CommControl::CommControl(QObject *parent) : QObject(parent), m_port(new QSerialP
 {
     connect(m_port, &QSerialPort::readyRead, this, &CommControl::onReadyRead);
     connect(m_port, &QSerialPort::errorOccurred, this, &CommControl::onErrorOccurred);
+    m_gathering.setSingleShot(true);
+    m_gathering.setTimerType(Qt::PreciseTimer);
+    m_gathering.setInterval(kGatherMs);
+    connect(&m_gathering, &QTimer::timeout, this, &CommControl::endGathering);
 }
 
 CommControl::~CommControl() = default;
@@ -218,6 +230,8 @@ QString CommControl::describeOpenFailure(const QString &device) const
 
 void CommControl::setPortOpen(bool open)
 {
+    m_gathering.stop();
+    m_port->setReadBufferSize(0);
     if (!open) {
         if (m_port->isOpen()) {
             m_port->close();
@@ -299,7 +313,51 @@ void CommControl::raise(qint16 event)
 
 void CommControl::onReadyRead()
 {
+    if (m_gathering.isActive()) {
+        return; // the bytes wait in the port's buffer until the gathering ends
+    }
+    const QByteArray read = m_port->readAll();
+    m_received.append(read);
+    if (m_lineErrorCountsAvailable) {
+        checkLineErrors();
+    }
+    deliverPendingBytes();
+    if (read.size() < kTrickleBytes && m_port->isOpen()) {
+        gatherTrickle();
+    }
+}
+
+// A device that writes a byte at a time at 38400 baud wakes the event loop 3,840 times a second,
+// each wake a system call to poll, one to read and a turn of the loop: most of the window's work
+// while it receives. Limited to one byte, the port's buffer is full after the next byte arrives,
+// and the port stops reading (and waking) until the buffer is read; the bytes wait in the
+// system's buffer meanwhile. Only on systems where the port reads through a notifier: on
+// Windows the port's reads are the driver's, which gathers them itself.
+void CommControl::gatherTrickle()
+{
+#ifndef Q_OS_WIN
+    m_port->setReadBufferSize(1);
+    m_gathering.start();
+#endif
+}
+
+void CommControl::endGathering()
+{
+    if (!m_port->isOpen()) {
+        return;
+    }
+    m_port->setReadBufferSize(0);
+    // The byte the port kept first, then what the system gathered meanwhile, read now rather
+    // than on another wake; onReadyRead hands them all over. Asked first whether anything came,
+    // since a wait that finds nothing leaves the port with a timeout error.
     m_received.append(m_port->readAll());
+#ifndef Q_OS_WIN
+    int waiting = 0;
+    if (::ioctl(int(m_port->handle()), FIONREAD, &waiting) == 0 && waiting > 0 &&
+        m_port->waitForReadyRead(0)) {
+        return;
+    }
+#endif
     if (m_lineErrorCountsAvailable) {
         checkLineErrors();
     }

@@ -14,6 +14,7 @@
 #include <QObject>
 #include <QSerialPort>
 #include <QString>
+#include <QTimer>
 
 namespace ostra {
 
@@ -108,6 +109,8 @@ private:
     bool applyToPort(const LineSettings &line);
     void raise(qint16 event);
     void deliverPendingBytes();
+    void gatherTrickle();
+    void endGathering();
     void discardReceived();
     void checkLineErrors();
     QString describeOpenFailure(const QString &device) const;
@@ -125,6 +128,10 @@ private:
     qsizetype m_readPosition = 0;
     qsizetype m_announced = 0;
     bool m_delivering = false;
+
+    // While bytes come a few at a time, the port gathers them for a short while instead of
+    // waking the event loop for each (see gatherTrickle).
+    QTimer m_gathering;
 
     bool m_lineErrorCountsAvailable = false;
     LineErrorCounts m_lineErrorCounts;

@@ -7,14 +7,18 @@
 #include "TestFiles.h"
 
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QSysInfo>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
+#include <chrono>
 #include <cstring>
+#include <thread>
 #include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -110,6 +114,55 @@ private slots:
         QCOMPARE(receiver.oddReads, 0);
         QCOMPARE(receiver.events.count(kCommEventReceive), bytes.size());
         QCOMPARE(receiver.events.size(), bytes.size());
+    }
+
+    // A device that writes a byte at a time: every byte still comes as its own event, in order,
+    // the last one too with nothing after it, but the port hands them over gathered, a few reads
+    // for many bytes (each read was a wake of the event loop).
+    void aTrickleIsGathered_data()
+    {
+        QTest::addColumn<int>("gapMicroseconds");
+        QTest::addColumn<int>("bytes");
+        QTest::newRow("38400 baud") << 260 << 300;
+        QTest::newRow("9600 baud") << 1042 << 80;
+    }
+    void aTrickleIsGathered()
+    {
+        QFETCH(int, gapMicroseconds);
+        QFETCH(int, bytes);
+        auto line = linkedPseudoTerminal(2);
+        CommControl com;
+        com.setCommPort(2);
+        com.setPortOpen(true);
+        Receiver receiver(com);
+        QSignalSpy reads(&com, &CommControl::readDelivered);
+        QByteArray sent;
+        for (int i = 0; i < bytes; ++i) {
+            sent.append(char('A' + i % 26));
+        }
+        std::thread device([&] {
+            auto due = std::chrono::steady_clock::now();
+            for (const char byte : sent) {
+                line->write(std::string_view(&byte, 1));
+                due += std::chrono::microseconds(gapMicroseconds);
+                std::this_thread::sleep_until(due);
+            }
+        });
+        // An event loop that sleeps until something happens, as the window's does (QTRY's waits
+        // sleep between looks, and gather bytes themselves).
+        QEventLoop loop;
+        connect(&com, &CommControl::readDelivered, &loop, [&] {
+            if (receiver.reads.size() >= bytes) {
+                loop.quit();
+            }
+        });
+        QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+        loop.exec();
+        device.join();
+        QCOMPARE(receiver.reads, sent);
+        QCOMPARE(receiver.oddReads, 0);
+        QVERIFY2(reads.size() <= bytes / 4,
+                 qPrintable(QStringLiteral("%1 reads for %2 bytes").arg(reads.size()).arg(bytes)));
     }
 
     void neverWritesToTheLine()
