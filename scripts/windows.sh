@@ -81,15 +81,25 @@ rm -rf "$OSTRA12_WINE_PORTS"
 mkdir -p "$OSTRA12_WINE_PORTS"
 # (after the first start's own processes have ended; a refused write is tried again, and said)
 wineserver -w || true
-for n in $(seq 1 32); do
+reg_add() { # KEY NAME TEXT
     for attempt in 1 2 3; do
-        /usr/lib/wine/wine64 reg add 'HKLM\Software\Wine\Ports' /v "COM$n" /t REG_SZ \
-            /d "$OSTRA12_WINE_PORTS/com$n" /f >build-windows/reg.log 2>&1 && break
-        echo "windows.sh: reg add COM$n failed (attempt $attempt):" >&2
+        /usr/lib/wine/wine64 reg add "$1" /v "$2" /t REG_SZ /d "$3" /f >build-windows/reg.log 2>&1 &&
+            return 0
+        echo "windows.sh: reg add $2 failed (attempt $attempt):" >&2
         cat build-windows/reg.log >&2
-        [ "$attempt" -lt 3 ] || exit 1
         wineserver -w || true
     done
+    exit 1
+}
+for n in $(seq 1 32); do
+    reg_add 'HKLM\Software\Wine\Ports' "COM$n" "$OSTRA12_WINE_PORTS/com$n"
+done
+# Windows draws its dialog face, "MS Shell Dlg", in a sans-serif face it has. Wine names Tahoma,
+# which it does not load here, and Qt then takes the first face it finds, a mathematical one in
+# which typed text was not drawn at all: the archive window's fields looked empty. A face this
+# machine has stands in, as a Windows machine's own would.
+for face in "MS Shell Dlg" "MS Shell Dlg 2"; do
+    reg_add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontSubstitutes' "$face" "DejaVu Sans"
 done
 wineserver -w
 
