@@ -110,8 +110,8 @@ int main(int argc, char **argv)
     struct Pace
     {
         const char *name;
-        size_t piece;   // bytes a write
-        double goalMs;  // the window's thread's CPU a transfer
+        size_t piece;  // bytes a write
+        double goalMs; // the window's thread's CPU a transfer
     };
     for (const Pace pace : {Pace{"in 44-byte reads", 44, 2.0}, Pace{"a byte a read", 1, 4.0}}) {
         const qint64 before = form.reportLog().lineCount();

@@ -18,9 +18,9 @@
 
 #include <chrono>
 #include <cstring>
-#include <thread>
 #include <poll.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 Q_DECLARE_METATYPE(ostra::LineErrorCounts)
