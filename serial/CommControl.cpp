@@ -432,6 +432,9 @@ void CommControl::onErrorOccurred(QSerialPort::SerialPortError error)
     const QString message =
         QCoreApplication::translate("CommControl", "%1 (%2): the device went away (%3)")
             .arg(portLabel(m_commPort), devicePath(), m_port->errorString());
+    // What it sent before it went is handed over first: the byte a gathering kept, should the
+    // read that ends it find the device gone.
+    deliverPendingBytes();
     m_port->close();
     discardReceived();
     m_port->clearError();
