@@ -165,6 +165,26 @@ private slots:
                  qPrintable(QStringLiteral("%1 reads for %2 bytes").arg(reads.size()).arg(bytes)));
     }
 
+    // The device goes away while a byte waits in a gathering: the byte still comes, before the
+    // device's loss.
+    void aGatheredByteOutlivesTheDevice()
+    {
+        auto line = linkedPseudoTerminal(2);
+        CommControl com;
+        com.setCommPort(2);
+        com.setPortOpen(true);
+        Receiver receiver(com);
+        line->write("S");
+        QTRY_COMPARE_WITH_TIMEOUT(receiver.reads, QByteArray("S"), 5000); // a trickle: gathering
+        line->write("T");
+        QTest::qWait(2); // the port reads it and keeps it
+        line->close();   // the adapter is pulled out
+        QTRY_COMPARE_WITH_TIMEOUT(receiver.events.count(kCommEventDeviceLost), 1, 5000);
+        QCOMPARE(receiver.reads, QByteArray("ST"));
+        QCOMPARE(receiver.events,
+                 (QList<qint16>{kCommEventReceive, kCommEventReceive, kCommEventDeviceLost}));
+    }
+
     void neverWritesToTheLine()
     {
         auto line = linkedPseudoTerminal(2);
