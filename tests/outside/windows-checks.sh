@@ -216,6 +216,8 @@ if start_window; then
     else
         fail "the window's journal does not hold the transfers sent on COM1 (${journal:-no journal})"
     fi
+    # The status line's counters follow a quarter of a second after the last byte.
+    wait_until_still "$window" || true
     eval "$(xdotool getwindowgeometry --shell "$window")"
     import -window root -crop "$((WIDTH + 8))x$((HEIGHT + 30))+$((X - 4))+$((Y - 26))" \
         docs/screenshot-windows.png 2>/dev/null && pass "docs/screenshot-windows.png taken"
