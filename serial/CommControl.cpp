@@ -331,8 +331,10 @@ void CommControl::onReadyRead()
 // each wake a system call to poll, one to read and a turn of the loop: most of the window's work
 // while it receives. Limited to one byte, the port's buffer is full after the next byte arrives,
 // and the port stops reading (and waking) until the buffer is read; the bytes wait in the
-// system's buffer meanwhile. Only on systems where the port reads through a notifier: on
-// Windows the port's reads are the driver's, which gathers them itself.
+// system's buffer meanwhile. Only where Qt reads the port through a notifier: on Windows it
+// reads with overlapped reads of its own, where a pause has not been tried. (A USB adapter
+// gathers bytes itself, up to its latency timer, 16 ms on common chips: its reads are no
+// trickle.)
 void CommControl::gatherTrickle()
 {
 #ifndef Q_OS_WIN
