@@ -25,7 +25,6 @@
 #include <QTimer>
 
 #include <cstdio>
-#include <ctime>
 #include <thread>
 #include <vector>
 
@@ -121,20 +120,17 @@ int main(int argc, char **argv)
         std::thread pacer([&] {
             // One clock for the whole run: a piece is due when the line would have carried it.
             constexpr double kByteUs = 1e6 / 3840; // 10 bits a byte
-            auto due = std::chrono::steady_clock::now();
-            double late = 0;
+            const auto due = std::chrono::steady_clock::now();
+            double sentUs = 0; // how long the line took for what was written so far
             for (int i = 0; i < kPaced; ++i) {
                 const std::string transfer = maker.transfer(15);
                 for (size_t at = 0; at < transfer.size(); at += pace.piece) {
                     line->write(std::string_view(transfer).substr(at, pace.piece));
-                    late += kByteUs * double(pace.piece);
-                    const auto next = due + std::chrono::microseconds(llround(late));
-                    std::this_thread::sleep_until(next);
+                    sentUs += kByteUs * double(pace.piece);
+                    std::this_thread::sleep_until(due + std::chrono::microseconds(llround(sentUs)));
                 }
             }
-            timespec own{};
-            clock_gettime(CLOCK_THREAD_CPUTIME_ID, &own);
-            lineCpu = double(own.tv_sec) * 1e3 + double(own.tv_nsec) / 1e6;
+            lineCpu = threadCpuMs(); // this thread's own
         });
         ostra::bench::waitUntil(
             [&] { return form.reportLog().lineCount() >= before + kPaced * 15; }, 500);

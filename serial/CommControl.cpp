@@ -318,9 +318,7 @@ void CommControl::onReadyRead()
     }
     const QByteArray read = m_port->readAll();
     m_received.append(read);
-    if (m_lineErrorCountsAvailable) {
-        checkLineErrors();
-    }
+    checkLineErrors();
     deliverPendingBytes();
     if (read.size() < kTrickleBytes && m_port->isOpen()) {
         gatherTrickle();
@@ -360,9 +358,7 @@ void CommControl::endGathering()
         return;
     }
 #endif
-    if (m_lineErrorCountsAvailable) {
-        checkLineErrors();
-    }
+    checkLineErrors();
     deliverPendingBytes();
 }
 
@@ -410,6 +406,9 @@ QList<qint16> CommControl::lineErrorEvents(const LineErrorCounts &before,
 
 void CommControl::checkLineErrors()
 {
+    if (!m_lineErrorCountsAvailable) {
+        return; // a pseudo-terminal, or an adapter that keeps no counts
+    }
     LineErrorCounts now;
     if (!readLineErrorCounts(*m_port, now)) {
         return;

@@ -174,8 +174,13 @@ private slots:
         com.setCommPort(2);
         com.setPortOpen(true);
         Receiver receiver(com);
+        // On as soon as "S" is handed over (QTRY looks only every 50 ms, after the gathering).
+        QEventLoop handedOver;
+        connect(&com, &CommControl::readDelivered, &handedOver, &QEventLoop::quit);
+        QTimer::singleShot(5000, &handedOver, &QEventLoop::quit);
         line->write("S");
-        QTRY_COMPARE_WITH_TIMEOUT(receiver.reads, QByteArray("S"), 5000); // a trickle: gathering
+        handedOver.exec();
+        QCOMPARE(receiver.reads, QByteArray("S")); // a trickle: the port gathers for 8 ms
         line->write("T");
         QTest::qWait(2); // the port reads it and keeps it
         line->close();   // the adapter is pulled out
