@@ -173,13 +173,17 @@ ln -sfn "$(head -n 1 "$work/sim.out")" "$OSTRA12_WINE_PORTS/com1"
 journal_of_window() { find "$WINEPREFIX/drive_c/users" -path '*Velmo/Ostra12/journal.txt' 2>/dev/null | head -n 1; }
 
 windows_named() { xdotool search --onlyvisible --name "$1" 2>/dev/null || true; }
-# Until the window named by the pattern is the active one (it takes keys then): up to 10 s.
-wait_until_active() {
+# Until a window named by the pattern shows and has painted what it shows (it takes keys then):
+# up to 10 s for it to show. Which window is active cannot be asked here: the display has no
+# window manager to say (xdotool's getactivewindow fails, and asking for the focus fails too).
+wait_until_shown() {
+    local shown=""
     for _ in $(seq 100); do
-        [[ "$(xdotool getactivewindow getwindowname 2>/dev/null)" =~ $1 ]] && return 0
+        shown="$(windows_named "$1" | head -n 1)"
+        [ -n "$shown" ] && break
         sleep 0.1
     done
-    return 1
+    [ -n "$shown" ] && wait_until_still "$shown"
 }
 # Until Wine's processes have ended, after wineserver -k.
 wine_ended() { wineserver -k 2>/dev/null || true; wineserver -w 2>/dev/null || true; }
@@ -272,7 +276,7 @@ if start_window; then
     # The archive window, opened with Ctrl+F, over every block date: the records just received.
     xdotool mousemove --window "$window" 200 200 click 1
     # Wine may make the window's X window anew when it becomes active: look it up again.
-    wait_until_active '^Ostra12 Database$' || true
+    wait_until_shown '^Ostra12 Database$' || true
     window="$(windows_named '^Ostra12 Database$' | head -n 1)"
     xdotool key --window "$window" ctrl+f
     archive_window=""
@@ -321,7 +325,7 @@ if start_window; then
         fail "no question about the unsaved lines after the kill"
     fi
     wait_for_window || fail "no window after the question"
-    wait_until_active '^Ostra12 Database$' || true
+    wait_until_shown '^Ostra12 Database$' || true
     window="$(windows_named '^Ostra12 Database$' | head -n 1)"
     wait_until_still "$window" || true # the restored lines shown
 
@@ -337,14 +341,14 @@ if start_window; then
     eval "$(xdotool getwindowgeometry --shell "$window")"
     xdotool mousemove $((X + 620)) $((Y + 220)) click 1 # Save
     # The dialog, made on first use, with its name field in focus once it is shown.
-    wait_until_active '^Save As$' || true
+    wait_until_shown '^Save As$' || true
     xdotool type --delay 50 'C:\saved'
     xdotool key Return
     for _ in $(seq 100); do [ -f "$WINEPREFIX/drive_c/saved.txt" ] && break; sleep 0.1; done
     # "File Saved Successfully.", answered once it is there, and gone before the next step.
     saved_box=""
     for _ in $(seq 100); do saved_box="$(windows_named '^Ostra12$' | head -n 1)"; [ -n "$saved_box" ] && break; sleep 0.1; done
-    wait_until_active '^Ostra12$' || true
+    wait_until_shown '^Ostra12$' || true
     xdotool key Return
     for _ in $(seq 100); do [ -z "$(windows_named '^Ostra12$')" ] && break; sleep 0.1; done
     eval "$(xdotool getwindowgeometry --shell "$window")"
