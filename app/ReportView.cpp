@@ -11,6 +11,7 @@
 #include <QStyleOptionSlider>
 #include <QTextBlock>
 #include <QTextLayout>
+#include <QTimer>
 
 #include <vector>
 
@@ -103,9 +104,13 @@ ReportView::ReportView(QWidget *parent) : QPlainTextEdit(parent)
             SLOT(_q_verticalScrollbarActionTriggered(int)));
     // An edit lays out the lines it touches, and numbers the lines after it anew.
     connect(document(), &QTextDocument::contentsChange, this, [this](int position, int, int) {
-        m_withoutLayoutBelow =
-            qMin(m_withoutLayoutBelow, document()->findBlock(position).blockNumber());
+        const int line = document()->findBlock(position).blockNumber();
+        m_withoutLayoutBelow = qMin(m_withoutLayoutBelow, line);
+        m_refresh.firstChanged = qMin(m_refresh.firstChanged, line);
     });
+    m_refreshTimer = new QTimer(this);
+    m_refreshTimer->setSingleShot(true);
+    connect(m_refreshTimer, &QTimer::timeout, this, &ReportView::showAppended);
 }
 
 void ReportView::appendAtEnd(const std::function<void()> &append)
@@ -116,15 +121,44 @@ void ReportView::appendAtEnd(const std::function<void()> &append)
     // are painted.
     QAbstractTextDocumentLayout *layout = document()->documentLayout();
     QScrollBar *scroll = verticalScrollBar();
-    // The end was in sight: the view was scrolled to it, or the operator's last line (typed at
-    // the bottom) shows there in part.
-    const bool atEnd = scroll->value() == scroll->maximum() ||
-                       blockGeometry(document()->lastBlock()).top() < viewport()->height();
-    const int firstChanged = document()->blockCount() - 1; // the new lines' break ends it
+    if (!m_refresh.pending) {
+        // The end was in sight: the view was scrolled to it, or the operator's last line (typed
+        // at the bottom) shows there in part.
+        m_refresh.atEnd = scroll->value() == scroll->maximum() ||
+                          blockGeometry(document()->lastBlock()).top() < viewport()->height();
+        m_refresh.scrolledTo = scroll->value();
+        m_refresh.firstChanged = document()->blockCount() - 1; // the new lines' break ends it
+        m_refresh.pending = true;
+    }
     {
         const QSignalBlocker quiet(layout);
         append();
     }
+    if (m_refreshTimer->isActive()) {
+        return;
+    }
+    const qint64 since = m_sinceShown.isValid() ? m_sinceShown.elapsed() : m_refreshInterval;
+    if (since < m_refreshInterval) {
+        m_refreshTimer->start(int(m_refreshInterval - since));
+        return;
+    }
+    showAppended();
+}
+
+void ReportView::showAppended()
+{
+    if (!m_refresh.pending) {
+        return;
+    }
+    m_refreshTimer->stop();
+    m_refresh.pending = false;
+    m_sinceShown.start();
+    QAbstractTextDocumentLayout *layout = document()->documentLayout();
+    QScrollBar *scroll = verticalScrollBar();
+    // Where the operator scrolled away meanwhile, the view stays where they put it.
+    const bool atEnd = m_refresh.atEnd && scroll->value() == m_refresh.scrolledTo;
+    // An edit since may have removed lines: what is left from there on is painted.
+    const int firstChanged = qMin(m_refresh.firstChanged, document()->blockCount() - 1);
     if (!atEnd) {
         // The new lines are below what the operator is looking at: only the scroll bar moves.
         static_cast<ReportScrollBar *>(scroll)->changeQuietly(

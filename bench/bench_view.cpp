@@ -117,6 +117,7 @@ int main(int argc, char **argv)
 
     // Painting a transfer's lines at the end of a report of 5,000 lines, the view watching the end.
     ReportView ours;
+    ours.setRefreshInterval(0); // every transfer shown and painted, as QPlainTextEdit does
     QPlainTextEdit plain;
     ostra::ReportLog ourLog(ours.document());
     ostra::ReportLog plainLog(plain.document());

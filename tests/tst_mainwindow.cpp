@@ -593,6 +593,7 @@ private slots:
         for (const int transfers : {1, 3, 15}) {
             t.rig.send(1, kTransfer.repeated(transfers));
             QTRY_COMPARE(form.reportLog().lineCount(), lines + transfers);
+            QTRY_VERIFY(!form.Memo1->refreshPending()); // shown, not only in the document
             QTRY_VERIFY2(shownMatchesRepaint(),
                          qPrintable(QStringLiteral("after %1 more transfers").arg(transfers)));
             // The newest line is in sight, unless the operator had scrolled away from the end.
@@ -608,6 +609,98 @@ private slots:
             QCOMPARE(place.bottom() <= form.Memo1->viewport()->height(), !scrolled);
             lines = form.reportLog().lineCount();
         }
+    }
+
+    // Lines appended soon after others are shown when the refresh interval ends, and by then
+    // the operator may have scrolled or the report changed: the view shows what a full repaint
+    // shows, stays where the operator scrolled to, and otherwise shows the newest line.
+    void appendsCloseTogetherAreShownTogether_data()
+    {
+        QTest::addColumn<QString>("meanwhile");
+        QTest::addColumn<bool>("endInSight"); // the newest line shows once the lines are shown
+        QTest::newRow("nothing") << "nothing" << true;
+        QTest::newRow("the operator scrolls to the top") << "scroll" << false;
+        QTest::newRow("the report is cleared") << "clear" << true;
+        QTest::newRow("the first lines are removed") << "remove" << true;
+        QTest::newRow("the operator types at the end") << "type" << true;
+    }
+
+    void appendsCloseTogetherAreShownTogether()
+    {
+        QFETCH(QString, meanwhile);
+        QFETCH(bool, endInSight);
+        ReportView view;
+        view.resize(300, 200);
+        view.setRefreshInterval(400);
+        QString text;
+        for (int i = 0; i < 100; ++i) {
+            text += QStringLiteral("old line %1\n").arg(i);
+        }
+        view.setPlainText(text);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        view.verticalScrollBar()->setValue(view.verticalScrollBar()->maximum());
+        QCoreApplication::processEvents();
+        int appended = 0;
+        const auto append15 = [&] {
+            view.appendAtEnd([&] {
+                QTextCursor end(view.document());
+                end.movePosition(QTextCursor::End);
+                for (int i = 0; i < 15; ++i) {
+                    end.insertText(QStringLiteral("new line %1\n").arg(++appended));
+                }
+            });
+        };
+        const auto newestInSight = [&] {
+            QTextBlock newest = view.document()->lastBlock();
+            if (newest.text().isEmpty() && newest.previous().isValid()) {
+                newest = newest.previous();
+            }
+            return view.blockGeometry(newest).bottom() <= view.viewport()->height();
+        };
+        const auto shownMatchesRepaint = [&] {
+            QWidget *port = view.viewport();
+            const QPoint at = port->mapTo(&view, QPoint(0, 0));
+            const QImage shown =
+                view.windowHandle()
+                    ->screen()
+                    ->grabWindow(view.winId(), at.x(), at.y(), port->width(), port->height())
+                    .toImage()
+                    .convertToFormat(QImage::Format_RGB32);
+            return shown == port->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        };
+
+        // After a quiet while, appended lines show at once, before the event loop turns.
+        append15();
+        QVERIFY(!view.refreshPending());
+        QVERIFY(newestInSight());
+        // Soon after, they wait for the interval's end.
+        append15();
+        QVERIFY(view.refreshPending());
+        if (meanwhile == "scroll") {
+            view.verticalScrollBar()->setValue(0);
+        } else if (meanwhile == "clear") {
+            view.clear();
+        } else if (meanwhile == "remove") {
+            QTextCursor top(view.document());
+            top.movePosition(QTextCursor::Down, QTextCursor::KeepAnchor, 50);
+            top.removeSelectedText();
+        } else if (meanwhile == "type") {
+            view.setFocus();
+            view.moveCursor(QTextCursor::End);
+            QTest::keyClicks(&view, "typed");
+        }
+        QTRY_VERIFY(!view.refreshPending());
+        QCOMPARE(newestInSight(), endInSight);
+        if (!endInSight) {
+            QCOMPARE(view.verticalScrollBar()->value(), 0);
+        }
+        view.setFocus(Qt::OtherFocusReason);
+        view.clearFocus(); // no blinking text cursor in either picture
+        QTRY_VERIFY(shownMatchesRepaint());
+        // Appended lines are in the document at once, whatever the view shows.
+        QCOMPARE(view.document()->toPlainText().count(QStringLiteral("new line")),
+                 meanwhile == "clear" ? 0 : 30);
     }
 
     // A click above or below the scroll bar's handle pages as in any plain text view: by the
