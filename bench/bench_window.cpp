@@ -12,6 +12,7 @@
 #include "MainU.h"
 #include "PseudoTerminal.h"
 #include "ReportLog.h"
+#include "ReportView.h"
 #include "ResidentMemory.h"
 #include "SerialTestSupport.h"
 #include "TransferMaker.h"
@@ -113,7 +114,9 @@ int main(int argc, char **argv)
         double goalMs; // the window's thread's CPU a transfer
     };
     for (const Pace pace : {Pace{"in 44-byte reads", 44, 2.0}, Pace{"a byte a read", 1, 4.0}}) {
-        const qint64 before = form.reportLog().lineCount();
+        // Waited for by the transfers counted, not the report's lines: the wait looks after each
+        // turn of the window's event loop, and counting the document's lines costs a walk of it.
+        const std::uint64_t before = form.counters().transfersDecoded();
         const double cpu = cpuMs();
         const double windowCpu = threadCpuMs();
         double lineCpu = 0; // the simulated device's own: its thread's time, not the window's
@@ -133,7 +136,11 @@ int main(int argc, char **argv)
             lineCpu = threadCpuMs(); // this thread's own
         });
         ostra::bench::waitUntil(
-            [&] { return form.reportLog().lineCount() >= before + kPaced * 15; }, 500);
+            [&] {
+                return form.counters().transfersDecoded() >= before + kPaced &&
+                       !form.Memo1->refreshPending(); // and the view has shown them
+            },
+            500);
         pacer.join();
         const double windowMs = (threadCpuMs() - windowCpu) / kPaced;
         std::printf("at a 38400-baud pace, %s: %.2f ms CPU a transfer (the transfer takes 69 "
