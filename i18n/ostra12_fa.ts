@@ -681,6 +681,10 @@ ostra12-archive COMMAND --help درباره هر کدام بیشتر می‌گو
         <translation>گروه‌بندی بر پایهٔ day، identifier، code-a، code-b یا desk.</translation>
     </message>
     <message>
+        <source>totals: say --by day, identifier, code-a, code-b or desk</source>
+        <translation>totals: بگویید ‎--by‎ day، identifier، code-a، code-b یا desk</translation>
+    </message>
+    <message>
         <source>totals: --by takes day, identifier, code-a, code-b or desk</source>
         <translation>totals: ‎--by‎ یکی از day، identifier، code-a، code-b یا desk را می‌گیرد</translation>
     </message>

@@ -117,6 +117,8 @@ private slots:
             << "--from takes a date as the report writes it";
         QTest::newRow("export to nowhere")
             << QStringList{"export"} << "say --csv FILE, --report FILE or both";
+        QTest::newRow("totals without a grouping")
+            << QStringList{"totals"} << "say --by day, identifier, code-a, code-b or desk";
         QTest::newRow("totals by what?") << QStringList{"totals", "--by", "week"}
                                          << "--by takes day, identifier, code-a, code-b or desk";
         QTest::newRow("a code out of range")

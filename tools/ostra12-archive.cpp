@@ -468,6 +468,10 @@ int runTotals(ArchiveStore &archive, const QStringList &arguments)
         say(filter.problem);
         return kBadUse;
     }
+    if (!parser.isSet(by)) {
+        say(ArchiveTool::tr("totals: say --by day, identifier, code-a, code-b or desk"));
+        return kBadUse;
+    }
     if (!groups.contains(parser.value(by))) {
         say(ArchiveTool::tr("totals: --by takes day, identifier, code-a, code-b or desk"));
         return kBadUse;
