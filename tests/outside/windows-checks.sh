@@ -346,8 +346,6 @@ if start_window; then
     xdotool key Return
     for _ in $(seq 100); do [ -f "$WINEPREFIX/drive_c/saved.txt" ] && break; sleep 0.1; done
     # "File Saved Successfully.", answered once it is there, and gone before the next step.
-    saved_box=""
-    for _ in $(seq 100); do saved_box="$(windows_named '^Ostra12$' | head -n 1)"; [ -n "$saved_box" ] && break; sleep 0.1; done
     wait_until_shown '^Ostra12$' || true
     xdotool key Return
     for _ in $(seq 100); do [ -z "$(windows_named '^Ostra12$')" ] && break; sleep 0.1; done
