@@ -376,6 +376,7 @@ void TForm1::onReportEdited()
 
 void TForm1::dropSeenLines(qint64 seen)
 {
+    m_keeper->settle(); // lines still on their way to the disk were not seen either
     m_changingReport = true;
     if (m_reportLog.lineCount() > seen) {
         // Lines came while the question was open: they were not seen, so they stay.
@@ -421,8 +422,6 @@ void TForm1::wireEvents()
     m_session->setKeeper([this](const ostra::ReceivedRecords &received) {
         guarded([&] { keepReceived(received); });
     });
-    connect(m_session, &ostra::LineSession::recordsReceived, this,
-            [this] { guarded([this] { showReceived(); }); });
     connect(m_session, &ostra::LineSession::statusChanged, this, &TForm1::showPortStatus);
     connect(btnSave, &QPushButton::clicked, this,
             [this] { guarded([this] { btnSaveClick(btnSave); }); });
@@ -437,6 +436,9 @@ void TForm1::wireEvents()
 
 void TForm1::wireKeeper()
 {
+    connect(
+        m_keeper, &ostra::RecordKeeper::linesKept, this,
+        [this](const std::vector<std::string> &lines) { guarded([&] { showReceived(lines); }); });
     connect(m_keeper, &ostra::RecordKeeper::journalStatusChanged, this, &TForm1::showJournalStatus);
     connect(m_keeper, &ostra::RecordKeeper::archiveStatusChanged, this, &TForm1::showArchiveStatus);
     connect(m_keeper, &ostra::RecordKeeper::recordsArchived, this, &TForm1::recordsArchived);
@@ -565,7 +567,8 @@ void TForm1::ComComm(QObject *)
 void TForm1::DecodeBlock()
 {
     // The transfer's records wait for the end of the port's read: all the transfers of one read
-    // go to the archive, the journal and the view together (keepReceived, showReceived).
+    // go to the journal together (keepReceived), and to the view and the archive once the
+    // journal has them on the disk (showReceived).
     const ostra::TransferOutcome outcome = m_session->decodeEndedBlock();
     if (outcome.verdict == ostra::BlockVerdict::Decoded) {
         m_receivedNews = tr("last transfer: %1 bytes decoded")
@@ -581,18 +584,17 @@ void TForm1::DecodeBlock()
 
 void TForm1::keepReceived(const ostra::ReceivedRecords &received)
 {
-    m_keptLines = m_keeper->keep(received);
+    m_keeper->keep(received);
 }
 
-void TForm1::showReceived()
+void TForm1::showReceived(const std::vector<std::string> &lines)
 {
-    if (m_keptLines.empty()) {
+    if (lines.empty()) {
         return;
     }
     m_changingReport = true;
-    Memo1->appendAtEnd([this] { m_reportLog.appendLines(m_keptLines); });
+    Memo1->appendAtEnd([&] { m_reportLog.appendLines(lines); });
     m_changingReport = false;
-    m_keptLines.clear();
 
     m_shownNews = m_receivedNews;
     m_transferStatus->showText(m_shownNews);
@@ -677,6 +679,7 @@ bool TForm1::saveReport()
                         .arg(QDir::toNativeSeparators(path)));
             }
         }
+        m_keeper->settle(); // what was received until now is saved with the rest
         ostra::saveReportFile(m_reportLog.windows1256Pieces(), path);
         Memo1->document()->setModified(false);
         m_keeper->reportSaved();
@@ -770,6 +773,7 @@ void TForm1::showEvent(QShowEvent *event)
 
 void TForm1::closeEvent(QCloseEvent *event)
 {
+    m_keeper->settle(); // lines on their way count as unsaved ones
     if (!Memo1->document()->isModified() || Memo1->document()->isEmpty()) {
         m_keeper->nothingUnsaved();
         event->accept();

@@ -87,7 +87,7 @@ private:
     void DecodeBlock();
     // What the transfers of one read of the port brought: kept by the keeper, then shown.
     void keepReceived(const ostra::ReceivedRecords &received);
-    void showReceived();
+    void showReceived(const std::vector<std::string> &lines);
     void LoadPortSettings();
     void StoreSettingsAndOpenPort();
 
@@ -142,7 +142,6 @@ private:
     ostra::RecordKeeper *m_keeper = nullptr;
     ArchiveWindow *m_archiveWindow = nullptr; // made when first opened
     bool m_changingReport = false;            // the window itself changes the report: not an edit
-    std::vector<std::string> m_keptLines;     // journalled, numbered lines of the read, to show
     QString m_startFailure;                   // why the port did not open at start, until said
     qint64 m_linesSaved = 0;                  // the report's lines at its last save
     bool m_fittedWithFrame = false;           // placed on its screen with its frame, once shown

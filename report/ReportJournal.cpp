@@ -262,6 +262,16 @@ void ReportJournal::closeFile()
 
 bool ReportJournal::append(const QByteArray &lines)
 {
+    return writeLines(lines, true);
+}
+
+bool ReportJournal::write(const QByteArray &lines)
+{
+    return writeLines(lines, false);
+}
+
+bool ReportJournal::writeLines(const QByteArray &lines, bool synced)
+{
     if (m_lock == nullptr) {
         return false;
     }
@@ -272,7 +282,7 @@ bool ReportJournal::append(const QByteArray &lines)
         return false;
     }
     const qint64 before = m_file->size();
-    if (m_file->write(lines) != lines.size() || !syncToDisk(*m_file)) {
+    if (m_file->write(lines) != lines.size() || (synced && !syncToDisk(*m_file))) {
         m_problem = whyFailed(*m_file);
         // No part of these lines stays to be joined to the next write's.
         m_file->unsetError();
@@ -282,6 +292,42 @@ bool ReportJournal::append(const QByteArray &lines)
     }
     m_problem.clear();
     return true;
+}
+
+bool ReportJournal::syncInBackground()
+{
+    if (m_file == nullptr || !m_file->isOpen() || m_sync.inFlight()) {
+        return false;
+    }
+    const Outcome<void> started = m_sync.start(*m_file);
+    if (!started) {
+        m_problem = started.problem;
+        return false;
+    }
+    return true;
+}
+
+std::optional<bool> ReportJournal::takeSyncEnd()
+{
+    const std::optional<Outcome<void>> ended = m_sync.takeEnded();
+    if (!ended) {
+        return std::nullopt;
+    }
+    return syncEnded(*ended);
+}
+
+bool ReportJournal::waitSynced()
+{
+    return syncEnded(m_sync.waitEnded());
+}
+
+bool ReportJournal::syncEnded(const Outcome<void> &outcome)
+{
+    if (!outcome) {
+        m_problem = outcome.problem;
+        closeFile(); // opened afresh for the next lines
+    }
+    return bool(outcome);
 }
 
 bool ReportJournal::rewrite(const QByteArray &report)

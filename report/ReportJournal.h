@@ -11,12 +11,16 @@
 // its bytes were saved, so that numbering goes on from the whole report when it is put back.
 // One window keeps it at a time.
 
+#include "BackgroundSync.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QLockFile>
 #include <QString>
 
+#include <functional>
 #include <memory>
+#include <optional>
 
 class QFile;
 
@@ -61,6 +65,22 @@ public:
     // Appends lines (each ending in CR LF), flushed to the disk before this returns. False on a
     // failure, which leaves the journal as it was and is told by problem().
     bool append(const QByteArray &lines);
+    // Appends lines as append() does, but hands them to the system only: syncInBackground() then
+    // pushes them to the disk without the caller waiting (what the system holds survives the
+    // program, not a power cut).
+    bool write(const QByteArray &lines);
+    // Starts pushing what was written to the disk on a thread of its own. False when there is
+    // nothing to push (no file open) or a sync's end has not been taken yet.
+    bool syncInBackground();
+    bool syncing() const { return m_sync.inFlight(); }
+    // `ended` runs on the sync's thread when a background sync ends; the journal's own thread
+    // then takes the end with takeSyncEnd().
+    void setSyncEnded(std::function<void()> ended) { m_sync.setEnded(std::move(ended)); }
+    // Whether the sync in flight has ended, and how: nothing while it runs; false when the lines
+    // did not reach the disk (problem() says why).
+    std::optional<bool> takeSyncEnd();
+    // Waits for the sync in flight, then takes its end as takeSyncEnd() does (true when none).
+    bool waitSynced();
     // Makes `report` (lines ending in CR LF) the whole journal, in one step: a failure leaves the
     // old journal as it was. Lines before it are no longer counted as saved.
     bool rewrite(const QByteArray &report);
@@ -78,6 +98,8 @@ private:
     void keepAsideIfDamaged();
     void readLeftover();
     bool openForAppending();
+    bool writeLines(const QByteArray &lines, bool synced);
+    bool syncEnded(const Outcome<void> &outcome);
     void closeFile();
     bool writeMark(qint64 savedBytes);
     void removeMark();
@@ -88,6 +110,7 @@ private:
     QString m_problem;
     QString m_damagedAside;
     Leftover m_leftover;
+    BackgroundSync m_sync; // last, so that it ends before the file it syncs is let go
 };
 
 } // namespace ostra

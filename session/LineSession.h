@@ -3,11 +3,11 @@
 // the reopening of a device that went away, and an account of the port for the status line.
 //
 //   OnComm (one per byte) -> receiveEvent -> on "END" decodeEndedBlock -> the transfer's records
-//   wait -> at the end of the port's read: the keeper puts them on disk -> recordsReceived
+//   wait -> at the end of the port's read: the keeper takes them -> recordsReceived
 //
 // The records of all the transfers of one read are delivered together, once: first to the
-// keeper (what must hold them before anything shows them: the journal, the archive), then to
-// whoever shows them. A second device is a second session.
+// keeper (what must hold them before anything shows them: the journal, the archive; it gives
+// their lines out to be shown), then to whoever listens. A second device is a second session.
 
 #include "BlockDecoder.h"
 #include "CommControl.h"

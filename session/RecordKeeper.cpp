@@ -9,6 +9,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QSignalBlocker>
 #include <QSysInfo>
 #include <QThread>
 #include <QTimer>
@@ -30,10 +31,18 @@ RecordKeeper::RecordKeeper(Report report, const QString &journalFolder, QObject 
     m_catchUp->setSingleShot(true);
     m_catchUp->setInterval(kCatchUpMs);
     connect(m_catchUp, &QTimer::timeout, this, &RecordKeeper::catchUp);
+    m_journal.setSyncEnded([this] {
+        QMetaObject::invokeMethod(this, &RecordKeeper::takeSyncEnd, Qt::QueuedConnection);
+    });
 }
 
 RecordKeeper::~RecordKeeper()
 {
+    {
+        // What was written reaches the disk and the archive; whoever showed it is going.
+        const QSignalBlocker quiet(this);
+        settle();
+    }
     // Before the archive they read: the central links finish the batches they have begun.
     m_central.reset();
     for (const std::unique_ptr<QThread> &retiring : m_retiring) {
@@ -51,7 +60,9 @@ void RecordKeeper::note(const QString &kind, const QString &detail)
     event.kind = kind;
     event.detail = detail;
     event.atMs = QDateTime::currentMSecsSinceEpoch();
-    if (m_archive) {
+    if (!m_unshown.empty()) {
+        m_unshown.back().eventsAfter.push_back(event); // after the records kept before it
+    } else if (m_archive) {
         m_archive->note(event);
     } else {
         m_eventsBeforeArchive.push_back(event);
@@ -127,41 +138,126 @@ void RecordKeeper::startArchive(const QString &archivePath, const QString &desk)
     m_leftoverReport.clear();
 }
 
-std::vector<std::string> RecordKeeper::keep(const ReceivedRecords &received)
+void RecordKeeper::keep(const ReceivedRecords &received)
 {
-    // On disk in the journal before they show; then to the archive's thread, which takes them
-    // in order (the next start archives what the journal holds and the archive lacks, should
-    // the program stop first).
-    std::vector<std::string> lines;
-    lines.reserve(received.records.size());
-    const qint64 before = m_report.lineCount();
+    // In the journal at once, where a killed program leaves them; shown, and handed to the
+    // archive's thread, once they are on the disk, which a thread of the journal's own waits for
+    // (the next start archives what the journal holds and the archive lacks, should the program
+    // stop first). Reads that come meanwhile are written too and wait for the next sync.
+    Unshown read;
+    read.lines.reserve(received.records.size());
+    const qint64 before = m_report.lineCount() + m_unshownLines;
     QByteArray bytes;
     for (const Record &record : received.records) {
-        lines.push_back(formatReportLine(record, before + qint64(lines.size()) + 1));
-        appendReportLine(bytes, lines.back());
+        read.lines.push_back(formatReportLine(record, before + qint64(read.lines.size()) + 1));
+        appendReportLine(bytes, read.lines.back());
     }
-    writeJournal(bytes);
-
     if (m_archive) {
-        std::vector<ArchiveEntry> entries;
-        entries.reserve(received.records.size());
+        read.entries.reserve(received.records.size());
         for (const Record &record : received.records) {
-            entries.push_back(entryOf(record, received.receivedAtMs, received.port));
+            read.entries.push_back(entryOf(record, received.receivedAtMs, received.port));
         }
-        m_archive->add(std::move(entries));
     }
-    return lines;
+    writeJournal(bytes, false);
+    m_unshownLines += qint64(read.lines.size());
+    m_unshownBytes += bytes;
+    m_unshown.push_back(std::move(read));
+    if (!m_journal.syncing()) {
+        syncUnshown();
+    }
 }
 
-void RecordKeeper::writeJournal(const QByteArray &newLines)
+void RecordKeeper::syncUnshown()
+{
+    if (m_unshown.empty()) {
+        return;
+    }
+    if (m_journal.syncInBackground()) {
+        m_coveredBySync = m_unshown.size();
+        return;
+    }
+    // Nothing of them waits for the disk: the journal is not kept, their write failed (the
+    // status line says so), or a rewrite has synced them already.
+    show(m_unshown.size());
+}
+
+void RecordKeeper::syncEnded(bool synced)
+{
+    if (!synced) {
+        // What the system holds of the journal may never reach the disk: it is written anew.
+        m_journalBehind = true;
+        m_catchUp->start();
+    }
+    tellJournalProblem();
+    show(std::exchange(m_coveredBySync, 0));
+    syncUnshown();
+}
+
+void RecordKeeper::takeSyncEnd()
+{
+    if (const std::optional<bool> synced = m_journal.takeSyncEnd()) {
+        syncEnded(*synced);
+    }
+}
+
+void RecordKeeper::show(size_t reads)
+{
+    if (reads == 0) {
+        return;
+    }
+    std::vector<std::string> lines;
+    size_t lineCount = 0;
+    for (size_t r = 0; r < reads; ++r) {
+        lineCount += m_unshown[r].lines.size();
+    }
+    lines.reserve(lineCount);
+    qsizetype byteCount = 0;
+    for (size_t r = 0; r < reads; ++r) {
+        Unshown &read = m_unshown[r];
+        for (std::string &line : read.lines) {
+            byteCount += qsizetype(line.size()) + kLineEndSize;
+            lines.push_back(std::move(line));
+        }
+        if (m_archive && !read.entries.empty()) {
+            m_archive->add(std::move(read.entries));
+        }
+        for (const ArchiveEvent &event : read.eventsAfter) {
+            if (m_archive) {
+                m_archive->note(event);
+            } else {
+                m_eventsBeforeArchive.push_back(event);
+            }
+        }
+    }
+    m_unshown.erase(m_unshown.begin(), m_unshown.begin() + std::ptrdiff_t(reads));
+    m_unshownLines -= qint64(lineCount);
+    m_unshownBytes.remove(0, byteCount);
+    emit linesKept(lines);
+}
+
+void RecordKeeper::settle()
+{
+    while (!m_unshown.empty()) {
+        if (m_journal.syncing()) {
+            syncEnded(m_journal.waitSynced());
+        } else {
+            syncUnshown();
+        }
+    }
+}
+
+void RecordKeeper::writeJournal(const QByteArray &newLines, bool synced)
 {
     if (!m_journal.isOpen()) {
         return;
     }
-    // After an edit the journal gets the whole report anew; otherwise what it lacks is appended,
-    // lines whose write failed earlier first, so that it never has a gap.
-    const bool written = m_journalBehind ? m_journal.rewrite(m_report.wholeText() + newLines)
-                                         : m_journal.append(m_unjournalled + newLines);
+    // After an edit the journal gets the whole report anew (with the lines not shown yet);
+    // otherwise what it lacks is appended, lines whose write failed earlier first, so that it
+    // never has a gap.
+    const bool written = m_journalBehind
+                             ? m_journal.rewrite(m_report.wholeText() + m_unshownBytes + newLines)
+                         : synced ? m_journal.append(m_unjournalled + newLines)
+                                  : m_journal.write(m_unjournalled + newLines);
     if (written) {
         m_journalBehind = false;
         m_unjournalled.clear();
@@ -179,6 +275,7 @@ void RecordKeeper::reportEdited()
 
 void RecordKeeper::catchUp()
 {
+    settle(); // the whole report, with what waits to be shown
     if (m_journalBehind) {
         writeJournal(QByteArray());
     }

@@ -1,9 +1,11 @@
 #pragma once
 // The keeper of what a line receives. Each read's records are numbered after the report's last
-// line, written to the journal (synced, on the caller's thread: a line is safe the moment it
-// shows), and handed to the archive's own thread, which takes them in order. Whoever shows the
-// report (the window, or ostra12-listen's standard output) only shows the lines keep() returns
-// and the texts the keeper says, and tells it when the report was edited, saved or cleared.
+// line and written to the journal at once; a thread of the journal's own pushes them to the
+// disk, and then they are given out to be shown (a line is safe the moment it shows) and handed
+// to the archive's own thread, which takes them in order. The caller's thread never waits for
+// the disk. Whoever shows the report (the window, or ostra12-listen's standard output) only
+// shows the lines linesKept() gives and the texts the keeper says, and tells it when the report
+// was edited, saved or cleared.
 //
 // Records the archive cannot take yet wait in its backlog beside the journal; records an earlier
 // run left in the journal that the archive lacks are archived when the archive starts.
@@ -74,17 +76,22 @@ public:
     // can.
     QString centralProblem() const;
 
-    // Journals a read's records as numbered report lines and hands them to the archive; returns
-    // the lines (Windows-1256, without line ends) for the report to show.
-    std::vector<std::string> keep(const ReceivedRecords &received);
+    // Journals a read's records as numbered report lines; linesKept() gives them out once they
+    // are on the disk (at once without a journal), in order, and they go to the archive then.
+    void keep(const ReceivedRecords &received);
+    // Gives out every line kept so far, waiting for the disk if it must. Called before the
+    // report is saved or lines are dropped from it: the lines it gives belong to what the
+    // operator saves or keeps.
+    void settle();
 
     // The report changed other than by keep(): the journal takes it whole once typing pauses.
     void reportEdited();
-    // The report was saved as it stands: the journal keeps it, marked saved.
+    // The report was saved as it stands (after settle()): the journal keeps it, marked saved.
     void reportSaved();
-    // Every line the operator saw was dropped; `linesLeft` came meanwhile and stay.
+    // Every line the operator saw was dropped (after settle()); `linesLeft` came meanwhile and
+    // stay.
     void linesDropped(qint64 linesLeft);
-    // Nothing unsaved is left: the journal is removed.
+    // Nothing unsaved is left (after settle()): the journal is removed.
     void nothingUnsaved();
 
     // Notes an event in the archive's chain (`kind` one word: "save", "clear"...), in order
@@ -96,6 +103,8 @@ public:
     QString archiveStatus() const { return m_archiveStatus; }
 
 signals:
+    // Kept lines (Windows-1256, without line ends), for the report to show after its own.
+    void linesKept(const std::vector<std::string> &lines);
     void journalStatusChanged(const QString &text);
     void archiveStatusChanged(const QString &text);
     // A read's records were archived; `alreadyThere` of them were there before.
@@ -104,7 +113,11 @@ signals:
     void archiveKeptAside(const QString &path);
 
 private:
-    void writeJournal(const QByteArray &newLines);
+    void writeJournal(const QByteArray &newLines, bool synced = true);
+    void syncUnshown();
+    void takeSyncEnd();
+    void syncEnded(bool synced);
+    void show(size_t reads);
     void catchUp();
     void tellJournalProblem();
     void setJournalStatus(const QString &text);
@@ -121,8 +134,19 @@ private:
     QTimer *m_catchUp = nullptr;  // writes an edited report to the journal once typing pauses
     QByteArray m_leftoverReport;  // the last run's journal, until the archive's thread has it
     bool m_journalBehind = false; // edited since the journal last held the whole report
-    QByteArray m_unjournalled;    // lines shown whose journal write failed, in order
-    QString m_journalProblem;     // the journal's problem as last told
+    QByteArray m_unjournalled;    // lines whose journal write failed, in order
+    // Reads kept but not given out yet: written to the journal, waiting for the disk.
+    struct Unshown
+    {
+        std::vector<std::string> lines;
+        std::vector<ArchiveEntry> entries;
+        std::vector<ArchiveEvent> eventsAfter; // noted after them
+    };
+    std::vector<Unshown> m_unshown;
+    qint64 m_unshownLines = 0;
+    QByteArray m_unshownBytes;  // their lines as the journal holds them
+    size_t m_coveredBySync = 0; // the first of them, written before the sync in flight began
+    QString m_journalProblem;   // the journal's problem as last told
     QString m_journalStatus;
     QString m_archiveStatus;                         // as the archive's thread last told it
     std::vector<ArchiveEvent> m_eventsBeforeArchive; // noted before the archive started

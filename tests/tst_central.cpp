@@ -59,8 +59,13 @@ void keepATransfer(RecordKeeper &keeper, TransferMaker &maker, std::vector<std::
     const std::string block = transfer.substr(5, transfer.size() - 8);
     decodeRecords(reinterpret_cast<const std::uint8_t *>(block.data()), block.size(),
                   received.records);
-    const std::vector<std::string> lines = keeper.keep(received);
-    shown.insert(shown.end(), lines.begin(), lines.end());
+    const QMetaObject::Connection showing = QObject::connect(
+        &keeper, &RecordKeeper::linesKept, [&](const std::vector<std::string> &lines) {
+            shown.insert(shown.end(), lines.begin(), lines.end());
+        });
+    keeper.keep(received);
+    keeper.settle();
+    QObject::disconnect(showing);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The journal of unsaved lines: what a killed window leaves is offered back at the next start,
 // kept aside when declined, and emptied once the lines are safe; one window keeps it at a time.
 
+#include "BackgroundSync.h"
 #include "CommControl.h"
 #include "GeneratedTransfers.h"
 #include "MainU.h"
@@ -23,9 +24,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <atomic>
 #include <csignal>
 #include <memory>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace ostra;
 using namespace ostra::test;
@@ -516,6 +519,62 @@ private slots:
         TForm1 again;
         QCOMPARE(next.boxes.size(), int(kept && action != "save"));
         QVERIFY(!QFileInfo::exists(folder.journalPath()));
+    }
+
+    // The journal's lines reach the disk on a thread of their own: the outcome says whether they
+    // did, never done for a sync that failed, and the writer may close its file meanwhile.
+    void backgroundSyncSaysWhetherItGotThere_data()
+    {
+        QTest::addColumn<bool>("pipe");
+        QTest::addColumn<bool>("closedMeanwhile");
+        QTest::newRow("a file") << false << false;
+        QTest::newRow("a file closed by its writer meanwhile") << false << true;
+        QTest::newRow("a pipe, which cannot be synced") << true << false;
+    }
+    void backgroundSyncSaysWhetherItGotThere()
+    {
+        QFETCH(bool, pipe);
+        QFETCH(bool, closedMeanwhile);
+        QTemporaryDir dir;
+        QFile file;
+        int ends[2] = {-1, -1};
+        if (pipe) {
+            QCOMPARE(::pipe(ends), 0);
+            QVERIFY(file.open(ends[1], QIODevice::WriteOnly, QFileDevice::AutoCloseHandle));
+        } else {
+            file.setFileName(dir.filePath("lines.txt"));
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+        }
+        QCOMPARE(file.write("00001 line\r\n"), qint64(12));
+        std::atomic<int> ended{0};
+        BackgroundSync sync;
+        sync.setEnded([&] { ++ended; });
+        const Outcome<void> started = sync.start(file);
+        QVERIFY2(started, qPrintable(started.problem));
+        QVERIFY(sync.inFlight());
+        QVERIFY(!sync.start(file)); // one at a time
+        if (closedMeanwhile) {
+            file.close();
+        }
+        const Outcome<void> outcome = sync.waitEnded();
+        QVERIFY(!sync.inFlight());
+        QTRY_COMPARE(ended.load(), 1); // told on the sync's thread, right after
+        QCOMPARE(bool(outcome), !pipe);
+        if (pipe) {
+            QVERIFY2(outcome.problem.contains("Invalid argument"), qPrintable(outcome.problem));
+        }
+        QVERIFY(!sync.takeEnded()); // collected once
+        // A second sync after the first was collected.
+        if (!pipe && !closedMeanwhile) {
+            QVERIFY(sync.start(file));
+            std::optional<Outcome<void>> second;
+            QTRY_VERIFY((second = second ? second : sync.takeEnded()).has_value());
+            QVERIFY2(*second, qPrintable(second->problem));
+            QTRY_COMPARE(ended.load(), 2);
+        }
+        if (pipe) {
+            ::close(ends[0]);
+        }
     }
 
     // Without HOME (a service, a stripped environment) the folders are named plainly.

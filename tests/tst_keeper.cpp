@@ -40,6 +40,19 @@ struct ShownReport
     {
         lines.insert(lines.end(), kept.begin(), kept.end());
     }
+    // Shows what `keeper` gives out, as the window does.
+    void follow(RecordKeeper &keeper)
+    {
+        QObject::connect(&keeper, &RecordKeeper::linesKept,
+                         [this](const std::vector<std::string> &kept) { show(kept); });
+    }
+    // Keeps a read and waits for its lines to be shown.
+    bool keepAndShow(RecordKeeper &keeper, const ReceivedRecords &read)
+    {
+        const size_t expected = lines.size() + read.records.size();
+        keeper.keep(read);
+        return QTest::qWaitFor([&] { return lines.size() == expected; }, 5000);
+    }
     QByteArray text() { return asKept().wholeText(); }
 };
 
@@ -86,12 +99,19 @@ private slots:
         ShownReport report;
         {
             RecordKeeper keeper(report.asKept(), journalFolder);
+            report.follow(keeper);
             QVERIFY(keeper.openJournal());
             keeper.startArchive(dir.filePath("archive.sqlite"), "scale 1");
-            report.show(keeper.keep(aRead(maker, 2)));
-            report.show(keeper.keep(aRead(maker)));
+            keeper.keep(aRead(maker, 2));
+            keeper.keep(aRead(maker));
+            // Both reads are in the journal at once (a kill now loses nothing), and shown once
+            // the disk has them.
+            QCOMPARE(readAll(keeper.journalPath()).count("\r\n"), 45);
+            QVERIFY(report.lines.empty());
+            keeper.settle(); // as the window does before it saves
+            QCOMPARE(report.lines.size(), size_t(45));
             keeper.reportSaved();
-            report.show(keeper.keep(aRead(maker, 2)));
+            QVERIFY(report.keepAndShow(keeper, aRead(maker, 2)));
             // Numbered after the report's lines, in order, across reads and the save.
             QCOMPARE(report.lines.size(), size_t(75));
             QCOMPARE(QByteArray::fromStdString(report.lines[0]).left(6), QByteArray("00001 "));
@@ -105,6 +125,7 @@ private slots:
 
         ShownReport next;
         RecordKeeper keeper(next.asKept(), journalFolder);
+        next.follow(keeper);
         QVERIFY(keeper.openJournal());
         QCOMPARE(keeper.leftover().lines, qint64(75));
         QCOMPARE(keeper.leftover().unsavedLines, qint64(30));
@@ -129,8 +150,9 @@ private slots:
         ShownReport first;
         {
             RecordKeeper keeper(first.asKept(), journalFolder);
+            first.follow(keeper);
             QVERIFY(keeper.openJournal());
-            first.show(keeper.keep(aRead(maker)));
+            QVERIFY(first.keepAndShow(keeper, aRead(maker)));
         }
         // Power went while the last line was written.
         QByteArray journal = readAll(journalFolder + "/journal.txt");
@@ -139,6 +161,7 @@ private slots:
 
         ShownReport next;
         RecordKeeper keeper(next.asKept(), journalFolder);
+        next.follow(keeper);
         QVERIFY(keeper.openJournal());
         QVERIFY(keeper.leftover().lastLineCut);
         for (const QByteArray &line : keeper.leftover().report.split('\n')) {
@@ -146,7 +169,7 @@ private slots:
                                                      : line.toStdString());
         }
         keeper.leftoverPutBack();
-        next.show(keeper.keep(aRead(maker)));
+        QVERIFY(next.keepAndShow(keeper, aRead(maker)));
         QCOMPARE(next.lines.size(), size_t(30));
         QCOMPARE(QByteArray::fromStdString(next.lines[15]).left(6), QByteArray("00016 "));
         QCOMPARE(readAll(keeper.journalPath()), next.text());
@@ -160,8 +183,9 @@ private slots:
         TransferMaker maker(9);
         ShownReport report;
         RecordKeeper keeper(report.asKept(), dir.filePath("state"));
+        report.follow(keeper);
         QVERIFY(keeper.openJournal());
-        report.show(keeper.keep(aRead(maker, 2)));
+        QVERIFY(report.keepAndShow(keeper, aRead(maker, 2)));
 
         report.lines[3] += " checked by the driver";
         keeper.reportEdited();
@@ -171,7 +195,7 @@ private slots:
         report.lines.erase(report.lines.begin(), report.lines.begin() + 20);
         keeper.linesDropped(qint64(report.lines.size()));
         QCOMPARE(readAll(keeper.journalPath()), report.text());
-        report.show(keeper.keep(aRead(maker)));
+        QVERIFY(report.keepAndShow(keeper, aRead(maker)));
         QCOMPARE(readAll(keeper.journalPath()), report.text());
 
         report.lines.clear();
@@ -192,10 +216,11 @@ private slots:
         TransferMaker maker(10);
         ShownReport report;
         RecordKeeper keeper(report.asKept(), dir.filePath("state"));
+        report.follow(keeper);
         QVERIFY(keeper.openJournal());
         keeper.startArchive(archive, "scale 1");
-        report.show(keeper.keep(aRead(maker)));
-        report.show(keeper.keep(aRead(maker)));
+        QVERIFY(report.keepAndShow(keeper, aRead(maker)));
+        QVERIFY(report.keepAndShow(keeper, aRead(maker)));
         QTRY_VERIFY_WITH_TIMEOUT(keeper.archiveStatus().contains("30 records wait here"), 15000);
 
         holder.write("COMMIT;\n.quit\n");
@@ -218,9 +243,10 @@ private slots:
         ShownReport report;
         {
             RecordKeeper keeper(report.asKept(), dir.filePath("state"));
+            report.follow(keeper);
             QVERIFY(keeper.openJournal());
             keeper.startArchive(archive, "scale 1");
-            report.show(keeper.keep(aRead(maker)));
+            QVERIFY(report.keepAndShow(keeper, aRead(maker)));
             keeper.note("save", "report.txt: 15 lines");
             QTRY_VERIFY_WITH_TIMEOUT(keeper.archiveStatus().contains("15 records wait here"),
                                      15000);
@@ -234,6 +260,7 @@ private slots:
         ShownReport next;
         {
             RecordKeeper keeper(next.asKept(), dir.filePath("state"));
+            next.follow(keeper);
             QVERIFY(keeper.openJournal());
             keeper.startArchive(archive, "scale 1");
             keeper.archive()->waitUntilDone();
@@ -264,11 +291,13 @@ private slots:
         ShownReport report;
         {
             RecordKeeper keeper(report.asKept(), dir.filePath("state"));
+            report.follow(keeper);
             QVERIFY(keeper.openJournal());
             keeper.startArchive(archive, "scale 1");
-            report.show(keeper.keep(aRead(maker)));
+            // Noted while the read before it waits for the disk.
+            keeper.keep(aRead(maker));
             keeper.note("save", "report.txt: 15 lines");
-            report.show(keeper.keep(aRead(maker)));
+            QVERIFY(report.keepAndShow(keeper, aRead(maker)));
         }
         RecordArchive read(archive);
         QVERIFY(read.open(ArchiveAccess::Read));
@@ -294,8 +323,9 @@ private slots:
         TransferMaker maker(11);
         ShownReport report;
         RecordKeeper keeper(report.asKept(), dir.filePath("state"));
+        report.follow(keeper);
         keeper.startArchive(dir.filePath("archive.sqlite"), "scale 1");
-        report.show(keeper.keep(aRead(maker)));
+        QVERIFY(report.keepAndShow(keeper, aRead(maker)));
         keeper.archive()->waitUntilDone();
         QVERIFY(!QFile::exists(keeper.journalPath()));
         QCOMPARE(sorted(archivedIdentities(dir.filePath("archive.sqlite"))),

@@ -260,17 +260,19 @@ int listen(QCoreApplication &app, const Options &options)
         }
     }
     // Each transfer's lines go out as soon as its END has been read.
-    session.setKeeper([&](const ostra::ReceivedRecords &received) {
-        try {
-            for (const std::string &line : keeper.keep(received)) {
-                report.appendLine(line);
-            }
-            report.flush();
-        } catch (const ostra::Error &e) {
-            std::fprintf(stderr, "ostra12-decode: %s\n", e.what());
-            stop(1);
-        }
-    });
+    QObject::connect(&keeper, &ostra::RecordKeeper::linesKept, &app,
+                     [&](const std::vector<std::string> &lines) {
+                         try {
+                             for (const std::string &line : lines) {
+                                 report.appendLine(line);
+                             }
+                             report.flush();
+                         } catch (const ostra::Error &e) {
+                             std::fprintf(stderr, "ostra12-decode: %s\n", e.what());
+                             stop(1);
+                         }
+                     });
+    session.setKeeper([&](const ostra::ReceivedRecords &received) { keeper.keep(received); });
     QObject::connect(&com, &ostra::CommControl::OnComm, &app, [&] {
         const ostra::CommEventResult result = session.receiveEvent();
         if (!result.lineError.isEmpty()) {
