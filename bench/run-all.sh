@@ -30,6 +30,9 @@ echo
 echo "== the window's event loop's longest wait while the archive is busy"
 "$b/bench_eventloop" 1000000 20000 2>/dev/null
 echo
+echo "== the archive window's table scrolled from its first page to its last"
+"$b/bench_paging" 1000000 2>/dev/null
+echo
 echo "== the window receiving with journal and archive on disk"
 "$b/bench_window" 2000 200 2>/dev/null
 echo
