@@ -15,6 +15,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <iterator>
 
 namespace ostra {
 namespace {
@@ -146,7 +147,7 @@ void RecordKeeper::keep(const ReceivedRecords &received)
     // stop first). Reads that come meanwhile are written too and wait for the next sync.
     Unshown read;
     read.lines.reserve(received.records.size());
-    const qint64 before = m_report.lineCount() + m_unshownLines;
+    const qint64 before = m_report.lineCount() + unshownLineCount();
     QByteArray bytes;
     for (const Record &record : received.records) {
         read.lines.push_back(formatReportLine(record, before + qint64(read.lines.size()) + 1));
@@ -159,8 +160,6 @@ void RecordKeeper::keep(const ReceivedRecords &received)
         }
     }
     writeJournal(bytes, false);
-    m_unshownLines += qint64(read.lines.size());
-    m_unshownBytes += bytes;
     m_unshown.push_back(std::move(read));
     if (!m_journal.syncing()) {
         syncUnshown();
@@ -206,18 +205,10 @@ void RecordKeeper::show(size_t reads)
         return;
     }
     std::vector<std::string> lines;
-    size_t lineCount = 0;
-    for (size_t r = 0; r < reads; ++r) {
-        lineCount += m_unshown[r].lines.size();
-    }
-    lines.reserve(lineCount);
-    qsizetype byteCount = 0;
     for (size_t r = 0; r < reads; ++r) {
         Unshown &read = m_unshown[r];
-        for (std::string &line : read.lines) {
-            byteCount += qsizetype(line.size()) + kLineEndSize;
-            lines.push_back(std::move(line));
-        }
+        lines.insert(lines.end(), std::make_move_iterator(read.lines.begin()),
+                     std::make_move_iterator(read.lines.end()));
         if (m_archive && !read.entries.empty()) {
             m_archive->add(std::move(read.entries));
         }
@@ -230,9 +221,27 @@ void RecordKeeper::show(size_t reads)
         }
     }
     m_unshown.erase(m_unshown.begin(), m_unshown.begin() + std::ptrdiff_t(reads));
-    m_unshownLines -= qint64(lineCount);
-    m_unshownBytes.remove(0, byteCount);
     emit linesKept(lines);
+}
+
+qint64 RecordKeeper::unshownLineCount() const
+{
+    qint64 count = 0;
+    for (const Unshown &read : m_unshown) {
+        count += qint64(read.lines.size());
+    }
+    return count;
+}
+
+QByteArray RecordKeeper::unshownText() const
+{
+    QByteArray text;
+    for (const Unshown &read : m_unshown) {
+        for (const std::string &line : read.lines) {
+            appendReportLine(text, line);
+        }
+    }
+    return text;
 }
 
 void RecordKeeper::settle()
@@ -255,7 +264,7 @@ void RecordKeeper::writeJournal(const QByteArray &newLines, bool synced)
     // otherwise what it lacks is appended, lines whose write failed earlier first, so that it
     // never has a gap.
     const bool written = m_journalBehind
-                             ? m_journal.rewrite(m_report.wholeText() + m_unshownBytes + newLines)
+                             ? m_journal.rewrite(m_report.wholeText() + unshownText() + newLines)
                          : synced ? m_journal.append(m_unjournalled + newLines)
                                   : m_journal.write(m_unjournalled + newLines);
     if (written) {

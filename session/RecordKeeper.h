@@ -118,6 +118,8 @@ private:
     void takeSyncEnd();
     void syncEnded(bool synced);
     void show(size_t reads);
+    qint64 unshownLineCount() const;
+    QByteArray unshownText() const; // as the journal holds them
     void catchUp();
     void tellJournalProblem();
     void setJournalStatus(const QString &text);
@@ -143,8 +145,6 @@ private:
         std::vector<ArchiveEvent> eventsAfter; // noted after them
     };
     std::vector<Unshown> m_unshown;
-    qint64 m_unshownLines = 0;
-    QByteArray m_unshownBytes;  // their lines as the journal holds them
     size_t m_coveredBySync = 0; // the first of them, written before the sync in flight began
     QString m_journalProblem;   // the journal's problem as last told
     QString m_journalStatus;

@@ -204,6 +204,27 @@ private slots:
         QVERIFY(keeper.journalStatus().isEmpty());
     }
 
+    // An edit while a read waits for the disk, then another read: the journal written anew
+    // holds the edited report, the waiting read and the new one, in order.
+    void editWhileLinesWaitForTheDisk()
+    {
+        QTemporaryDir dir;
+        TransferMaker maker(14);
+        ShownReport report;
+        RecordKeeper keeper(report.asKept(), dir.filePath("state"));
+        report.follow(keeper);
+        QVERIFY(keeper.openJournal());
+        QVERIFY(report.keepAndShow(keeper, aRead(maker)));
+        keeper.keep(aRead(maker));
+        report.lines[0] += " checked";
+        keeper.reportEdited();
+        keeper.keep(aRead(maker));
+        keeper.settle();
+        QCOMPARE(report.lines.size(), size_t(45));
+        QCOMPARE(QByteArray::fromStdString(report.lines[44]).left(6), QByteArray("00045 "));
+        QCOMPARE(readAll(keeper.journalPath()), report.text());
+    }
+
     // Another program holds the archive while reads arrive: the records wait, the status says
     // so, and they are all archived soon after the hold ends, with no further read.
     void heldArchiveCatchesUpByItself()
