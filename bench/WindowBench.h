@@ -4,9 +4,11 @@
 // turns the event loop.
 
 #include "SerialTestSupport.h"
+#include "TransferMaker.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -41,6 +43,20 @@ template <typename Done> void waitUntil(Done done, int lookMs = 20)
     while (!done()) {
         QApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
+}
+
+// Writes a capture of about `records` generated records (15-record transfers) to `path`, for
+// ostra12-archive import. False when it cannot be written.
+inline bool writeCapture(const QString &path, int records, unsigned seed)
+{
+    QByteArray capture;
+    capture.reserve(qsizetype(records / 15 + 1) * 270);
+    TransferMaker maker(seed);
+    for (int i = 0; i < records / 15; ++i) {
+        capture += QByteArray::fromStdString(maker.transfer(15));
+    }
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(capture) == capture.size() && file.flush();
 }
 
 } // namespace ostra::bench

@@ -18,7 +18,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -99,20 +98,10 @@ int main(int argc, char **argv)
     report("while the device sends back to back (1,000 transfers)", probe.longestGapMs());
 
     // Another process imports into the same archive while transfers arrive, one every 70 ms.
-    QByteArray capture;
-    capture.reserve(qsizetype(records / 15 + 1) * 270);
-    ostra::TransferMaker many(11);
-    for (int i = 0; i < records / 15; ++i) {
-        capture += QByteArray::fromStdString(many.transfer(15));
+    if (!ostra::bench::writeCapture(home.filePath("capture.bin"), records, 11)) {
+        std::fprintf(stderr, "bench_eventloop: cannot write the capture\n");
+        return 1;
     }
-    {
-        QFile file(home.filePath("capture.bin"));
-        if (!file.open(QIODevice::WriteOnly) || file.write(capture) != capture.size()) {
-            std::fprintf(stderr, "bench_eventloop: cannot write the capture\n");
-            return 1;
-        }
-    }
-    capture.clear();
     const QString archive = ostra::RecordArchive::defaultPath();
     QProcess importer;
     importer.start(QStringLiteral(OSTRA12_ARCHIVE_TOOL),

@@ -8,12 +8,10 @@
 #include "ArchiveWindow.h"
 #include "CpuTime.h"
 #include "RecordArchive.h"
-#include "TransferMaker.h"
 #include "WindowBench.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QLineEdit>
 #include <QProcess>
 
@@ -41,19 +39,10 @@ int main(int argc, char **argv)
     const ostra::bench::PrivateHome home;
 
     // The archive, as years of a desk's transfers imported from a capture.
-    QByteArray capture;
-    capture.reserve(qsizetype(records / 15 + 1) * 270);
-    ostra::TransferMaker maker(17);
-    for (int i = 0; i < records / 15; ++i) {
-        capture += QByteArray::fromStdString(maker.transfer(15));
-    }
-    QFile file(home.filePath("capture.bin"));
-    if (!file.open(QIODevice::WriteOnly) || file.write(capture) != capture.size()) {
+    if (!ostra::bench::writeCapture(home.filePath("capture.bin"), records, 17)) {
         std::fprintf(stderr, "bench_paging: cannot write the capture\n");
         return 1;
     }
-    file.close();
-    capture.clear();
     const QString archive = home.filePath("archive.sqlite");
     QProcess importer;
     importer.setProcessChannelMode(QProcess::ForwardedErrorChannel);
