@@ -310,6 +310,13 @@ QStringList chainReportLines(const ChainReport &report)
                          "was printed")
                          .arg(groupedNumber(p.seq));
             break;
+        case ChainProblem::Kind::NotAsLinked:
+            lines << QCoreApplication::translate(
+                         "ChainReport",
+                         "%1: its desk, port or bytes as received are not those of the link that "
+                         "brought it: they were changed")
+                         .arg(what);
+            break;
         case ChainProblem::Kind::NoChain:
             lines << QCoreApplication::translate(
                 "ChainReport",

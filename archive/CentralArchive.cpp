@@ -2,6 +2,7 @@
 
 #include "ArchiveChain.h"
 #include "ArchiveFilterSql.h"
+#include "CentralSchema.h"
 #include "Language.h"
 #include "RecordArchive.h"
 
@@ -12,8 +13,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSysInfo>
+#include <QSet>
 #include <QUrl>
-#include <QUrlQuery>
 #include <QVariant>
 
 #include <algorithm>
@@ -32,64 +33,306 @@ QString quotedValue(const QString &value)
     return QLatin1Char('\'') + quoted + QLatin1Char('\'');
 }
 
-// The connection as Qt's PostgreSQL driver takes it: key=value pairs as its connect options
-// (it puts a space for every ';', so that no value may hold one). Nothing, with `why`, when the
-// connection cannot be given so.
-std::optional<QString> connectOptionsOf(const QString &connection, QString &why)
+// libpq's connection keywords (PostgreSQL 15); an address naming any other key is refused, so
+// that nothing in it can reach libpq as something else.
+const QSet<QString> &libpqKeywords()
 {
-    QStringList pairs;
-    const QString trimmed = connection.trimmed();
-    if (trimmed.startsWith(QLatin1String("postgresql://")) ||
-        trimmed.startsWith(QLatin1String("postgres://"))) {
-        const QUrl url(trimmed, QUrl::StrictMode);
-        if (!url.isValid()) {
-            why = QCoreApplication::translate(
-                      "CentralArchive", "the central archive's address is not a valid URI: %1")
-                      .arg(url.errorString());
+    static const QSet<QString> keywords = {
+        QStringLiteral("host"), QStringLiteral("hostaddr"), QStringLiteral("port"),
+        QStringLiteral("dbname"), QStringLiteral("user"), QStringLiteral("passfile"),
+        QStringLiteral("channel_binding"), QStringLiteral("connect_timeout"),
+        QStringLiteral("client_encoding"), QStringLiteral("options"),
+        QStringLiteral("application_name"), QStringLiteral("fallback_application_name"),
+        QStringLiteral("keepalives"), QStringLiteral("keepalives_idle"),
+        QStringLiteral("keepalives_interval"), QStringLiteral("keepalives_count"),
+        QStringLiteral("tcp_user_timeout"), QStringLiteral("gssencmode"),
+        QStringLiteral("sslmode"), QStringLiteral("requiressl"), QStringLiteral("sslcompression"),
+        QStringLiteral("sslcert"), QStringLiteral("sslkey"), QStringLiteral("sslrootcert"),
+        QStringLiteral("sslcrl"), QStringLiteral("sslcrldir"), QStringLiteral("sslsni"),
+        QStringLiteral("requirepeer"), QStringLiteral("ssl_min_protocol_version"),
+        QStringLiteral("ssl_max_protocol_version"), QStringLiteral("krbsrvname"),
+        QStringLiteral("gsslib"), QStringLiteral("service"),
+        QStringLiteral("target_session_attrs")};
+    return keywords;
+}
+
+bool isSecretKey(const QString &key)
+{
+    return key == QLatin1String("password") || key == QLatin1String("sslpassword");
+}
+
+QString passwordRefused()
+{
+    return QCoreApplication::translate(
+        "CentralArchive",
+        "a password is never written in the central archive's address: put it in libpq's "
+        "password file (pgpass) instead");
+}
+
+using ConnectionPairs = QList<QPair<QString, QString>>;
+
+// key=value pairs as libpq reads them: a value is a word, or quoted with '…' (\' and \\ inside).
+std::optional<ConnectionPairs> pairsOfKeyValues(const QString &text, QString &why)
+{
+    ConnectionPairs pairs;
+    qsizetype at = 0;
+    const auto skipSpace = [&] {
+        while (at < text.size() && text.at(at).isSpace()) {
+            ++at;
+        }
+    };
+    for (;;) {
+        skipSpace();
+        if (at >= text.size()) {
+            return pairs;
+        }
+        const qsizetype keyStart = at;
+        while (at < text.size() && text.at(at) != QLatin1Char('=') && !text.at(at).isSpace()) {
+            ++at;
+        }
+        const QString key = text.mid(keyStart, at - keyStart);
+        skipSpace();
+        if (at >= text.size() || text.at(at) != QLatin1Char('=')) {
+            why = QCoreApplication::translate("CentralArchive",
+                                              "the central archive's address has \"%1\" without "
+                                              "\"=\" and a value")
+                      .arg(key);
             return std::nullopt;
         }
-        if (!url.password().isEmpty()) {
-            why = QCoreApplication::translate(
-                "CentralArchive",
-                "a password is never written in the central archive's address: put it in "
-                "libpq's password file (pgpass) instead");
-            return std::nullopt;
-        }
-        if (!url.host().isEmpty()) {
-            pairs << QStringLiteral("host=") + quotedValue(url.host());
-        }
-        if (url.port() > 0) {
-            pairs << QStringLiteral("port=%1").arg(url.port());
-        }
-        if (!url.userName().isEmpty()) {
-            pairs << QStringLiteral("user=") + quotedValue(url.userName());
-        }
-        const QString database = url.path().mid(1);
-        if (!database.isEmpty()) {
-            pairs << QStringLiteral("dbname=") + quotedValue(database);
-        }
-        const QList<QPair<QString, QString>> items = QUrlQuery(url).queryItems(QUrl::FullyDecoded);
-        for (const auto &[key, value] : items) {
-            if (key == QLatin1String("password")) {
+        ++at;
+        skipSpace();
+        QString value;
+        if (at < text.size() && text.at(at) == QLatin1Char('\'')) {
+            ++at;
+            bool closed = false;
+            while (at < text.size()) {
+                const QChar c = text.at(at++);
+                if (c == QLatin1Char('\\') && at < text.size()) {
+                    value += text.at(at++);
+                } else if (c == QLatin1Char('\'')) {
+                    closed = true;
+                    break;
+                } else {
+                    value += c;
+                }
+            }
+            if (!closed) {
                 why = QCoreApplication::translate(
-                    "CentralArchive",
-                    "a password is never written in the central archive's address: put it "
-                    "in libpq's password file (pgpass) instead");
+                          "CentralArchive", "the value of \"%1\" in the central archive's address "
+                                            "has no closing quote")
+                          .arg(key);
                 return std::nullopt;
             }
-            pairs << key + QLatin1Char('=') + quotedValue(value);
+        } else {
+            while (at < text.size() && !text.at(at).isSpace()) {
+                const QChar c = text.at(at++);
+                if (c == QLatin1Char('\\') && at < text.size()) {
+                    value += text.at(at++);
+                } else {
+                    value += c;
+                }
+            }
         }
-    } else {
-        if (trimmed.contains(QRegularExpression(QStringLiteral("(^|\\s)password\\s*=")))) {
-            why = QCoreApplication::translate(
-                "CentralArchive",
-                "a password is never written in the central archive's address: put it in "
-                "libpq's password file (pgpass) instead");
+        pairs.append({key, value});
+    }
+}
+
+// A URI as libpq reads one: postgresql://[user[:password]@][host[:port][,host[:port]…]]
+// [/dbname][?key=value&…], every part percent-encoded; several hosts are tried in turn.
+std::optional<ConnectionPairs> pairsOfUri(const QString &uri, QString &why)
+{
+    const auto decoded = [](const QString &part) {
+        return QUrl::fromPercentEncoding(part.toUtf8());
+    };
+    QString rest = uri.mid(uri.indexOf(QLatin1String("://")) + 3);
+    ConnectionPairs pairs;
+    QString query;
+    if (const qsizetype mark = rest.indexOf(QLatin1Char('?')); mark >= 0) {
+        query = rest.mid(mark + 1);
+        rest.truncate(mark);
+    }
+    QString database;
+    if (const qsizetype slash = rest.indexOf(QLatin1Char('/')); slash >= 0) {
+        database = decoded(rest.mid(slash + 1));
+        rest.truncate(slash);
+    }
+    if (const qsizetype atSign = rest.lastIndexOf(QLatin1Char('@')); atSign >= 0) {
+        const QString userInfo = rest.left(atSign);
+        rest = rest.mid(atSign + 1);
+        if (userInfo.contains(QLatin1Char(':'))) {
+            why = passwordRefused();
             return std::nullopt;
         }
-        pairs << trimmed;
+        if (!userInfo.isEmpty()) {
+            pairs.append({QStringLiteral("user"), decoded(userInfo)});
+        }
     }
-    QString options = pairs.join(QLatin1Char(' '));
+    QStringList hosts;
+    QStringList ports;
+    bool anyPort = false;
+    if (!rest.isEmpty()) {
+        for (const QString &one : rest.split(QLatin1Char(','))) {
+            QString host = one;
+            QString port;
+            if (host.startsWith(QLatin1Char('['))) {
+                const qsizetype close = host.indexOf(QLatin1Char(']'));
+                if (close < 0) {
+                    why = QCoreApplication::translate(
+                              "CentralArchive",
+                              "the central archive's address has a host without its closing "
+                              "\"]\": %1")
+                              .arg(one);
+                    return std::nullopt;
+                }
+                port = host.mid(close + 1);
+                host = host.mid(1, close - 1);
+                if (!port.isEmpty() && !port.startsWith(QLatin1Char(':'))) {
+                    why = QCoreApplication::translate(
+                              "CentralArchive", "the central archive's address has a host it "
+                                                "cannot read: %1")
+                              .arg(one);
+                    return std::nullopt;
+                }
+                port = port.mid(1);
+            } else if (const qsizetype colon = host.lastIndexOf(QLatin1Char(':')); colon >= 0) {
+                port = host.mid(colon + 1);
+                host.truncate(colon);
+            }
+            bool number = port.isEmpty();
+            if (!port.isEmpty()) {
+                const int value = port.toInt(&number);
+                number = number && value > 0 && value < 65536;
+            }
+            if (!number) {
+                why = QCoreApplication::translate(
+                          "CentralArchive", "the central archive's address has a port that is "
+                                            "not a number from 1 to 65535: %1")
+                          .arg(one);
+                return std::nullopt;
+            }
+            hosts << decoded(host);
+            ports << port;
+            anyPort = anyPort || !port.isEmpty();
+        }
+        pairs.append({QStringLiteral("host"), hosts.join(QLatin1Char(','))});
+        if (anyPort) {
+            pairs.append({QStringLiteral("port"), ports.join(QLatin1Char(','))});
+        }
+    }
+    if (!database.isEmpty()) {
+        pairs.append({QStringLiteral("dbname"), database});
+    }
+    if (!query.isEmpty()) {
+        for (const QString &item : query.split(QLatin1Char('&'), Qt::SkipEmptyParts)) {
+            const qsizetype equals = item.indexOf(QLatin1Char('='));
+            if (equals < 0) {
+                why = QCoreApplication::translate("CentralArchive",
+                                                  "the central archive's address has \"%1\" "
+                                                  "without \"=\" and a value")
+                          .arg(decoded(item));
+                return std::nullopt;
+            }
+            pairs.append({decoded(item.left(equals)), decoded(item.mid(equals + 1))});
+        }
+    }
+    return pairs;
+}
+
+bool isUri(const QString &trimmed)
+{
+    return trimmed.startsWith(QLatin1String("postgresql://")) ||
+           trimmed.startsWith(QLatin1String("postgres://"));
+}
+
+std::optional<ConnectionPairs> connectionPairs(const QString &connection, QString &why)
+{
+    const QString trimmed = connection.trimmed();
+    std::optional<ConnectionPairs> pairs =
+        isUri(trimmed) ? pairsOfUri(trimmed, why) : pairsOfKeyValues(trimmed, why);
+    if (!pairs) {
+        return std::nullopt;
+    }
+    for (const auto &[key, value] : *pairs) {
+        if (isSecretKey(key)) {
+            why = passwordRefused();
+            return std::nullopt;
+        }
+        if (!libpqKeywords().contains(key)) {
+            why = QCoreApplication::translate("CentralArchive",
+                                              "the central archive's address names \"%1\", which "
+                                              "is not one of libpq's connection keys")
+                      .arg(key);
+            return std::nullopt;
+        }
+    }
+    return pairs;
+}
+
+QString valueOf(const ConnectionPairs &pairs, const QString &key)
+{
+    QString found;
+    for (const auto &[name, value] : pairs) {
+        if (name == key) {
+            found = value; // the last one counts, as in libpq
+        }
+    }
+    return found;
+}
+
+bool hasKey(const ConnectionPairs &pairs, const QString &key)
+{
+    return std::any_of(pairs.cbegin(), pairs.cend(),
+                       [&](const QPair<QString, QString> &pair) { return pair.first == key; });
+}
+
+// Whether every host is a local socket (a folder, or none: libpq's default socket).
+bool onlyLocalSockets(const ConnectionPairs &pairs)
+{
+    if (hasKey(pairs, QStringLiteral("hostaddr"))) {
+        return false;
+    }
+    const QString hosts = valueOf(pairs, QStringLiteral("host"));
+    if (hosts.isEmpty()) {
+        return true;
+    }
+    const QStringList list = hosts.split(QLatin1Char(','));
+    return std::all_of(list.cbegin(), list.cend(), [](const QString &host) {
+        return host.startsWith(QLatin1Char('/')) || host.startsWith(QLatin1Char('@'));
+    });
+}
+
+// The connection as Qt's PostgreSQL driver takes it: key=value pairs as its connect options
+// (it puts a space for every ';', so that no value may hold one), every value quoted. A link over
+// a network checks the server's certificate and name unless the address says otherwise, and is
+// watched, so that a dead or stalled peer is noticed. Nothing, with `why`, when the connection
+// cannot be given so.
+std::optional<QString> connectOptionsOf(const QString &connection, QString &why)
+{
+    std::optional<ConnectionPairs> pairs = connectionPairs(connection, why);
+    if (!pairs) {
+        return std::nullopt;
+    }
+    const auto byDefault = [&](const QString &key, const QString &value) {
+        if (!hasKey(*pairs, key)) {
+            pairs->append({key, value});
+        }
+    };
+    // An unreachable server is given up after a few seconds, not the minutes of TCP.
+    byDefault(QStringLiteral("connect_timeout"), QStringLiteral("5"));
+    if (!hasKey(*pairs, QStringLiteral("service")) &&
+        (hasKey(*pairs, QStringLiteral("sslrootcert")) || !onlyLocalSockets(*pairs))) {
+        byDefault(QStringLiteral("sslmode"), QStringLiteral("verify-full"));
+    }
+    byDefault(QStringLiteral("keepalives"), QStringLiteral("1"));
+    byDefault(QStringLiteral("keepalives_idle"), QStringLiteral("10"));
+    byDefault(QStringLiteral("keepalives_interval"), QStringLiteral("5"));
+    byDefault(QStringLiteral("keepalives_count"), QStringLiteral("3"));
+    byDefault(QStringLiteral("tcp_user_timeout"), QStringLiteral("25000"));
+    QStringList quoted;
+    for (const auto &[key, value] : *pairs) {
+        quoted << key + QLatin1Char('=') + quotedValue(value);
+    }
+    const QString options = quoted.join(QLatin1Char(' '));
     if (options.contains(QLatin1Char(';'))) {
         why = QCoreApplication::translate(
             "CentralArchive",
@@ -107,10 +350,6 @@ std::optional<QString> connectOptionsOf(const QString &connection, QString &why)
         return std::nullopt;
     }
 #endif
-    // An unreachable server is given up after a few seconds, not the minutes of TCP.
-    if (!options.contains(QLatin1String("connect_timeout"))) {
-        options += QStringLiteral(" connect_timeout=5");
-    }
     return options;
 }
 
@@ -127,6 +366,34 @@ QString connectionProblem(const QString &said)
     }
     return QCoreApplication::translate("CentralArchive", "cannot reach the central archive: %1")
         .arg(said);
+}
+
+// What went wrong, for people: the server's own message when it gave one (without libpq's
+// "ERROR:" and the code Qt adds), else what the driver says.
+QString sqlProblem(const QSqlError &error)
+{
+    QString said = error.databaseText().trimmed();
+    for (const QString &lead : {QStringLiteral("ERROR:"), QStringLiteral("FATAL:")}) {
+        if (said.startsWith(lead)) {
+            said = said.mid(lead.size()).trimmed();
+        }
+    }
+    const qsizetype lineEnd = said.indexOf(QLatin1Char('\n'));
+    if (lineEnd >= 0) {
+        said.truncate(lineEnd);
+    }
+    const QString code = error.nativeErrorCode();
+    if (!code.isEmpty() && said.endsWith(QLatin1Char('(') + code + QLatin1Char(')'))) {
+        said.chop(code.size() + 2);
+    }
+    said = said.trimmed();
+    if (said.isEmpty() || said == QLatin1String("()")) {
+        said = error.driverText().remove(QStringLiteral("QPSQL: ")).trimmed();
+    }
+    if (said.isEmpty()) {
+        said = QCoreApplication::translate("CentralArchive", "the connection to it was lost");
+    }
+    return said;
 }
 
 // The columns of a batch as PostgreSQL array literals ("{1,2}", "{\"08:15\",NULL}"), one text
@@ -252,17 +519,62 @@ QString centralConnection(const QString &connection, const QString &caFile)
     if (caFile.trimmed().isEmpty() || trimmed.isEmpty()) {
         return trimmed;
     }
-    if (trimmed.startsWith(QLatin1String("postgresql://")) ||
-        trimmed.startsWith(QLatin1String("postgres://"))) {
-        QUrl url(trimmed, QUrl::StrictMode);
-        QUrlQuery query(url);
-        query.removeAllQueryItems(QStringLiteral("sslrootcert"));
-        query.addQueryItem(QStringLiteral("sslrootcert"),
-                           QString::fromLatin1(QUrl::toPercentEncoding(caFile.trimmed())));
-        url.setQuery(query);
-        return url.toString(QUrl::FullyEncoded);
+    if (isUri(trimmed)) {
+        // Any sslrootcert the address had gives way to the file the dialog names.
+        static const QRegularExpression rootCert(QStringLiteral("([?&])sslrootcert=[^&]*&?"));
+        QString uri = trimmed;
+        uri.replace(rootCert, QStringLiteral("\\1"));
+        if (uri.endsWith(QLatin1Char('&')) || uri.endsWith(QLatin1Char('?'))) {
+            uri.chop(1);
+        }
+        return uri + (uri.contains(QLatin1Char('?')) ? QLatin1Char('&') : QLatin1Char('?')) +
+               QStringLiteral("sslrootcert=") +
+               QString::fromLatin1(QUrl::toPercentEncoding(caFile.trimmed()));
     }
     return trimmed + QStringLiteral(" sslrootcert=") + quotedValue(caFile.trimmed());
+}
+
+QString checkCentralConnection(const QString &connection)
+{
+    QString why;
+    return connectOptionsOf(connection, why) ? QString() : why;
+}
+
+QString shownConnection(const QString &connection)
+{
+    QString shown = connection.trimmed();
+    if (isUri(shown)) {
+        // user:secret@ → user@, and no password among the keys
+        static const QRegularExpression userPassword(
+            QStringLiteral("^(postgres(?:ql)?://[^:@/?]*):[^@/?]*@"));
+        static const QRegularExpression secretKey(
+            QStringLiteral("([?&])(?:ssl)?password=[^&]*&?"));
+        shown.replace(userPassword, QStringLiteral("\\1@"));
+        shown.replace(secretKey, QStringLiteral("\\1"));
+        if (shown.endsWith(QLatin1Char('?')) || shown.endsWith(QLatin1Char('&'))) {
+            shown.chop(1);
+        }
+        return shown;
+    }
+    static const QRegularExpression secretPair(QStringLiteral(
+        "(^|\\s)(?:ssl)?password\\s*=\\s*(?:'(?:[^'\\\\]|\\\\.)*'?|\\S*)"));
+    shown.replace(secretPair, QStringLiteral("\\1"));
+    return shown.simplified();
+}
+
+bool centralLinkVerified(const QString &connection)
+{
+    QString why;
+    const std::optional<ConnectionPairs> pairs = connectionPairs(connection, why);
+    if (!pairs) {
+        return false;
+    }
+    if (onlyLocalSockets(*pairs) && !hasKey(*pairs, QStringLiteral("sslmode"))) {
+        return true; // this machine's own socket: nothing crosses a network
+    }
+    const QString mode = valueOf(*pairs, QStringLiteral("sslmode"));
+    return mode.isEmpty() ? !hasKey(*pairs, QStringLiteral("service"))
+                          : mode == QLatin1String("verify-full");
 }
 
 std::unique_ptr<ArchiveStore> makeArchiveStore(const QString &name)
@@ -275,86 +587,7 @@ std::unique_ptr<ArchiveStore> makeArchiveStore(const QString &name)
 
 QString CentralArchive::schemaScript()
 {
-    // The identity of a weighing is its report line without the number: a UNIQUE key over those
-    // columns, so that an insert that meets it does nothing, whichever desk sent it first.
-    return QStringLiteral(
-        // Only what goes wrong is said ("does not exist, skipping" is what is meant).
-        "SET LOCAL client_min_messages = warning;\n"
-        "CREATE TABLE IF NOT EXISTS ostra12_layout(version integer NOT NULL);\n"
-        "CREATE TABLE IF NOT EXISTS sources(id bigserial PRIMARY KEY, name text NOT NULL UNIQUE);\n"
-        "CREATE TABLE IF NOT EXISTS records(\n"
-        "    id bigserial PRIMARY KEY,\n"
-        "    desk text NOT NULL,\n"
-        "    desk_record_id bigint NOT NULL,\n"
-        "    block_date bigint NOT NULL,\n"
-        "    first_reading integer NOT NULL, first_time text NOT NULL,\n"
-        "    second_reading integer NOT NULL, second_time text NOT NULL,\n"
-        "    difference integer NOT NULL, code_a integer NOT NULL, code_b integer NOT NULL,\n"
-        "    identifier text NOT NULL,\n"
-        "    raw bytea, received_at bigint,\n"
-        "    source_id bigint NOT NULL REFERENCES sources(id),\n"
-        "    desk_seq bigint, digest bytea,\n"
-        "    UNIQUE (block_date, first_reading, first_time, second_reading, second_time,\n"
-        "            difference, code_a, code_b, identifier));\n"
-        // Block-date order, then arrival, as pages and exports read; the readings ride along in
-        // the index so that a month's totals read the index alone, not rows all over the table.
-        "DROP INDEX IF EXISTS records_date;\n"
-        "CREATE INDEX IF NOT EXISTS records_date_sums ON records(block_date, id)\n"
-        "    INCLUDE (first_reading, second_reading, difference);\n"
-        "CREATE INDEX IF NOT EXISTS records_desk ON records(desk, desk_record_id);\n"
-        "CREATE EXTENSION IF NOT EXISTS pg_trgm;\n"
-        "CREATE INDEX IF NOT EXISTS records_identifier ON records USING gin\n"
-        "    (translate(identifier, '\u06CC\u0649\u06A9\u0629', '\u064A\u064A\u0643\u0647') "
-        "gin_trgm_ops);\n"
-        "CREATE TABLE IF NOT EXISTS printed(record_id bigint PRIMARY KEY REFERENCES records(id),\n"
-        "    times integer NOT NULL);\n"
-        // Every desk's chain, link by link: a record's link names the weighing it holds (kept
-        // once, whichever desk sent it first) and keeps what is the desk's own of it (the bytes
-        // as its line brought them, when and on which port); an event is the desk's alone.
-        "CREATE TABLE IF NOT EXISTS links(\n"
-        "    desk text NOT NULL, seq bigint NOT NULL, desk_record_id bigint NOT NULL,\n"
-        "    record_id bigint NOT NULL REFERENCES records(id),\n"
-        "    raw bytea, received_at bigint,\n"
-        // The link's port is not checked against sources for every row: it is one of the
-        // link's bytes, so a port that is not the one archived fails the desk's chain at its
-        // link, and sources are never deleted. The check cost a fifth of a push.
-        "    source_id bigint NOT NULL,\n"
-        "    digest bytea NOT NULL,\n"
-        "    PRIMARY KEY (desk, seq));\n"
-        "ALTER TABLE links DROP CONSTRAINT IF EXISTS links_source_id_fkey;\n"
-        // The desk's name as the link names it (NULL in links made before links named their
-        // desk): the name it had when it archived the record, which a chain filed under a desk's
-        // present name may differ from.
-        "ALTER TABLE links ADD COLUMN IF NOT EXISTS link_desk text;\n"
-        "CREATE INDEX IF NOT EXISTS links_desk_record ON links(desk, desk_record_id);\n"
-        "CREATE TABLE IF NOT EXISTS events(\n"
-        "    desk text NOT NULL, seq bigint NOT NULL, desk_event_id bigint NOT NULL,\n"
-        "    at bigint NOT NULL, kind text NOT NULL, detail text NOT NULL,\n"
-        "    desk_record_id bigint NOT NULL, digest bytea NOT NULL,\n"
-        "    PRIMARY KEY (desk, seq));\n"
-        "CREATE INDEX IF NOT EXISTS events_at ON events(at);\n"
-        // The records a desk sent before its links were kept: their links, as they came.
-        "INSERT INTO links(desk, seq, desk_record_id, record_id, raw, received_at, source_id, "
-        "digest)\n"
-        "    SELECT desk, desk_seq, desk_record_id, id, raw, received_at, source_id, digest\n"
-        "    FROM records WHERE desk_seq IS NOT NULL AND digest IS NOT NULL\n"
-        "    ON CONFLICT DO NOTHING;\n"
-        "DO $$ BEGIN\n"
-        "    IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = 'ostra12_desk') THEN\n"
-        "        CREATE ROLE ostra12_desk NOLOGIN; END IF;\n"
-        "    IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = 'ostra12_office') THEN\n"
-        "        CREATE ROLE ostra12_office NOLOGIN; END IF;\n"
-        "END $$;\n"
-        "REVOKE ALL ON ostra12_layout, sources, records, printed, links, events FROM PUBLIC;\n"
-        "GRANT SELECT ON ostra12_layout, sources, records, printed, links, events TO "
-        "ostra12_desk, ostra12_office;\n"
-        "GRANT INSERT ON sources, records, links, events TO ostra12_desk;\n"
-        "GRANT UPDATE (name) ON sources TO ostra12_desk;\n"
-        "GRANT INSERT, UPDATE ON printed TO ostra12_desk;\n"
-        "GRANT USAGE ON SEQUENCE sources_id_seq, records_id_seq TO ostra12_desk;\n"
-        "INSERT INTO ostra12_layout(version) SELECT 3 WHERE NOT EXISTS (SELECT 1 FROM "
-        "ostra12_layout);\n"
-        "UPDATE ostra12_layout SET version = 3 WHERE version < 3;\n");
+    return central::schemaScript();
 }
 
 CentralArchive::CentralArchive(QString connection) : m_connection(std::move(connection))
@@ -378,6 +611,14 @@ CentralArchive::~CentralArchive()
 bool CentralArchive::fail(const QString &why)
 {
     m_problem = why;
+    m_problemCode.clear();
+    return false;
+}
+
+bool CentralArchive::failOn(const QSqlError &error)
+{
+    m_problem = sqlProblem(error);
+    m_problemCode = error.nativeErrorCode();
     return false;
 }
 
@@ -385,6 +626,7 @@ bool CentralArchive::open(ArchiveAccess)
 {
     m_open = false;
     m_addBatch.reset();
+    m_knownSources.clear();
     QString why;
     const std::optional<QString> options = connectOptionsOf(m_connection, why);
     if (!options) {
@@ -449,32 +691,72 @@ bool CentralArchive::init()
     }
     QSqlQuery query(db);
     // A newer layout is left as it is.
-    if (query.exec(QStringLiteral("SELECT version FROM ostra12_layout")) && query.next() &&
-        query.value(0).toInt() > kSchemaVersion) {
+    int before = 0;
+    if (query.exec(QStringLiteral("SELECT version FROM ostra12_layout")) && query.next()) {
+        before = query.value(0).toInt();
+    }
+    if (before > kSchemaVersion) {
         return fail(QCoreApplication::translate(
                         "CentralArchive",
                         "the central archive was made by a newer Ostra12 (layout %1); it was left "
                         "as it is")
-                        .arg(query.value(0).toInt()));
+                        .arg(before));
     }
     query.finish();
     if (!db.transaction()) {
-        return fail(db.lastError().text());
+        return failOn(db.lastError());
     }
     if (!query.exec(schemaScript())) {
-        const QString error = query.lastError().databaseText().trimmed();
+        const QSqlError error = query.lastError();
         db.rollback();
-        return fail(error);
+        return failOn(error);
     }
+    qint64 unbound = 0;
+    if (query.exec(QStringLiteral("SELECT count(*) FROM desks WHERE archive IS NULL AND login IS "
+                                  "NULL AND NOT retired")) &&
+        query.next()) {
+        unbound = query.value(0).toLongLong();
+    }
+    query.finish();
     if (!db.commit()) {
-        const QString error = db.lastError().text();
+        const QSqlError error = db.lastError();
         db.rollback();
-        return fail(error);
+        return failOn(error);
+    }
+    m_advice.clear();
+    m_changes.clear();
+    if (before == 0) {
+        m_changes << QCoreApplication::translate("CentralArchive",
+                                                 "made the central archive (layout %1)")
+                         .arg(kSchemaVersion);
+    } else if (before < kSchemaVersion) {
+        m_changes << QCoreApplication::translate("CentralArchive",
+                                                 "brought the layout from %1 to %2")
+                         .arg(before)
+                         .arg(kSchemaVersion);
+    }
+    if (before > 0 && before < 4) {
+        m_changes << QCoreApplication::translate(
+            "CentralArchive",
+            "desks may no longer insert or update rows: they write through the centre's "
+            "functions, which check every link (ostra12_push), and tickets are counted through "
+            "ostra12_note_printed");
+    }
+    if (unbound > 0) {
+        m_changes << QCoreApplication::translate(
+                         "CentralArchive",
+                         "%n desk(s) that fed the centre before are bound to no archive or login "
+                         "yet: the first archive to push under each name takes it, unless you "
+                         "bind the name to its login first (central bind NAME LOGIN)",
+                         nullptr, int(unbound));
+    }
+    if (before == kSchemaVersion) {
+        m_changes << QCoreApplication::translate(
+            "CentralArchive", "the layout was up to date; its grants and functions were made anew");
     }
     // The identifier's index finds a part of it by its letters' trigrams; where the database's
     // character type knows no Persian letters, they split the identifier instead and a search
     // reads many more rows.
-    m_advice.clear();
     if (query.exec(QStringLiteral("SELECT datctype FROM pg_database WHERE datname = "
                                   "current_database()")) &&
         query.next() &&
@@ -492,29 +774,28 @@ bool CentralArchive::init()
     return true;
 }
 
-std::optional<int> CentralArchive::add(const std::vector<ArchiveEntry> &entries)
+std::optional<int> CentralArchive::add(const std::vector<ArchiveEntry> &)
 {
-    return addFromDesk(entries, {});
+    fail(QCoreApplication::translate(
+        "CentralArchive", "records come to the central archive in a desk's chain: add them at a "
+                          "desk and push its archive"));
+    return std::nullopt;
 }
 
-std::optional<DeskProgress> CentralArchive::deskProgress()
+std::optional<CentralHead> CentralArchive::deskHead()
 {
     if (!m_open) {
         return std::nullopt;
     }
-    // The chain arrives in its order, so the desk's last link of each kind says how far.
     QSqlQuery query(QSqlDatabase::database(m_name, false));
-    query.prepare(QStringLiteral(
-        "SELECT coalesce((SELECT desk_record_id FROM links WHERE desk = ? ORDER BY seq DESC "
-        "LIMIT 1), 0), coalesce((SELECT desk_event_id FROM events WHERE desk = ? ORDER BY "
-        "seq DESC LIMIT 1), 0)"));
-    query.addBindValue(m_desk);
+    query.prepare(QStringLiteral("SELECT head_seq, head_digest FROM ostra12_progress(?, ?)"));
+    query.addBindValue(m_archiveIdentity);
     query.addBindValue(m_desk);
     if (!query.exec() || !query.next()) {
-        m_problem = query.lastError().databaseText().trimmed();
+        failOn(query.lastError());
         return std::nullopt;
     }
-    return DeskProgress{query.value(0).toLongLong(), query.value(1).toLongLong()};
+    return CentralHead{query.value(0).toLongLong(), query.value(1).toByteArray()};
 }
 
 std::optional<int> CentralArchive::addFromDesk(const std::vector<ArchiveEntry> &entries,
@@ -539,138 +820,98 @@ std::optional<int> CentralArchive::addOnce(const std::vector<ArchiveEntry> &entr
                                            QString &nativeCode)
 {
     QSqlDatabase db = QSqlDatabase::database(m_name, false);
-    if (!db.transaction()) {
-        m_problem = db.lastError().text();
-        return std::nullopt;
-    }
-    const auto failed = [&](const QSqlQuery &query) {
-        m_problem = query.lastError().databaseText().trimmed();
-        if (m_problem.isEmpty()) {
-            m_problem = query.lastError().text();
-        }
-        nativeCode = query.lastError().nativeErrorCode();
-        db.rollback();
+    const auto failed = [&](const QSqlError &error) {
+        failOn(error);
+        nativeCode = error.nativeErrorCode();
         return std::nullopt;
     };
-    QHash<QString, qint64> sourceIds;
-    QSqlQuery source(db);
-    source.prepare(QStringLiteral("INSERT INTO sources(name) VALUES(?) ON CONFLICT(name) DO "
-                                  "UPDATE SET name = excluded.name RETURNING id"));
+    // The batch's ports first, committed on their own: a push then holds no row that another
+    // desk's push needs.
+    QStringList ports;
     for (const ArchiveEntry &entry : entries) {
-        if (sourceIds.contains(entry.source)) {
-            continue;
-        }
-        source.addBindValue(entry.source);
-        if (!source.exec() || !source.next()) {
-            return failed(source);
-        }
-        sourceIds.insert(entry.source, source.value(0).toLongLong());
-    }
-    // The whole batch in one statement, each column bound as one array and unnested by the
-    // server: a statement's parse and round trip are then paid once for thousands of rows.
-    // The weighings go in once; every entry's link goes in beside the weighing, new or already
-    // there (the statement's snapshot shows those already there, the insert's RETURNING those
-    // it added).
-    static const QString kIdentity = QStringLiteral(
-        "block_date, first_reading, first_time, second_reading, second_time, difference, "
-        "code_a, code_b, identifier");
-    static const QString kStatement =
-        QStringLiteral(
-            "WITH v AS (SELECT * FROM unnest(?::bigint[], ?::integer[], ?::text[], "
-            "?::integer[], ?::text[], ?::integer[], ?::integer[], ?::integer[], ?::text[], "
-            "?::bytea[], ?::bigint[], ?::bigint[], ?::bigint[], ?::bigint[], ?::bytea[], "
-            "?::text[]) AS v(%1, raw, received_at, source_id, desk_record_id, seq, digest, "
-            "link_desk)), "
-            "added AS (INSERT INTO records(desk, desk_record_id, %1, raw, received_at, "
-            "source_id, desk_seq, digest) SELECT ?, desk_record_id, %1, raw, received_at, "
-            "source_id, seq, digest FROM v ON CONFLICT DO NOTHING RETURNING id, "
-            "desk_record_id), "
-            "linked AS (INSERT INTO links(desk, seq, desk_record_id, record_id, raw, "
-            "received_at, source_id, digest, link_desk) SELECT ?, v.seq, v.desk_record_id, "
-            "coalesce(added.id, r.id), v.raw, v.received_at, v.source_id, v.digest, "
-            "v.link_desk FROM v "
-            "LEFT JOIN added ON added.desk_record_id = v.desk_record_id LEFT JOIN records r ON "
-            "added.id IS NULL AND (r.%2) = (v.%3) WHERE v.seq IS NOT NULL ON CONFLICT DO "
-            "NOTHING RETURNING 1) "
-            "SELECT (SELECT count(*) FROM added), (SELECT count(*) FROM linked)")
-            .arg(kIdentity, QString(kIdentity).replace(QLatin1String(", "), QLatin1String(", r.")),
-                 QString(kIdentity).replace(QLatin1String(", "), QLatin1String(", v.")));
-    int added = 0;
-    if (!entries.empty()) {
-        ArrayLiterals columns(entries.size());
-        for (const ArchiveEntry &entry : entries) {
-            columns.number(0, entry.blockDate);
-            columns.number(1, entry.firstReading);
-            columns.text(2, entry.firstTime);
-            columns.number(3, entry.secondReading);
-            columns.text(4, entry.secondTime);
-            columns.number(5, entry.difference);
-            columns.number(6, entry.codeA);
-            columns.number(7, entry.codeB);
-            columns.text(8, entry.identifier);
-            columns.bytes(9, entry.raw);
-            columns.numberOrNull(10, entry.receivedAtMs, entry.receivedAtMs >= 0);
-            columns.number(11, sourceIds.value(entry.source));
-            columns.number(12, entry.id);
-            columns.numberOrNull(13, entry.seq, entry.seq > 0);
-            columns.bytes(14, entry.digest);
-            columns.textOrNull(15, entry.linkDesk);
-        }
-        if (!m_addBatch) {
-            m_addBatch = std::make_unique<QSqlQuery>(db);
-            m_addBatch->setForwardOnly(true);
-            if (!m_addBatch->prepare(kStatement)) {
-                QSqlQuery failing = std::move(*m_addBatch);
-                m_addBatch.reset();
-                return failed(failing);
-            }
-        }
-        QSqlQuery &insert = *m_addBatch;
-        for (int column = 0; column < ArrayLiterals::kColumns; ++column) {
-            insert.bindValue(column, columns.literal(column));
-        }
-        insert.bindValue(ArrayLiterals::kColumns, m_desk);
-        insert.bindValue(ArrayLiterals::kColumns + 1, m_desk);
-        if (!insert.exec() || !insert.next()) {
-            QSqlQuery failing = std::move(insert);
-            m_addBatch.reset(); // prepared again on the next connection
-            return failed(failing);
-        }
-        added = insert.value(0).toInt();
-        insert.finish();
-    }
-    QSqlQuery insert(db);
-    if (!events.empty()) {
-        QStringList rows;
-        for (size_t e = 0; e < events.size(); ++e) {
-            rows << QStringLiteral("(?,?,?,?,?,?,?,?)");
-        }
-        if (!insert.prepare(QStringLiteral("INSERT INTO events(desk, seq, desk_event_id, at, kind, "
-                                           "detail, desk_record_id, digest) VALUES %1 ON "
-                                           "CONFLICT DO NOTHING")
-                                .arg(rows.join(QLatin1Char(','))))) {
-            return failed(insert);
-        }
-        for (const ArchiveEvent &event : events) {
-            insert.addBindValue(m_desk);
-            insert.addBindValue(event.seq);
-            insert.addBindValue(event.id);
-            insert.addBindValue(event.atMs);
-            insert.addBindValue(event.kind);
-            insert.addBindValue(event.detail);
-            insert.addBindValue(event.recordId);
-            insert.addBindValue(event.digest);
-        }
-        if (!insert.exec()) {
-            return failed(insert);
+        if (!m_knownSources.contains(entry.source) && !ports.contains(entry.source)) {
+            ports << entry.source;
         }
     }
-    if (!db.commit()) {
-        m_problem = db.lastError().text();
-        db.rollback();
-        return std::nullopt;
+    if (!ports.isEmpty()) {
+        ArrayLiterals names(size_t(ports.size()));
+        for (const QString &port : ports) {
+            names.text(0, port);
+        }
+        QSqlQuery sources(db);
+        sources.prepare(QStringLiteral("SELECT ostra12_add_sources(?::text[])"));
+        sources.addBindValue(names.literal(0));
+        if (!sources.exec()) {
+            return failed(sources.lastError());
+        }
+        for (const QString &port : ports) {
+            m_knownSources.insert(port);
+        }
     }
+    // The whole batch in one call, each column bound as one array and unnested by the server:
+    // a statement's parse and round trip are then paid once for thousands of rows. The centre
+    // checks every link before it keeps any (CentralSchema.h).
+    static const QString kStatement = QStringLiteral(
+        "SELECT records_added, links_added FROM ostra12_push(?, ?, ?::bigint[], ?::integer[], "
+        "?::text[], ?::integer[], ?::text[], ?::integer[], ?::integer[], ?::integer[], ?::text[], "
+        "?::bytea[], ?::bigint[], ?::text[], ?::bigint[], ?::bigint[], ?::bytea[], ?::text[], "
+        "?::bigint[], ?::bigint[], ?::bigint[], ?::text[], ?::text[], ?::bigint[], ?::bytea[])");
+    ArrayLiterals columns(entries.size());
+    for (const ArchiveEntry &entry : entries) {
+        columns.number(0, entry.blockDate);
+        columns.number(1, entry.firstReading);
+        columns.text(2, entry.firstTime);
+        columns.number(3, entry.secondReading);
+        columns.text(4, entry.secondTime);
+        columns.number(5, entry.difference);
+        columns.number(6, entry.codeA);
+        columns.number(7, entry.codeB);
+        columns.text(8, entry.identifier);
+        columns.bytes(9, entry.raw);
+        columns.numberOrNull(10, entry.receivedAtMs, entry.receivedAtMs >= 0);
+        columns.text(11, entry.source);
+        columns.number(12, entry.id);
+        columns.numberOrNull(13, entry.seq, entry.seq > 0);
+        columns.bytes(14, entry.digest);
+        columns.textOrNull(15, entry.linkDesk);
+    }
+    ArrayLiterals eventColumns(events.size());
+    for (const ArchiveEvent &event : events) {
+        eventColumns.number(0, event.id);
+        eventColumns.number(1, event.seq);
+        eventColumns.number(2, event.atMs);
+        eventColumns.text(3, event.kind);
+        eventColumns.text(4, event.detail);
+        eventColumns.number(5, event.recordId);
+        eventColumns.bytes(6, event.digest);
+    }
+    if (!m_addBatch) {
+        m_addBatch = std::make_unique<QSqlQuery>(db);
+        m_addBatch->setForwardOnly(true);
+        if (!m_addBatch->prepare(kStatement)) {
+            const QSqlError error = m_addBatch->lastError();
+            m_addBatch.reset();
+            return failed(error);
+        }
+    }
+    QSqlQuery &push = *m_addBatch;
+    push.bindValue(0, m_archiveIdentity);
+    push.bindValue(1, m_desk);
+    for (int column = 0; column < 16; ++column) {
+        push.bindValue(2 + column, columns.literal(column));
+    }
+    for (int column = 0; column < 7; ++column) {
+        push.bindValue(18 + column, eventColumns.literal(column));
+    }
+    if (!push.exec() || !push.next()) {
+        const QSqlError error = push.lastError();
+        m_addBatch.reset(); // prepared again on the next connection
+        return failed(error);
+    }
+    const int added = push.value(0).toInt();
+    push.finish();
     m_problem.clear();
+    m_problemCode.clear();
     return int(entries.size()) - added;
 }
 
@@ -813,13 +1054,12 @@ std::optional<int> CentralArchive::notePrinted(qint64 id)
     if (!m_open) {
         return std::nullopt;
     }
+    // Counted by the centre's function: a desk or the office may count a print, never reset one.
     QSqlQuery query(QSqlDatabase::database(m_name, false));
-    query.prepare(QStringLiteral("INSERT INTO printed(record_id, times) VALUES(?, 1) ON CONFLICT "
-                                 "(record_id) DO UPDATE SET times = printed.times + 1 RETURNING "
-                                 "times"));
+    query.prepare(QStringLiteral("SELECT ostra12_note_printed(?)"));
     query.addBindValue(id);
     if (!query.exec() || !query.next()) {
-        m_problem = query.lastError().databaseText().trimmed();
+        failOn(query.lastError());
         return std::nullopt;
     }
     return query.value(0).toInt() - 1;
@@ -933,6 +1173,37 @@ std::optional<Seal> CentralArchive::head()
     return Seal();
 }
 
+std::optional<QString> CentralArchive::bindDesk(const QString &name, const QString &login)
+{
+    if (!m_open) {
+        return std::nullopt;
+    }
+    QSqlQuery query(QSqlDatabase::database(m_name, false));
+    query.prepare(QStringLiteral("SELECT ostra12_admin_bind(?, ?)"));
+    query.addBindValue(name);
+    query.addBindValue(login);
+    if (!query.exec() || !query.next()) {
+        failOn(query.lastError());
+        return std::nullopt;
+    }
+    return query.value(0).toString();
+}
+
+std::optional<QString> CentralArchive::retireDesk(const QString &name)
+{
+    if (!m_open) {
+        return std::nullopt;
+    }
+    QSqlQuery query(QSqlDatabase::database(m_name, false));
+    query.prepare(QStringLiteral("SELECT ostra12_admin_retire(?)"));
+    query.addBindValue(name);
+    if (!query.exec() || !query.next()) {
+        failOn(query.lastError());
+        return std::nullopt;
+    }
+    return query.value(0).toString();
+}
+
 std::optional<QStringList> CentralArchive::desks()
 {
     if (!m_open) {
@@ -1016,6 +1287,37 @@ bool CentralArchive::verifyDesk(const QString &desk, const std::vector<Seal> &se
         return fail(query.lastError().databaseText().trimmed());
     }
     report = walk.finish();
+    return checkRecordsAgainstLinks(desk, report);
+}
+
+bool CentralArchive::checkRecordsAgainstLinks(const QString &desk, ChainReport &report)
+{
+    // What the centre shows of a weighing beside its readings (the desk that sent it first, its
+    // port, its bytes as received) is kept in the record's row for speed; it must be what the
+    // link that brought it says, and every record must have come with a link.
+    QSqlQuery query(QSqlDatabase::database(m_name, false));
+    query.setForwardOnly(true);
+    query.prepare(QStringLiteral(
+        "SELECT r.id, l.record_id IS NULL FROM records r LEFT JOIN links l ON l.desk = r.desk AND "
+        "l.seq = r.desk_seq AND l.record_id = r.id WHERE r.desk = ? AND (l.record_id IS NULL OR "
+        "l.source_id <> r.source_id OR l.raw IS DISTINCT FROM r.raw OR l.received_at IS "
+        "DISTINCT FROM r.received_at OR l.desk_record_id <> r.desk_record_id) ORDER BY r.id"));
+    query.addBindValue(desk);
+    if (!query.exec()) {
+        return failOn(query.lastError());
+    }
+    while (query.next()) {
+        ChainProblem problem;
+        problem.recordId = query.value(0).toLongLong();
+        problem.kind = query.value(1).toBool() ? ChainProblem::Kind::Inserted
+                                               : ChainProblem::Kind::NotAsLinked;
+        report.problems.push_back(problem);
+        report.suspectRecords.push_back(problem.recordId);
+    }
+    if (query.lastError().isValid()) {
+        return failOn(query.lastError());
+    }
+    std::sort(report.suspectRecords.begin(), report.suspectRecords.end());
     return true;
 }
 

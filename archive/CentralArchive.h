@@ -11,13 +11,16 @@
 // password file (~/.pgpass, %APPDATA%\postgresql\pgpass.conf, PGPASSFILE) and service file.
 
 #include "ArchiveStore.h"
+#include "CentralSchema.h"
 
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
 #include <memory>
 #include <optional>
 
+class QSqlError;
 class QSqlQuery;
 
 namespace ostra {
@@ -28,6 +31,14 @@ struct DeskProgress
     qint64 lastEventId = 0;
 };
 
+// The last link of a desk's chain the centre holds: "your chain's last link I hold: N, digest D"
+// (0 and empty: none).
+struct CentralHead
+{
+    qint64 seq = 0;
+    QByteArray digest;
+};
+
 // Whether `name` names a central archive (a PostgreSQL URI or key=value pairs) rather than a
 // file.
 bool namesCentralArchive(const QString &name);
@@ -35,6 +46,14 @@ bool namesCentralArchive(const QString &name);
 // against (libpq's sslrootcert), as the settings keep them apart; `connection` alone when there
 // is none.
 QString centralConnection(const QString &connection, const QString &caFile);
+// Empty when the connection can be used, else why not (a password in it, a key libpq does not
+// know, …): what the dialog's Test and OK both check.
+QString checkCentralConnection(const QString &connection);
+// The connection as it may be shown or noted: without any password or other secret.
+QString shownConnection(const QString &connection);
+// Whether the link checks the server's certificate and name (sslmode=verify-full, the default
+// over a network), or stays on this machine's socket.
+bool centralLinkVerified(const QString &connection);
 // The store `name` names: the central archive or a file. Not opened.
 std::unique_ptr<ArchiveStore> makeArchiveStore(const QString &name);
 
@@ -47,15 +66,18 @@ public:
     CentralArchive &operator=(const CentralArchive &) = delete;
 
     // The layout the central archive's tables have, and the SQL that makes them with the two
-    // roles' grants: desks (ostra12_desk) add and read, the office (ostra12_office) reads,
-    // nobody updates or deletes a record.
-    static constexpr int kSchemaVersion = 3;
+    // roles' grants: desks (ostra12_desk) read and add through the centre's functions, which
+    // check what they keep; the office (ostra12_office) reads; nobody updates or deletes a
+    // record (CentralSchema.h).
+    static constexpr int kSchemaVersion = central::kSchemaVersion;
     static QString schemaScript();
     // Runs schemaScript() in one transaction. False, with problem(), when it could not, or when
     // the database holds a newer layout (then nothing is changed).
     bool init();
     // What init found that the administrator should know (empty: nothing).
     QString advice() const { return m_advice; }
+    // What init changed, a sentence each.
+    QStringList changes() const { return m_changes; }
 
     QString path() const override { return m_connection; }
     // Connects (a few seconds at most: an unreachable server does not hang) and checks the
@@ -63,15 +85,21 @@ public:
     bool open(ArchiveAccess access = ArchiveAccess::Read) override;
     bool isOpen() const override { return m_open; }
     QString problem() const override { return m_problem; }
+    // The SQLSTATE of the last failure (the centre's own codes are in CentralSchema.h).
+    QString problemCode() const { return m_problemCode; }
+    // The identity of the desk's archive that pushes (RecordArchive::identity()).
+    void setArchiveIdentity(const QString &identity) { m_archiveIdentity = identity; }
 
-    // Adds entries as received at desk `desk()`; what is there already is not added again.
+    // Refused: records come here in a desk's chain (addFromDesk).
     std::optional<int> add(const std::vector<ArchiveEntry> &entries) override;
-    // How far this desk's chain has come here: the desk's ids of its last record and last
-    // event here (0: none), so that a push goes on from there.
-    std::optional<DeskProgress> deskProgress();
+    // The last link of this desk's chain here. The first call of a new archive identity under a
+    // free name binds both to the login (see CentralSchema.h); nothing, with problem() and
+    // problemCode(), when the centre refuses this archive as this desk.
+    std::optional<CentralHead> deskHead();
     // Adds a desk's next links, in one transaction: its records (with the ids, sequence numbers
-    // and digests they have at the desk) and its events. How many of the weighings were here
-    // already, or nothing (with problem()), when nothing was added.
+    // and digests they have at the desk) and its events, which must continue the desk's chain
+    // here. How many of the weighings were here already, or nothing (with problem()), when
+    // nothing was added.
     std::optional<int> addFromDesk(const std::vector<ArchiveEntry> &entries,
                                    const std::vector<ArchiveEvent> &events);
 
@@ -93,6 +121,10 @@ public:
                       const std::function<void(const ArchiveEvent &)> &visit) override;
     // A null seal: every desk has a chain of its own.
     std::optional<Seal> head() override;
+    // What an administrator does (the layout's owner): keeps desk `name` for `login`, or moves
+    // it there; retires it. What the centre says, or nothing with problem().
+    std::optional<QString> bindDesk(const QString &name, const QString &login);
+    std::optional<QString> retireDesk(const QString &name);
     // The desks that have sent records or events.
     std::optional<QStringList> desks();
     // Walks the chain of `desk` as it came here (see ArchiveStore::verify).
@@ -104,8 +136,13 @@ public:
     std::optional<QHash<qint64, QString>> voided() override;
     std::optional<bool> linkHolds(const ArchiveEntry &entry) override;
 
+    // Records whose desk, port or bytes as shown here are not those of the link that brought
+    // them, or that no link names: `desk` alone, or every desk when it is empty.
+    bool checkRecordsAgainstLinks(const QString &desk, ChainReport &report);
+
 private:
     bool fail(const QString &why);
+    bool failOn(const QSqlError &error);
     std::optional<int> addOnce(const std::vector<ArchiveEntry> &entries,
                                const std::vector<ArchiveEvent> &events, QString &nativeCode);
 
@@ -114,7 +151,11 @@ private:
     // The batch statement, prepared once a connection: the server parses it once.
     std::unique_ptr<QSqlQuery> m_addBatch;
     QString m_problem;
+    QString m_problemCode;
     QString m_advice;
+    QStringList m_changes;
+    QSet<QString> m_knownSources; // ports this connection has made sure the centre knows
+    QString m_archiveIdentity;
     bool m_open = false;
 };
 

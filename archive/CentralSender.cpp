@@ -1,5 +1,6 @@
 #include "CentralSender.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QFile>
 #include <QSaveFile>
@@ -15,9 +16,93 @@ namespace ostra {
 namespace {
 
 constexpr int kRetryMs = 3000;
+constexpr int kRefusedRetryMs = 30000;
 constexpr qint64 kBatch = 5000;
 
 } // namespace
+
+std::optional<DeskProgress> progressAfter(RecordArchive &local, const CentralHead &head,
+                                          const QString &desk, QString &problem)
+{
+    const std::optional<ChainPoint> point = local.chainPoint(head.seq);
+    if (!point) {
+        problem = local.problem();
+        return std::nullopt;
+    }
+    if (head.seq == 0) {
+        return DeskProgress{};
+    }
+    const QString whatToDo = QCoreApplication::translate(
+        "CentralSender",
+        "Nothing was sent, and nothing is lost here. If this PC is a desk of its own, give its "
+        "archive a new identity and the desk a new name (New identity… in Central archive…, or "
+        "ostra12-archive central new-identity), and its records go to the centre under that "
+        "name.");
+    if (point->headSeq < head.seq) {
+        problem = QCoreApplication::translate(
+                      "CentralSender",
+                      "this archive is a copy of one that already feeds the central archive as "
+                      "desk %1, or an older backup of it: the centre holds that archive's chain "
+                      "to link %2, this one ends at link %3. %4")
+                      .arg(desk)
+                      .arg(head.seq)
+                      .arg(point->headSeq)
+                      .arg(whatToDo);
+        return std::nullopt;
+    }
+    if (point->digest != head.digest) {
+        problem = QCoreApplication::translate(
+                      "CentralSender",
+                      "this archive is a copy of one that already feeds the central archive as "
+                      "desk %1: the two went on apart, and the centre's link %2 is not this "
+                      "archive's. %3")
+                      .arg(desk)
+                      .arg(head.seq)
+                      .arg(whatToDo);
+        return std::nullopt;
+    }
+    return DeskProgress{point->lastRecordId, point->lastEventId};
+}
+
+QString centralRefusal(const CentralArchive &central)
+{
+    const QString code = central.problemCode();
+    if (!code.startsWith(QLatin1String("OS"))) {
+        return QString();
+    }
+    if (code == QLatin1String(central::kNameTaken)) {
+        return QCoreApplication::translate(
+                   "CentralSender",
+                   "the central archive refuses this desk: %1. Choose another name for this desk "
+                   "in Central archive… (or central push --desk NAME)")
+            .arg(central.problem());
+    }
+    if (code == QLatin1String(central::kArchiveRenamed)) {
+        return QCoreApplication::translate(
+                   "CentralSender",
+                   "the central archive refuses this desk: %1. Give the desk its name there back "
+                   "in Central archive…")
+            .arg(central.problem());
+    }
+    if (code == QLatin1String(central::kOtherLogin) || code == QLatin1String(central::kRetired) ||
+        code == QLatin1String(central::kNotADesk)) {
+        return QCoreApplication::translate(
+                   "CentralSender",
+                   "the central archive refuses this desk: %1. Ask its administrator (central "
+                   "bind)")
+            .arg(central.problem());
+    }
+    if (code == QLatin1String(central::kNotNext) || code == QLatin1String(central::kDigestWrong)) {
+        return QCoreApplication::translate(
+                   "CentralSender",
+                   "the central archive refuses this desk's chain: %1. Another archive fed it "
+                   "under this desk's identity (a copy of this archive), or it was changed there")
+            .arg(central.problem());
+    }
+    return QCoreApplication::translate("CentralSender",
+                                       "the central archive refuses this desk: %1")
+        .arg(central.problem());
+}
 
 std::optional<LinkBatch> readNextLinks(RecordArchive &local, DeskProgress &from, qint64 batch,
                                        QString &problem)
@@ -60,7 +145,10 @@ std::optional<PushedLinks> sendLinks(CentralArchive &central, const LinkBatch &l
     }
     const std::optional<int> there = central.addFromDesk(links.records, links.events);
     if (!there) {
-        problem = central.problem();
+        problem = centralRefusal(central);
+        if (problem.isEmpty()) {
+            problem = central.problem();
+        }
         return std::nullopt;
     }
     pushed.records = qint64(links.records.size());
@@ -177,7 +265,7 @@ std::optional<PushedLinks> pushDeskChain(const QString &localPath, CentralArchiv
 
 CentralSender::CentralSender(QString localPath, QString connection, QString desk,
                              QString progressPath)
-    : m_local(std::move(localPath)), m_connection(std::move(connection)), m_desk(std::move(desk)),
+    : m_localPath(std::move(localPath)), m_local(std::make_unique<RecordArchive>(m_localPath)), m_connection(std::move(connection)), m_desk(std::move(desk)),
       m_progressPath(std::move(progressPath))
 {}
 
@@ -201,7 +289,7 @@ void CentralSender::start()
     send();
 }
 
-void CentralSender::unreachable(const QString &why)
+void CentralSender::unreachable(const QString &why, bool refused)
 {
     m_central.reset(); // a new connection next time
     if (m_unreachableSinceMs == 0) {
@@ -209,9 +297,10 @@ void CentralSender::unreachable(const QString &why)
     }
     ArchiveFilter after;
     after.afterId = m_sent.lastRecordId;
-    const qint64 waiting = m_local.isOpen() ? m_local.count(after).value_or(0) : 0;
-    emit stateChanged(false, waiting, m_unreachableSinceMs, why);
-    m_retry->start();
+    const qint64 waiting = m_local->isOpen() ? m_local->count(after).value_or(0) : 0;
+    emit stateChanged(false, waiting, m_unreachableSinceMs, why, refused);
+    // A refusal lasts until somebody acts: asked again now and then, not every few seconds.
+    m_retry->start(refused ? kRefusedRetryMs : kRetryMs);
 }
 
 void CentralSender::keepProgress()
@@ -230,35 +319,51 @@ void CentralSender::keepProgress()
 
 void CentralSender::send()
 {
-    if (!m_local.isOpen() && !m_local.open(ArchiveAccess::Read)) {
-        m_retry->start(); // the desk's archive is not there yet
+    if (!m_local->isOpen() && !m_local->open(ArchiveAccess::Read)) {
+        m_retry->start(kRetryMs); // the desk's archive is not there yet
         return;
     }
     if (!m_central) {
+        const std::optional<QString> identity = m_local->identity();
+        if (!identity) {
+            // Read before the desk's worker took the archive to its present layout: read anew.
+            m_local = std::make_unique<RecordArchive>(m_localPath);
+            m_retry->start(kRetryMs);
+            return;
+        }
         m_central = std::make_unique<CentralArchive>(m_connection);
         m_central->setDesk(m_desk);
+        m_central->setArchiveIdentity(*identity);
         if (!m_central->open(ArchiveAccess::Use)) {
             unreachable(m_central->problem());
             return;
         }
-        const std::optional<DeskProgress> there = m_central->deskProgress();
-        if (!there) {
-            unreachable(m_central->problem());
+        const std::optional<CentralHead> head = m_central->deskHead();
+        if (!head) {
+            const QString refusal = centralRefusal(*m_central);
+            unreachable(refusal.isEmpty() ? m_central->problem() : refusal, !refusal.isEmpty());
             return;
         }
-        // What the centre holds is what counts; the file only tells how many wait before that.
+        // What the centre holds is what counts, compared with the desk's own chain; the file
+        // only tells how many wait before that.
+        QString problem;
+        const std::optional<DeskProgress> there = progressAfter(*m_local, *head, m_desk, problem);
+        if (!there) {
+            unreachable(problem, true);
+            return;
+        }
         m_sent = *there;
     }
     for (;;) {
         QString problem;
         bool centralFailed = false;
         const std::optional<PushedLinks> pushed =
-            pushNextLinks(m_local, *m_central, m_sent, kBatch, problem, centralFailed);
+            pushNextLinks(*m_local, *m_central, m_sent, kBatch, problem, centralFailed);
         if (!pushed) {
             if (centralFailed) {
-                unreachable(problem);
+                unreachable(problem, m_central && m_central->problemCode().startsWith("OS"));
             } else {
-                m_retry->start(); // the desk's archive is busy: its records wait a moment
+                m_retry->start(kRetryMs); // the desk's archive is busy: its records wait a moment
             }
             return;
         }
@@ -269,7 +374,7 @@ void CentralSender::send()
     }
     m_unreachableSinceMs = 0;
     m_retry->stop();
-    emit stateChanged(true, 0, 0, QString());
+    emit stateChanged(true, 0, 0, QString(), false);
 }
 
 CentralLink::CentralLink(const QString &localPath, const QString &connection, const QString &desk,
@@ -279,8 +384,9 @@ CentralLink::CentralLink(const QString &localPath, const QString &connection, co
     m_thread.setObjectName(QStringLiteral("central archive"));
     m_sender->moveToThread(&m_thread);
     connect(m_sender, &CentralSender::stateChanged, this,
-            [this](bool reachable, qint64 waiting, qint64 sinceMs, const QString &problem) {
-                m_state = {reachable, waiting, sinceMs, problem};
+            [this](bool reachable, qint64 waiting, qint64 sinceMs, const QString &problem,
+                   bool refused) {
+                m_state = {reachable, refused, waiting, sinceMs, problem};
                 emit stateChanged();
             });
     m_thread.start();

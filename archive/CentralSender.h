@@ -38,6 +38,18 @@ struct LinkBatch
     bool empty() const { return records.empty() && events.empty(); }
 };
 
+// Where the desk's chain goes on from, once the centre said the last link of it that it holds:
+// the records and events after that link, when the desk's own chain has the same link there.
+// Nothing, with `problem` in words an office understands, when it has not: the archive is a copy
+// of one that feeds the centre under this identity (or an older backup of it), or another
+// archive's links were put in the centre's chain. Nothing is sent then, and nothing is lost here.
+std::optional<DeskProgress> progressAfter(RecordArchive &local, const CentralHead &head,
+                                          const QString &desk, QString &problem);
+
+// The words for a refusal of the centre (its codes in CentralSchema.h); empty for any other
+// failure.
+QString centralRefusal(const CentralArchive &central);
+
 // Reads the links after `from` and moves `from` past them. Nothing, with `problem`, when the
 // desk's archive failed.
 std::optional<LinkBatch> readNextLinks(RecordArchive &local, DeskProgress &from, qint64 batch,
@@ -64,6 +76,7 @@ std::optional<PushedLinks> pushDeskChain(const QString &localPath, CentralArchiv
 struct CentralState
 {
     bool reachable = true;
+    bool refused = false;          // reachable, but the centre refuses this desk's records
     qint64 waiting = 0;            // records of this desk the centre does not have yet
     qint64 unreachableSinceMs = 0; // UTC, ms since 1970; 0 while reachable
     QString problem;               // why not, libpq's words
@@ -82,13 +95,15 @@ public:
     void send();
 
 signals:
-    void stateChanged(bool reachable, qint64 waiting, qint64 sinceMs, const QString &problem);
+    void stateChanged(bool reachable, qint64 waiting, qint64 sinceMs, const QString &problem,
+                      bool refused);
 
 private:
-    void unreachable(const QString &why);
+    void unreachable(const QString &why, bool refused = false);
     void keepProgress();
 
-    RecordArchive m_local;
+    QString m_localPath;
+    std::unique_ptr<RecordArchive> m_local;
     QString m_connection;
     QString m_desk;
     QString m_progressPath;

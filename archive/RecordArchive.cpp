@@ -17,6 +17,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QMutex>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSet>
 #include <QSqlDatabase>
@@ -34,7 +35,7 @@
 namespace ostra {
 namespace {
 
-constexpr int kSchemaVersion = 4;
+constexpr int kSchemaVersion = 5;
 
 QString zeroPadded(qint64 value, int width)
 {
@@ -317,6 +318,13 @@ RecordArchive::~RecordArchive()
     }
 }
 
+QString newArchiveIdentity()
+{
+    QByteArray bits(16, '\0');
+    QRandomGenerator::system()->fillRange(reinterpret_cast<quint32 *>(bits.data()), 4);
+    return QString::fromLatin1(bits.toHex());
+}
+
 QString RecordArchive::defaultPath()
 {
     return dataFolder() + QStringLiteral("/archive.sqlite");
@@ -392,10 +400,12 @@ const QStringList &tablesOfLayout(int version)
     static const QStringList second = {QStringLiteral("printed")};
     static const QStringList third = {QStringLiteral("events")};
     static const QStringList fourth = {QStringLiteral("desks")};
+    static const QStringList fifth = {QStringLiteral("identity")};
     return version == 1   ? first
            : version == 2 ? second
            : version == 3 ? third
            : version == 4 ? fourth
+           : version == 5 ? fifth
                           : none;
 }
 
@@ -978,6 +988,36 @@ bool RecordArchive::prepareSchema()
             return false;
         }
         m_layout = 4;
+    }
+    // Layout 5: the archive's identity, 128 random bits made with it. The centre keeps one chain
+    // per identity, so that a copy of this file, or a new archive under this desk's name, is
+    // told from it.
+    if (version < 5) {
+        const auto makeIdentity = [&] {
+            if (!run(QStringLiteral("SELECT count(*) FROM identity")) || !query.next()) {
+                return false;
+            }
+            if (query.value(0).toLongLong() > 0) {
+                return true; // another program took the step at the same moment
+            }
+            query.finish();
+            query.prepare(QStringLiteral("INSERT INTO identity(archive, made) VALUES(?, ?)"));
+            query.addBindValue(newArchiveIdentity());
+            query.addBindValue(QDateTime::currentMSecsSinceEpoch());
+            if (!query.exec()) {
+                m_lastSqlError = query.lastError();
+                m_problem = m_lastSqlError.text();
+                return false;
+            }
+            return true;
+        };
+        if (!step(5,
+                  {QStringLiteral("CREATE TABLE IF NOT EXISTS identity("
+                                  "archive TEXT NOT NULL, made INTEGER NOT NULL)")},
+                  makeIdentity)) {
+            return false;
+        }
+        m_layout = 5;
     }
     if (!keyIndexesByDate(run, query)) {
         return false;
@@ -1855,6 +1895,19 @@ std::optional<Seal> RecordArchive::head()
     return seal;
 }
 
+// Whether a row's values have the types they were stored with: the chain's walk prints them,
+// and printf would print a fraction or a text in a number's place as the number it was.
+#define RECORD_TYPES_HOLD                                                                          \
+    "(typeof(block_date) = 'integer' AND typeof(first_reading) = 'integer' AND "                   \
+    "typeof(first_time) = 'text' AND typeof(second_reading) = 'integer' AND "                      \
+    "typeof(second_time) = 'text' AND typeof(difference) = 'integer' AND typeof(code_a) = "        \
+    "'integer' AND typeof(code_b) = 'integer' AND typeof(identifier) = 'text' AND typeof(raw) "    \
+    "IN ('blob', 'null') AND typeof(received_at) IN ('integer', 'null') AND typeof(source_id) = "  \
+    "'integer')"
+#define EVENT_TYPES_HOLD                                                                           \
+    "(typeof(at) = 'integer' AND typeof(kind) = 'text' AND typeof(detail) = 'text' AND "           \
+    "typeof(record_id) IN ('integer', 'null'))"
+
 bool RecordArchive::verify(const std::vector<Seal> &seals, ChainReport &report,
                            const std::function<bool(qint64 done, qint64 all)> &progress)
 {
@@ -1919,14 +1972,14 @@ bool RecordArchive::verify(const std::vector<Seal> &seals, ChainReport &report,
                 "length(CAST(first_time AS BLOB)), first_time, second_reading, "
                 "length(CAST(second_time AS BLOB)), second_time, difference, code_a, code_b, "
                 "length(CAST(identifier AS BLOB)), identifier, hex(raw), ifnull(received_at, '')) "
-                "AS BLOB), source_id, %1 FROM records ORDER BY id")
+                "AS BLOB), source_id, %1, " RECORD_TYPES_HOLD " FROM records ORDER BY id")
                 .arg(desks ? QLatin1String("desk_id") : QLatin1String("NULL")))) {
         return fail(records);
     }
     if (!events.exec(QStringLiteral(
             "SELECT id, seq, digest, CAST(printf('ostra12 event 1|%d|%d|%d:%s|%d:%s|%d', seq, at, "
             "length(CAST(kind AS BLOB)), kind, length(CAST(detail AS BLOB)), detail, "
-            "ifnull(record_id, 0)) AS BLOB) FROM events ORDER BY id"))) {
+            "ifnull(record_id, 0)) AS BLOB), " EVENT_TYPES_HOLD " FROM events ORDER BY id"))) {
         return fail(events);
     }
     // Records and events each come in the order they were added; the walk takes them by link.
@@ -1939,15 +1992,20 @@ bool RecordArchive::verify(const std::vector<Seal> &seals, ChainReport &report,
         qint64 source = 0;
         qint64 desk = -1; // none: a link of version 1
     };
-    const auto read = [](QSqlQuery &query, std::optional<Link> &link) {
+    const auto read = [](QSqlQuery &query, std::optional<Link> &link, int typedColumn) {
         link.reset();
         if (query.next()) {
             link = Link{query.value(0).toLongLong(), query.value(1).toLongLong(),
                         query.value(2).toByteArray(), query.value(3).toByteArray()};
+            // A value of another type than the one stored (a fraction in a reading, a number
+            // where a text belongs) may print as the link was made; it is an edit all the same.
+            if (query.value(typedColumn).toInt() != 1) {
+                link->bytes += "|not as stored";
+            }
         }
     };
     const auto readRecord = [&](std::optional<Link> &link) {
-        read(records, link);
+        read(records, link, 6);
         if (link) {
             link->source = records.value(4).toLongLong();
             const QVariant desk = records.value(5);
@@ -1971,7 +2029,7 @@ bool RecordArchive::verify(const std::vector<Seal> &seals, ChainReport &report,
     std::optional<Link> record;
     std::optional<Link> event;
     readRecord(record);
-    read(events, event);
+    read(events, event, 4);
     qint64 done = 0;
     while (record || event) {
         // A row without a link goes where it stands, and shows as put in.
@@ -1983,7 +2041,7 @@ bool RecordArchive::verify(const std::vector<Seal> &seals, ChainReport &report,
             readRecord(record);
         } else {
             walk.eventLink(event->id, event->seq, event->digest, event->bytes);
-            read(events, event);
+            read(events, event, 4);
         }
         if (++done % 4096 == 0 && progress && !progress(done, all)) {
             db.rollback();
@@ -2058,6 +2116,91 @@ std::optional<bool> RecordArchive::linkHolds(const ArchiveEntry &entry)
     return chainDigest(previous, recordLinkBytes(entry, entry.seq)) == entry.digest;
 }
 
+std::optional<QString> RecordArchive::identity()
+{
+    if (!m_open) {
+        return std::nullopt;
+    }
+    if (m_layout < 5) {
+        m_problem = QCoreApplication::translate(
+            "RecordArchive",
+            "the archive has no identity yet: open it once with the window or an import");
+        return std::nullopt;
+    }
+    QSqlQuery query(QSqlDatabase::database(m_connection, false));
+    if (!query.exec(QStringLiteral("SELECT archive FROM identity ORDER BY rowid LIMIT 1"))) {
+        m_problem = query.lastError().text();
+        return std::nullopt;
+    }
+    if (!query.next()) {
+        m_problem = QCoreApplication::translate("RecordArchive",
+                                                "the archive's identity is missing");
+        return std::nullopt;
+    }
+    return query.value(0).toString();
+}
+
+std::optional<QString> RecordArchive::takeNewIdentity(const QString &why)
+{
+    const std::optional<QString> old = identity();
+    if (!old) {
+        return std::nullopt;
+    }
+    const QString made = newArchiveIdentity();
+    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    const bool done = inOneTransaction([&] {
+        QSqlQuery query(db);
+        query.prepare(QStringLiteral("UPDATE identity SET archive = ?, made = ?"));
+        query.addBindValue(made);
+        query.addBindValue(QDateTime::currentMSecsSinceEpoch());
+        if (!query.exec()) {
+            m_problem = query.lastError().text();
+            return false;
+        }
+        ArchiveEvent event;
+        event.kind = QStringLiteral("identity");
+        event.detail = QStringLiteral("this archive took the identity %1 (it was %2): %3")
+                           .arg(made, *old, why);
+        return insertEvent(event).has_value();
+    });
+    if (!done) {
+        return std::nullopt;
+    }
+    return made;
+}
+
+std::optional<ChainPoint> RecordArchive::chainPoint(qint64 seq)
+{
+    if (!m_open) {
+        return std::nullopt;
+    }
+    ChainPoint point;
+    if (m_layout < 3) {
+        return point;
+    }
+    QSqlQuery query(QSqlDatabase::database(m_connection, false));
+    // Links are numbered as rows are added: the last record at or before the link is found from
+    // the newest backwards, which reads about as many rows as a push after it sends.
+    query.prepare(QStringLiteral(
+        "SELECT (SELECT id FROM records WHERE seq <= :seq ORDER BY id DESC LIMIT 1), "
+        "(SELECT max(id) FROM events WHERE seq <= :seq), "
+        "(SELECT digest FROM (SELECT seq, digest FROM records WHERE seq <= :seq ORDER BY id DESC "
+        "LIMIT 1) WHERE seq = :seq), (SELECT digest FROM events WHERE seq = :seq), "
+        "max((SELECT ifnull(max(seq), 0) FROM events), (SELECT ifnull(seq, 0) FROM records ORDER "
+        "BY id DESC LIMIT 1))"));
+    query.bindValue(QStringLiteral(":seq"), seq);
+    if (!query.exec() || !query.next()) {
+        m_problem = query.lastError().text();
+        return std::nullopt;
+    }
+    point.lastRecordId = query.value(0).toLongLong();
+    point.lastEventId = query.value(1).toLongLong();
+    point.digest = query.value(2).isNull() ? query.value(3).toByteArray()
+                                           : query.value(2).toByteArray();
+    point.headSeq = query.value(4).toLongLong();
+    return point;
+}
+
 void RecordArchive::noteKeptAside()
 {
     const QString why = m_keptAsideWhy;
@@ -2067,12 +2210,17 @@ void RecordArchive::noteKeptAside()
     {
         RecordArchive old(m_keptAside);
         ChainReport report;
-        if (!old.open(ArchiveAccess::Read) || !old.verify({}, report) || report.head.isNull()) {
-            lastLink = QStringLiteral("; its chain could not be read");
+        if (old.open(ArchiveAccess::Read)) {
+            if (const std::optional<QString> identity = old.identity()) {
+                lastLink = QStringLiteral("; its identity was %1").arg(*identity);
+            }
+        }
+        if (!old.isOpen() || !old.verify({}, report) || report.head.isNull()) {
+            lastLink += QStringLiteral("; its chain could not be read");
         } else if (report.ok()) {
-            lastLink = QStringLiteral("; its last link, verified: %1").arg(report.head.text());
+            lastLink += QStringLiteral("; its last link, verified: %1").arg(report.head.text());
         } else {
-            lastLink =
+            lastLink +=
                 QStringLiteral("; its chain does not verify (%1 problems); its last link: %2")
                     .arg(report.problems.size())
                     .arg(report.head.text());

@@ -29,6 +29,20 @@ class QSqlQuery;
 
 namespace ostra {
 
+// A new archive identity: 128 random bits as 32 lower-case hex digits.
+QString newArchiveIdentity();
+
+// Where the desk's chain stands at one of its links, as the centre's progress is compared with
+// it: the link's digest (empty: the desk has no link of that number) and the last record and
+// event at or before it.
+struct ChainPoint
+{
+    QByteArray digest;
+    qint64 lastRecordId = 0;
+    qint64 lastEventId = 0;
+    qint64 headSeq = 0; // the desk's last link
+};
+
 class RecordArchive : public ArchiveStore
 {
 public:
@@ -85,6 +99,14 @@ public:
     bool forEachEventAfter(qint64 afterId, qint64 beforeSeq,
                            const std::function<void(const ArchiveEvent &)> &visit);
     std::optional<Seal> head() override;
+    // The archive's identity (made with it; see the layout's step 5). Nothing, with problem(),
+    // when it cannot be read, or the archive predates identities and was opened to read only.
+    std::optional<QString> identity();
+    // Gives the archive a new identity, noted in its chain with `why`: what a copy of an archive
+    // that already feeds the centre does to feed it as a desk of its own.
+    std::optional<QString> takeNewIdentity(const QString &why);
+    // The chain at link `seq` (see ChainPoint).
+    std::optional<ChainPoint> chainPoint(qint64 seq);
     bool verify(const std::vector<Seal> &seals, ChainReport &report,
                 const std::function<bool(qint64 done, qint64 all)> &progress = {}) override;
     std::optional<QHash<qint64, QString>> voided() override;

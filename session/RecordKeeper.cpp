@@ -340,14 +340,18 @@ void RecordKeeper::startCentral(const QString &connection, const QString &desk)
                                               connection, desk, progress);
     // Whether the centre could be reached is an event of the desk's chain when it changes.
     note(QStringLiteral("central"),
-         QStringLiteral("feeding the central archive %1 as desk %2").arg(connection, desk));
+         QStringLiteral("feeding the central archive %1 as desk %2")
+             .arg(shownConnection(connection), desk));
     m_centralReachable = true;
+    m_centralRefused = false;
     connect(m_central.get(), &CentralLink::stateChanged, this, [this] {
         const CentralState &state = m_central->state();
-        if (state.reachable != m_centralReachable) {
+        if (state.reachable != m_centralReachable || state.refused != m_centralRefused) {
             m_centralReachable = state.reachable;
+            m_centralRefused = state.refused;
             note(QStringLiteral("central"),
                  state.reachable ? QStringLiteral("reachable again")
+                 : state.refused ? QStringLiteral("refused: %1").arg(state.problem)
                                  : QStringLiteral("unreachable: %1").arg(state.problem));
         }
         m_archiveStatus = archiveStatusNow();
@@ -402,7 +406,13 @@ QString RecordKeeper::centralProblem() const
 QString RecordKeeper::archiveStatusNow() const
 {
     QString central;
-    if (m_central && !m_central->state().reachable) {
+    if (m_central && m_central->state().refused) {
+        const CentralState &state = m_central->state();
+        central = digitsForPeople(tr("Central archive refuses this desk's records: %1 %n records "
+                                     "waiting.",
+                                     nullptr, int(state.waiting))
+                                      .arg(state.problem));
+    } else if (m_central && !m_central->state().reachable) {
         const CentralState &state = m_central->state();
         central = digitsForPeople(tr("Central archive unreachable since %1, %n records waiting.",
                                      nullptr, int(state.waiting))

@@ -133,6 +133,7 @@ private:
     std::vector<std::unique_ptr<QThread>> m_retiring; // links let go, finishing their batches
     QString m_desk;                                   // the desk the archive archives as
     bool m_centralReachable = true;                   // as last noted in the chain
+    bool m_centralRefused = false;
     QTimer *m_catchUp = nullptr;  // writes an edited report to the journal once typing pauses
     QByteArray m_leftoverReport;  // the last run's journal, until the archive's thread has it
     bool m_journalBehind = false; // edited since the journal last held the whole report

@@ -156,7 +156,11 @@ public:
     {
         return QString("host=%1 port=%2 user=ostra12 dbname=ostra12").arg(m_dir.path()).arg(m_port);
     }
-    QString uri() const { return QString("postgresql://ostra12@127.0.0.1:%1/ostra12").arg(m_port); }
+    // Over loopback without TLS, which the address must then say.
+    QString uri() const
+    {
+        return QString("postgresql://ostra12@127.0.0.1:%1/ostra12?sslmode=disable").arg(m_port);
+    }
     QString log() const
     {
         QFile file(m_dir.filePath("log"));

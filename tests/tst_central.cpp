@@ -89,7 +89,7 @@ private slots:
 
     void init()
     {
-        QCOMPARE(m_server.psql("TRUNCATE printed, links, events, records, sources").first, 0);
+        QCOMPARE(m_server.psql("TRUNCATE printed, links, events, records, sources, desks, centre_events").first, 0);
     }
 
     // A desk pushes its archive: once, then again (nothing added); the office's CSV and totals
@@ -535,7 +535,9 @@ private slots:
         };
         qputenv("PGPASSFILE", passwords.toUtf8());
         const auto as = [&](const QString &role) {
-            return QString("postgresql://%1@127.0.0.1:%2/ostra12").arg(role).arg(m_server.port());
+            return QString("postgresql://%1@127.0.0.1:%2/ostra12?sslmode=disable")
+                .arg(role)
+                .arg(m_server.port());
         };
         passwordsSay("wrong horse");
         const Run wrong = archiveTool(desk, {"central", "push", as("desk_pw")});

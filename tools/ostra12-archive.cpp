@@ -921,8 +921,15 @@ int runCentral(ArchiveStore &archive, const QStringList &arguments)
         "a record); --print writes the SQL instead, to be read and run with psql.\n"
         "  central push CONNECTION [--desk NAME]: sends the records of the local archive "
         "(--archive FILE) that the central archive lacks, oldest first; pushing twice adds "
-        "nothing."));
-    parser.addPositionalArgument(QStringLiteral("ACTION"), ArchiveTool::tr("init or push."));
+        "nothing. The centre takes only what continues this archive's own chain.\n"
+        "  central bind NAME LOGIN [--print]: with --archive CONNECTION, keeps the desk name for "
+        "the login (a desk it already has moves to that login).\n"
+        "  central retire NAME [--print]: with --archive CONNECTION, the desk takes nothing more.\n"
+        "  central new-identity --desk NAME: gives the local archive (--archive FILE) a new "
+        "identity, for a copy of an archive that already feeds the centre; push it then as the "
+        "new desk NAME."));
+    parser.addPositionalArgument(QStringLiteral("ACTION"),
+                                 ArchiveTool::tr("init, push, bind, retire or new-identity."));
     const QCommandLineOption print(QStringLiteral("print"),
                                    ArchiveTool::tr("Write the SQL instead of running it."));
     const QCommandLineOption desk(
@@ -951,9 +958,66 @@ int runCentral(ArchiveStore &archive, const QStringList &arguments)
             say(ArchiveTool::tr("central init: %1").arg(central->problem()));
             return kArchiveFailed;
         }
+        for (const QString &change : central->changes()) {
+            std::printf("%s\n", qPrintable(ArchiveTool::tr("central init: %1").arg(change)));
+        }
         if (!central->advice().isEmpty()) {
             say(ArchiveTool::tr("central init: done, but %1").arg(central->advice()));
         }
+        return kDone;
+    }
+    if ((action == QLatin1String("bind") && positional.size() == 3) ||
+        (action == QLatin1String("retire") && positional.size() == 2)) {
+        const bool binding = action == QLatin1String("bind");
+        const QString sql = binding ? QStringLiteral("SELECT ostra12_admin_bind($1, $2);")
+                                    : QStringLiteral("SELECT ostra12_admin_retire($1);");
+        if (parser.isSet(print)) {
+            std::printf("%s\n-- $1 = %s%s\n", qPrintable(sql), qPrintable(positional[1]),
+                        binding ? qPrintable(QStringLiteral(", $2 = ") + positional[2]) : "");
+            return kDone;
+        }
+        auto *central = dynamic_cast<CentralArchive *>(&archive);
+        if (central == nullptr) {
+            say(ArchiveTool::tr("central %1: name the central archive with --archive "
+                                "postgresql://…")
+                    .arg(action));
+            return kBadUse;
+        }
+        if (!openArchive(archive, ArchiveAccess::Use)) {
+            return kArchiveFailed;
+        }
+        const std::optional<QString> said =
+            binding ? central->bindDesk(positional[1], positional[2])
+                    : central->retireDesk(positional[1]);
+        if (!said) {
+            say(ArchiveTool::tr("central %1: %2").arg(action, central->problem()));
+            return kArchiveFailed;
+        }
+        std::printf("%s\n", qPrintable(*said));
+        return kDone;
+    }
+    if (action == QLatin1String("new-identity") && positional.size() == 1) {
+        auto *local = dynamic_cast<RecordArchive *>(&archive);
+        if (local == nullptr || !parser.isSet(desk)) {
+            say(ArchiveTool::tr("central new-identity: --archive names the local archive, and "
+                                "--desk the new name it feeds the centre as"));
+            return kBadUse;
+        }
+        if (!openArchive(archive, ArchiveAccess::Use)) {
+            return kArchiveFailed;
+        }
+        const std::optional<QString> made = local->takeNewIdentity(
+            QStringLiteral("a copy of an archive that feeds the central archive; it feeds it "
+                           "as desk %1 from now on")
+                .arg(parser.value(desk)));
+        if (!made) {
+            say(ArchiveTool::tr("central new-identity: %1").arg(local->problem()));
+            return kArchiveFailed;
+        }
+        std::printf("%s\n", qPrintable(ArchiveTool::tr("the archive's identity is now %1: push it "
+                                                       "with --desk %2, and set that name in "
+                                                       "Central archive… at the desk")
+                                           .arg(*made, parser.value(desk))));
         return kDone;
     }
     if (action == QLatin1String("push") && positional.size() == 2) {
@@ -965,13 +1029,31 @@ int runCentral(ArchiveStore &archive, const QStringList &arguments)
         }
         CentralArchive central(positional[1]);
         central.setDesk(parser.isSet(desk) ? parser.value(desk) : archive.desk());
-        if (!openArchive(archive, ArchiveAccess::Read) ||
-            !openArchive(central, ArchiveAccess::Use)) {
+        auto &local = static_cast<RecordArchive &>(archive);
+        // An archive of a build before identities gets its identity here.
+        if (!openArchive(archive, ArchiveAccess::Use)) {
             return kArchiveFailed;
         }
-        std::optional<DeskProgress> progress = central.deskProgress();
+        const std::optional<QString> identity = local.identity();
+        if (!identity) {
+            say(ArchiveTool::tr("central push: %1").arg(local.problem()));
+            return kArchiveFailed;
+        }
+        central.setArchiveIdentity(*identity);
+        if (!openArchive(central, ArchiveAccess::Use)) {
+            return kArchiveFailed;
+        }
+        const std::optional<CentralHead> head = central.deskHead();
+        if (!head) {
+            const QString refusal = centralRefusal(central);
+            say(ArchiveTool::tr("central push: %1")
+                    .arg(refusal.isEmpty() ? central.problem() : refusal));
+            return kArchiveFailed;
+        }
+        QString diverged;
+        std::optional<DeskProgress> progress = progressAfter(local, *head, central.desk(), diverged);
         if (!progress) {
-            say(central.problem());
+            say(ArchiveTool::tr("central push: %1").arg(diverged));
             return kArchiveFailed;
         }
         // The desk's chain from where the centre has it, oldest first, a batch at a time: each
