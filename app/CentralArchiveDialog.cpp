@@ -86,6 +86,10 @@ bool CentralArchiveDialog::testConnection()
         outcome->setText(tr("No connection is named."));
         return false;
     }
+    if (const QString refused = ostra::checkCentralConnection(name); !refused.isEmpty()) {
+        outcome->setText(tr("Not connected: %1").arg(refused));
+        return false;
+    }
     outcome->setText(tr("Connecting…"));
     testButton->setEnabled(false);
     buttons->setEnabled(false);
@@ -119,15 +123,30 @@ bool CentralArchiveDialog::testConnection()
         outcome->setText(tr("Not connected: %1").arg(problem));
         return false;
     }
-    outcome->setText(
+    QString connected =
         ostra::digitsForPeople(tr("Connected: the central archive holds %n record(s); desks: %1.",
                                   nullptr, int(std::min<qint64>(records, INT_MAX)))
-                                   .arg(desks)));
+                                   .arg(desks));
+    if (!ostra::centralLinkVerified(name)) {
+        connected += QLatin1Char(' ') +
+                     tr("The link is not verified: its sslmode does not check the server's "
+                        "certificate and name, so whoever is on the network between could read "
+                        "or change what is sent.");
+    }
+    outcome->setText(connected);
     return true;
 }
 
 void CentralArchiveDialog::accept()
 {
+    // What Test refuses is not kept either: a password, above all, never reaches the settings.
+    const QString name = ostra::centralConnection(connection->text(), caFile->text());
+    if (!name.isEmpty()) {
+        if (const QString refused = ostra::checkCentralConnection(name); !refused.isEmpty()) {
+            outcome->setText(tr("Not kept: %1").arg(refused));
+            return;
+        }
+    }
     try {
         m_settings.writeCentral(desk->text().trimmed(), connection->text().trimmed(),
                                 caFile->text().trimmed());

@@ -196,6 +196,7 @@ int main(int argc, char **argv)
         check(local.open(), local.problem());
         CentralArchive central(server.keyValues());
         central.setDesk("transfers");
+        central.setArchiveIdentity(local.identity().value_or(QString()));
         check(central.open(ArchiveAccess::Use), central.problem());
         DeskProgress progress;
         TransferMaker maker(29);

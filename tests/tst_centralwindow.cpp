@@ -80,7 +80,7 @@ private slots:
 
     void init()
     {
-        QCOMPARE(m_server.psql("TRUNCATE printed, links, events, records, sources").first, 0);
+        QCOMPARE(m_server.psql("TRUNCATE printed, links, events, records, sources, desks, centre_events").first, 0);
     }
 
     // The window receives from its port and the records reach the centre as the settings'
@@ -144,7 +144,7 @@ private slots:
             dialog->connection->setText(kClosedPort);
             QVERIFY(!dialog->testConnection());
             outcomes << dialog->outcome->text();
-            dialog->connection->setText(m_server.uri() + "?application_name=ostra12");
+            dialog->connection->setText(m_server.uri() + "&application_name=ostra12");
             QVERIFY(dialog->testConnection());
             outcomes << dialog->outcome->text();
             dialog->desk->setText("north");

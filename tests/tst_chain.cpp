@@ -185,6 +185,25 @@ private slots:
                "identifier, raw, received_at, source_id FROM records WHERE id = 12;"
             << "record 46 has no link: it was put in afterwards"
             << "record 46 has no link: it was put in afterwards";
+        // printf prints a fraction, or a number given as text, as the number the link was
+        // made of; the value's type shows the edit all the same.
+        QTest::newRow("a fraction added to a reading")
+            << "UPDATE records SET first_reading = first_reading + 0.99 WHERE id = 25;"
+            << "link 25 (record 25): its contents no longer match its digest: it was edited"
+            << "link 25 (record 25): its contents no longer match its digest: it was edited";
+        QTest::newRow("a reading stored as the bytes of its digits")
+            << "UPDATE records SET second_reading = CAST(CAST(second_reading AS TEXT) AS BLOB) "
+               "WHERE id = 26;"
+            << "link 26 (record 26): its contents no longer match"
+            << "link 26 (record 26): its contents no longer match";
+        QTest::newRow("a time stored as bytes")
+            << "UPDATE records SET first_time = CAST(first_time AS BLOB) WHERE id = 27;"
+            << "link 27 (record 27): its contents no longer match"
+            << "link 27 (record 27): its contents no longer match";
+        QTest::newRow("an event's time stored as a fraction")
+            << "UPDATE events SET at = at + 0.5 WHERE id = 1;"
+            << "(event 1): its contents no longer match"
+            << "(event 1): its contents no longer match";
         QTest::newRow("swap two records' identifiers")
             << "CREATE TEMP TABLE s AS SELECT id, identifier FROM records WHERE id IN (3, 4); "
                "UPDATE records SET identifier = (SELECT identifier FROM s WHERE s.id = 7 - "
