@@ -7,6 +7,7 @@
 #include "RecordArchive.h"
 
 #include <QCoreApplication>
+#include <QLibrary>
 #include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlDriver>
@@ -18,6 +19,11 @@
 #include <QVariant>
 
 #include <algorithm>
+#ifdef Q_OS_WIN
+#include <winsock2.h>
+#else
+#include <sys/socket.h>
+#endif
 #include <atomic>
 #include <limits>
 
@@ -353,6 +359,29 @@ std::optional<QString> connectOptionsOf(const QString &connection, QString &why)
     return options;
 }
 
+// The socket of a PostgreSQL connection: libpq's PQsocket on the driver's handle. libpq is
+// there already, loaded with Qt's driver; it is asked by name so that we link no copy of it.
+qintptr socketOf(const QSqlDatabase &db)
+{
+    const QVariant handle = db.driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "PGconn*") != 0) {
+        return -1;
+    }
+    using PQsocketFunction = int (*)(const void *);
+    static const auto pqSocket = [] {
+#ifdef Q_OS_WIN
+        QLibrary libpq(QStringLiteral("libpq"));
+#else
+        QLibrary libpq(QStringLiteral("pq"), 5);
+#endif
+        return reinterpret_cast<PQsocketFunction>(libpq.resolve("PQsocket"));
+    }();
+    if (pqSocket == nullptr) {
+        return -1;
+    }
+    return pqSocket(*static_cast<void *const *>(handle.constData()));
+}
+
 // Why a connection failed, for people: a server whose certificate does not check out is said
 // plainly (libpq then never falls back to an unencrypted connection), anything else as libpq
 // says it.
@@ -608,6 +637,18 @@ CentralArchive::~CentralArchive()
     }
 }
 
+void CentralArchive::cutSocket(qintptr socket)
+{
+    if (socket < 0) {
+        return;
+    }
+#ifdef Q_OS_WIN
+    ::shutdown(SOCKET(socket), SD_BOTH);
+#else
+    ::shutdown(int(socket), SHUT_RDWR);
+#endif
+}
+
 bool CentralArchive::fail(const QString &why)
 {
     m_problem = why;
@@ -644,6 +685,7 @@ bool CentralArchive::open(ArchiveAccess)
     if (!db.open()) {
         return fail(connectionProblem(db.lastError().databaseText().trimmed()));
     }
+    m_socket = socketOf(db);
     QSqlQuery query(db);
     if (!query.exec(QStringLiteral("SELECT version FROM ostra12_layout")) || !query.next()) {
         db.close();

@@ -79,6 +79,12 @@ public:
     // What init changed, a sentence each.
     QStringList changes() const { return m_changes; }
 
+    // The socket of the open connection (-1: none), for a watchdog on another thread: cutting
+    // it ends a call that waits on a stalled link at once.
+    qintptr socketDescriptor() const { return m_socket; }
+    // Cuts a socket socketDescriptor() gave; safe from any thread.
+    static void cutSocket(qintptr socket);
+
     QString path() const override { return m_connection; }
     // Connects (a few seconds at most: an unreachable server does not hang) and checks the
     // layout; Keep, Use and Read all need the layout there (`init` makes it).
@@ -157,6 +163,7 @@ private:
     QSet<QString> m_knownSources; // ports this connection has made sure the centre knows
     QString m_archiveIdentity;
     bool m_open = false;
+    qintptr m_socket = -1;
 };
 
 } // namespace ostra

@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QSaveFile>
+#include <QScopeGuard>
 #include <QTimer>
 
 #include <condition_variable>
@@ -17,6 +18,9 @@ namespace {
 
 constexpr int kRetryMs = 3000;
 constexpr int kRefusedRetryMs = 30000;
+// A call to the centre that has waited this long is taken for a stalled link, and cut.
+constexpr qint64 kStallMs = 20000;
+constexpr int kWatchMs = 2000;
 constexpr qint64 kBatch = 5000;
 
 } // namespace
@@ -292,8 +296,11 @@ void CentralSender::start()
 void CentralSender::unreachable(const QString &why, bool refused)
 {
     m_central.reset(); // a new connection next time
+    m_socket = -1;
     if (m_unreachableSinceMs == 0) {
-        m_unreachableSinceMs = QDateTime::currentMSecsSinceEpoch();
+        // When the trouble began: the start of the call that failed.
+        const qint64 began = m_busySinceMs;
+        m_unreachableSinceMs = began > 0 ? began : QDateTime::currentMSecsSinceEpoch();
     }
     ArchiveFilter after;
     after.afterId = m_sent.lastRecordId;
@@ -319,6 +326,8 @@ void CentralSender::keepProgress()
 
 void CentralSender::send()
 {
+    m_busySinceMs = QDateTime::currentMSecsSinceEpoch();
+    const auto done = qScopeGuard([this] { m_busySinceMs = 0; });
     if (!m_local->isOpen() && !m_local->open(ArchiveAccess::Read)) {
         m_retry->start(kRetryMs); // the desk's archive is not there yet
         return;
@@ -338,6 +347,7 @@ void CentralSender::send()
             unreachable(m_central->problem());
             return;
         }
+        m_socket = m_central->socketDescriptor();
         const std::optional<CentralHead> head = m_central->deskHead();
         if (!head) {
             const QString refusal = centralRefusal(*m_central);
@@ -357,6 +367,7 @@ void CentralSender::send()
     for (;;) {
         QString problem;
         bool centralFailed = false;
+        m_busySinceMs = QDateTime::currentMSecsSinceEpoch(); // each batch has its own time
         const std::optional<PushedLinks> pushed =
             pushNextLinks(*m_local, *m_central, m_sent, kBatch, problem, centralFailed);
         if (!pushed) {
@@ -392,6 +403,17 @@ CentralLink::CentralLink(const QString &localPath, const QString &connection, co
     m_thread.start();
     CentralSender *sender = m_sender;
     QMetaObject::invokeMethod(sender, [sender] { sender->start(); });
+    m_watchdog = new QTimer(this);
+    m_watchdog->setInterval(kWatchMs);
+    connect(m_watchdog, &QTimer::timeout, this, [this] {
+        const qint64 since = m_sender->busySinceMs();
+        if (since > 0 && since != m_cutFor &&
+            QDateTime::currentMSecsSinceEpoch() - since > kStallMs) {
+            m_cutFor = since;
+            CentralArchive::cutSocket(m_sender->socket());
+        }
+    });
+    m_watchdog->start();
 }
 
 CentralLink::~CentralLink()

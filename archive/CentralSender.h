@@ -12,6 +12,7 @@
 #include <QObject>
 #include <QThread>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -93,6 +94,10 @@ public:
     void start();
     // Sends what waits now.
     void send();
+    // Safe from any thread: since when (ms since 1970) the sender has been at the centre in the
+    // present send (0: not), and the socket it talks over (-1: none).
+    qint64 busySinceMs() const { return m_busySinceMs; }
+    qintptr socket() const { return m_socket; }
 
 signals:
     void stateChanged(bool reachable, qint64 waiting, qint64 sinceMs, const QString &problem,
@@ -111,6 +116,8 @@ private:
     QTimer *m_retry = nullptr;
     DeskProgress m_sent; // what the centre holds of this desk's chain
     qint64 m_unreachableSinceMs = 0;
+    std::atomic<qint64> m_busySinceMs{0};
+    std::atomic<qintptr> m_socket{-1};
 };
 
 class CentralLink : public QObject
@@ -135,6 +142,10 @@ private:
     QThread m_thread;
     CentralSender *m_sender = nullptr;
     CentralState m_state;
+    // Cuts the sender's link when one call has waited too long: a stalled peer (a proxy that
+    // keeps the connection and forwards nothing) answers no keepalive's question for us.
+    QTimer *m_watchdog = nullptr;
+    qint64 m_cutFor = 0;
 };
 
 } // namespace ostra

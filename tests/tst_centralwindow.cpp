@@ -144,6 +144,11 @@ private slots:
             dialog->connection->setText(kClosedPort);
             QVERIFY(!dialog->testConnection());
             outcomes << dialog->outcome->text();
+            // A password is refused by OK as by Test: the dialog stays, nothing is kept.
+            dialog->connection->setText("postgresql://desk1:secret@127.0.0.1:1/ostra12");
+            dialog->buttons->button(QDialogButtonBox::Ok)->click();
+            QVERIFY(dialog->isVisible());
+            outcomes << dialog->outcome->text();
             dialog->connection->setText(m_server.uri() + "&application_name=ostra12");
             QVERIFY(dialog->testConnection());
             outcomes << dialog->outcome->text();
@@ -151,14 +156,24 @@ private slots:
             dialog->buttons->button(QDialogButtonBox::Ok)->click();
         });
         window.centralButton->click();
-        QCOMPARE(outcomes.size(), 2);
+        QCOMPARE(outcomes.size(), 3);
         QVERIFY2(outcomes[0].startsWith("Not connected: cannot reach the central archive: "),
                  qPrintable(outcomes[0]));
-        QCOMPARE(outcomes[1],
-                 QString("Connected: the central archive holds 120 records; desks: 2."));
+        QVERIFY2(outcomes[1].startsWith("Not kept: a password is never written"),
+                 qPrintable(outcomes[1]));
+        // The test server speaks no TLS, which the address says: the link is said unverified.
+        QVERIFY2(outcomes[2].startsWith("Connected: the central archive holds 120 records; desks: "
+                                        "2. The link is not verified"),
+                 qPrintable(outcomes[2]));
         QCOMPARE(changed.count(), 1);
         const PortSettingsStore::Values kept = store.read();
-        QCOMPARE(kept.central.toString(), m_server.uri() + "?application_name=ostra12");
+        QFile settings(dir.filePath("settings.reg"));
+        QVERIFY(settings.open(QIODevice::ReadOnly));
+        const QByteArray written = settings.readAll();
+        QVERIFY(written.contains("application_name=ostra12"));
+        QVERIFY(!written.contains("secret"));
+        QCOMPARE(QFile::permissions(dir.filePath("settings.reg")) & 0x0077, QFile::Permissions());
+        QCOMPARE(kept.central.toString(), m_server.uri() + "&application_name=ostra12");
         QCOMPARE(kept.deskName(), QString("north"));
         QVERIFY(!kept.centralCa.isValid());
     }

@@ -551,8 +551,15 @@ int runTicket(ArchiveStore &archive, const QStringList &arguments)
     const Outcome<void> written = ticketPdf(
         *entry, *printed > 0, parser.isSet(roll) ? TicketPaper::Roll80mm : TicketPaper::A6,
         parser.value(pdf), warnings.join(QLatin1Char('\n')));
-    if (!written || !archive.notePrinted(id)) {
-        say(written ? archive.problem() : written.problem);
+    if (!written) {
+        say(written.problem);
+        return kArchiveFailed;
+    }
+    // A print that cannot be counted is not given out: the next one would be another original.
+    if (!archive.notePrinted(id)) {
+        QFile::remove(parser.value(pdf));
+        say(ArchiveTool::tr("ticket: the print could not be counted, so no ticket was written: %1")
+                .arg(archive.problem()));
         return kArchiveFailed;
     }
     ArchiveEvent event;
