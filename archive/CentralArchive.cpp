@@ -364,7 +364,8 @@ std::optional<QString> connectOptionsOf(const QString &connection, QString &why)
 qintptr socketOf(const QSqlDatabase &db)
 {
     const QVariant handle = db.driver()->handle();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "PGconn*") != 0) {
+    if (!handle.isValid() || (qstrcmp(handle.typeName(), "PGconn*") != 0 &&
+                              qstrcmp(handle.typeName(), "pg_conn*") != 0)) {
         return -1;
     }
     using PQsocketFunction = int (*)(const void *);

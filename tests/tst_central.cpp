@@ -14,6 +14,7 @@
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QSysInfo>
 #include <QTemporaryDir>
@@ -289,6 +290,58 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(archiveTool(m_server.uri(), {"verify", "--desk", "scale-2"})
                                      .out.startsWith("desk scale-2: ok: "),
                                  10000);
+    }
+
+    // A link that stalls (a proxy keeps the connection and passes nothing on, which keepalives
+    // do not see): within half a minute the desk says the centre is unreachable since the push
+    // began, and once the link passes again its records arrive by themselves.
+    void aStalledLinkIsSeenAndLeft()
+    {
+        QTemporaryDir dir;
+        QProcess proxy;
+        proxy.start("python3", {OSTRA12_SOURCE_DIR "/tests/stall_proxy.py",
+                                QString::number(m_server.port()), "150"});
+        QVERIFY(proxy.waitForReadyRead(10000));
+        const QString port = QString::fromLatin1(proxy.readLine().trimmed());
+        const auto cleanup = qScopeGuard([&] {
+            proxy.kill();
+            proxy.waitForFinished();
+        });
+        const auto signal = [&](const char *which) {
+            QCOMPARE(QProcess::execute("kill", {QString("-") + which,
+                                                QString::number(proxy.processId())}),
+                     0);
+        };
+        TransferMaker maker(47);
+        std::vector<std::string> shown;
+        RecordKeeper keeper({[&] { return qint64(shown.size()); }, [] { return QByteArray(); }},
+                            dir.filePath("state"));
+        QVERIFY(keeper.openJournal());
+        keeper.startArchive(dir.filePath("archive.sqlite"), "stalled");
+        keeper.startCentral(
+            QString("postgresql://ostra12@127.0.0.1:%1/ostra12?sslmode=disable").arg(port),
+            "stalled");
+        keepATransfer(keeper, maker, shown);
+        QTRY_COMPARE_WITH_TIMEOUT(centralCount(m_server), qint64(15), 15000);
+
+        signal("USR1");
+        QElapsedTimer clock;
+        clock.start();
+        keepATransfer(keeper, maker, shown);
+        QTRY_VERIFY_WITH_TIMEOUT(!keeper.central()->state().reachable, 40000);
+        QVERIFY2(clock.elapsed() < 35000, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY2(keeper.archiveStatus().contains("Central archive unreachable since"),
+                 qPrintable(keeper.archiveStatus()));
+        const qint64 since = keeper.central()->state().unreachableSinceMs;
+        QVERIFY(since > 0 && since <= QDateTime::currentMSecsSinceEpoch() - 15000);
+
+        signal("USR2");
+        QTRY_COMPARE_WITH_TIMEOUT(centralCount(m_server), qint64(30), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(keeper.central()->state().reachable, 10000);
+        keeper.settle();
+        const Run events = archiveTool(dir.filePath("archive.sqlite"), {"events"});
+        QVERIFY2(events.out.contains("unreachable: ") && events.out.contains("reachable again"),
+                 events.out.constData());
     }
 
     // What cannot be used is refused with its reason: a closed port (within the connection's
