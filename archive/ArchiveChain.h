@@ -51,13 +51,13 @@ struct ChainProblem
 {
     enum class Kind
     {
-        Edited,    // a link's bytes no longer match its digest
-        Deleted,   // sequence numbers are missing
-        Inserted,  // a row without a link, or with a number already passed
-        Truncated, // the chain ends before a seal given
-        Rewritten,   // a seal given does not match the chain
-        NoChain,     // the archive predates the chain
-        NotAsLinked  // what is shown of a record is not what its link says
+        Edited,     // a link's bytes no longer match its digest
+        Deleted,    // sequence numbers are missing
+        Inserted,   // a row without a link, or with a number already passed
+        Truncated,  // the chain ends before a seal given
+        Rewritten,  // a seal given does not match the chain
+        NoChain,    // the archive predates the chain
+        NotAsLinked // what is shown of a record is not what its link says
     };
     Kind kind = Kind::Edited;
     qint64 seq = 0;      // where it was found

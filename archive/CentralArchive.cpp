@@ -9,12 +9,12 @@
 #include <QCoreApplication>
 #include <QLibrary>
 #include <QRegularExpression>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSysInfo>
-#include <QSet>
 #include <QUrl>
 #include <QVariant>
 
@@ -43,22 +43,40 @@ QString quotedValue(const QString &value)
 // that nothing in it can reach libpq as something else.
 const QSet<QString> &libpqKeywords()
 {
-    static const QSet<QString> keywords = {
-        QStringLiteral("host"), QStringLiteral("hostaddr"), QStringLiteral("port"),
-        QStringLiteral("dbname"), QStringLiteral("user"), QStringLiteral("passfile"),
-        QStringLiteral("channel_binding"), QStringLiteral("connect_timeout"),
-        QStringLiteral("client_encoding"), QStringLiteral("options"),
-        QStringLiteral("application_name"), QStringLiteral("fallback_application_name"),
-        QStringLiteral("keepalives"), QStringLiteral("keepalives_idle"),
-        QStringLiteral("keepalives_interval"), QStringLiteral("keepalives_count"),
-        QStringLiteral("tcp_user_timeout"), QStringLiteral("gssencmode"),
-        QStringLiteral("sslmode"), QStringLiteral("requiressl"), QStringLiteral("sslcompression"),
-        QStringLiteral("sslcert"), QStringLiteral("sslkey"), QStringLiteral("sslrootcert"),
-        QStringLiteral("sslcrl"), QStringLiteral("sslcrldir"), QStringLiteral("sslsni"),
-        QStringLiteral("requirepeer"), QStringLiteral("ssl_min_protocol_version"),
-        QStringLiteral("ssl_max_protocol_version"), QStringLiteral("krbsrvname"),
-        QStringLiteral("gsslib"), QStringLiteral("service"),
-        QStringLiteral("target_session_attrs")};
+    static const QSet<QString> keywords = {QStringLiteral("host"),
+                                           QStringLiteral("hostaddr"),
+                                           QStringLiteral("port"),
+                                           QStringLiteral("dbname"),
+                                           QStringLiteral("user"),
+                                           QStringLiteral("passfile"),
+                                           QStringLiteral("channel_binding"),
+                                           QStringLiteral("connect_timeout"),
+                                           QStringLiteral("client_encoding"),
+                                           QStringLiteral("options"),
+                                           QStringLiteral("application_name"),
+                                           QStringLiteral("fallback_application_name"),
+                                           QStringLiteral("keepalives"),
+                                           QStringLiteral("keepalives_idle"),
+                                           QStringLiteral("keepalives_interval"),
+                                           QStringLiteral("keepalives_count"),
+                                           QStringLiteral("tcp_user_timeout"),
+                                           QStringLiteral("gssencmode"),
+                                           QStringLiteral("sslmode"),
+                                           QStringLiteral("requiressl"),
+                                           QStringLiteral("sslcompression"),
+                                           QStringLiteral("sslcert"),
+                                           QStringLiteral("sslkey"),
+                                           QStringLiteral("sslrootcert"),
+                                           QStringLiteral("sslcrl"),
+                                           QStringLiteral("sslcrldir"),
+                                           QStringLiteral("sslsni"),
+                                           QStringLiteral("requirepeer"),
+                                           QStringLiteral("ssl_min_protocol_version"),
+                                           QStringLiteral("ssl_max_protocol_version"),
+                                           QStringLiteral("krbsrvname"),
+                                           QStringLiteral("gsslib"),
+                                           QStringLiteral("service"),
+                                           QStringLiteral("target_session_attrs")};
     return keywords;
 }
 
@@ -193,9 +211,9 @@ std::optional<ConnectionPairs> pairsOfUri(const QString &uri, QString &why)
                 port = host.mid(close + 1);
                 host = host.mid(1, close - 1);
                 if (!port.isEmpty() && !port.startsWith(QLatin1Char(':'))) {
-                    why = QCoreApplication::translate(
-                              "CentralArchive", "the central archive's address has a host it "
-                                                "cannot read: %1")
+                    why = QCoreApplication::translate("CentralArchive",
+                                                      "the central archive's address has a host it "
+                                                      "cannot read: %1")
                               .arg(one);
                     return std::nullopt;
                 }
@@ -577,8 +595,7 @@ QString shownConnection(const QString &connection)
         // user:secret@ → user@, and no password among the keys
         static const QRegularExpression userPassword(
             QStringLiteral("^(postgres(?:ql)?://[^:@/?]*):[^@/?]*@"));
-        static const QRegularExpression secretKey(
-            QStringLiteral("([?&])(?:ssl)?password=[^&]*&?"));
+        static const QRegularExpression secretKey(QStringLiteral("([?&])(?:ssl)?password=[^&]*&?"));
         shown.replace(userPassword, QStringLiteral("\\1@"));
         shown.replace(secretKey, QStringLiteral("\\1"));
         if (shown.endsWith(QLatin1Char('?')) || shown.endsWith(QLatin1Char('&'))) {
@@ -586,8 +603,8 @@ QString shownConnection(const QString &connection)
         }
         return shown;
     }
-    static const QRegularExpression secretPair(QStringLiteral(
-        "(^|\\s)(?:ssl)?password\\s*=\\s*(?:'(?:[^'\\\\]|\\\\.)*'?|\\S*)"));
+    static const QRegularExpression secretPair(
+        QStringLiteral("(^|\\s)(?:ssl)?password\\s*=\\s*(?:'(?:[^'\\\\]|\\\\.)*'?|\\S*)"));
     shown.replace(secretPair, QStringLiteral("\\1"));
     return shown.simplified();
 }
@@ -787,11 +804,11 @@ bool CentralArchive::init()
     }
     if (unbound > 0) {
         m_changes << QCoreApplication::translate(
-                         "CentralArchive",
-                         "%n desk(s) that fed the centre before are bound to no archive or login "
-                         "yet: the first archive to push under each name takes it, unless you "
-                         "bind the name to its login first (central bind NAME LOGIN)",
-                         nullptr, int(unbound));
+            "CentralArchive",
+            "%n desk(s) that fed the centre before are bound to no archive or login "
+            "yet: the first archive to push under each name takes it, unless you "
+            "bind the name to its login first (central bind NAME LOGIN)",
+            nullptr, int(unbound));
     }
     if (before == kSchemaVersion) {
         m_changes << QCoreApplication::translate(

@@ -24,13 +24,13 @@ constexpr int kSchemaVersion = 4;
 QString schemaScript();
 
 // The codes the centre's functions raise.
-inline constexpr char kNameTaken[] = "OS001";       // the name is bound to another archive
-inline constexpr char kArchiveRenamed[] = "OS002";  // the archive feeds under another name
-inline constexpr char kOtherLogin[] = "OS003";      // the desk is bound to another login
-inline constexpr char kRetired[] = "OS004";         // the desk was retired
-inline constexpr char kNotNext[] = "OS005";         // the links do not continue the chain
-inline constexpr char kDigestWrong[] = "OS006";     // a link's digest is not its bytes'
-inline constexpr char kNotADesk[] = "OS007";        // the login is not a desk's
-inline constexpr char kBadIdentity[] = "OS010";     // not an archive identity, or a bad name
+inline constexpr char kNameTaken[] = "OS001";      // the name is bound to another archive
+inline constexpr char kArchiveRenamed[] = "OS002"; // the archive feeds under another name
+inline constexpr char kOtherLogin[] = "OS003";     // the desk is bound to another login
+inline constexpr char kRetired[] = "OS004";        // the desk was retired
+inline constexpr char kNotNext[] = "OS005";        // the links do not continue the chain
+inline constexpr char kDigestWrong[] = "OS006";    // a link's digest is not its bytes'
+inline constexpr char kNotADesk[] = "OS007";       // the login is not a desk's
+inline constexpr char kBadIdentity[] = "OS010";    // not an archive identity, or a bad name
 
 } // namespace ostra::central

@@ -103,8 +103,7 @@ QString centralRefusal(const CentralArchive &central)
                    "under this desk's identity (a copy of this archive), or it was changed there")
             .arg(central.problem());
     }
-    return QCoreApplication::translate("CentralSender",
-                                       "the central archive refuses this desk: %1")
+    return QCoreApplication::translate("CentralSender", "the central archive refuses this desk: %1")
         .arg(central.problem());
 }
 
@@ -269,7 +268,8 @@ std::optional<PushedLinks> pushDeskChain(const QString &localPath, CentralArchiv
 
 CentralSender::CentralSender(QString localPath, QString connection, QString desk,
                              QString progressPath)
-    : m_localPath(std::move(localPath)), m_local(std::make_unique<RecordArchive>(m_localPath)), m_connection(std::move(connection)), m_desk(std::move(desk)),
+    : m_localPath(std::move(localPath)), m_local(std::make_unique<RecordArchive>(m_localPath)),
+      m_connection(std::move(connection)), m_desk(std::move(desk)),
       m_progressPath(std::move(progressPath))
 {}
 

@@ -2133,8 +2133,8 @@ std::optional<QString> RecordArchive::identity()
         return std::nullopt;
     }
     if (!query.next()) {
-        m_problem = QCoreApplication::translate("RecordArchive",
-                                                "the archive's identity is missing");
+        m_problem =
+            QCoreApplication::translate("RecordArchive", "the archive's identity is missing");
         return std::nullopt;
     }
     return query.value(0).toString();
@@ -2195,8 +2195,8 @@ std::optional<ChainPoint> RecordArchive::chainPoint(qint64 seq)
     }
     point.lastRecordId = query.value(0).toLongLong();
     point.lastEventId = query.value(1).toLongLong();
-    point.digest = query.value(2).isNull() ? query.value(3).toByteArray()
-                                           : query.value(2).toByteArray();
+    point.digest =
+        query.value(2).isNull() ? query.value(3).toByteArray() : query.value(2).toByteArray();
     point.headSeq = query.value(4).toLongLong();
     return point;
 }

@@ -339,9 +339,8 @@ void RecordKeeper::startCentral(const QString &connection, const QString &desk)
     m_central = std::make_unique<CentralLink>(m_archive ? m_archive->archivePath() : QString(),
                                               connection, desk, progress);
     // Whether the centre could be reached is an event of the desk's chain when it changes.
-    note(QStringLiteral("central"),
-         QStringLiteral("feeding the central archive %1 as desk %2")
-             .arg(shownConnection(connection), desk));
+    note(QStringLiteral("central"), QStringLiteral("feeding the central archive %1 as desk %2")
+                                        .arg(shownConnection(connection), desk));
     m_centralReachable = true;
     m_centralRefused = false;
     connect(m_central.get(), &CentralLink::stateChanged, this, [this] {

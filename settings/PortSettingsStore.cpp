@@ -183,7 +183,8 @@ void PortSettingsStore::writeValues(const QList<std::pair<const char *, QVariant
     settings->sync();
 #ifndef Q_OS_WIN
     // It names the central archive and its login: for its owner's eyes only.
-    if (!m_filePath.isEmpty() && QFileInfo(m_filePath).isFile() && !QFileInfo(m_filePath).isSymLink()) {
+    if (!m_filePath.isEmpty() && QFileInfo(m_filePath).isFile() &&
+        !QFileInfo(m_filePath).isSymLink()) {
         QFile::setPermissions(m_filePath, QFile::ReadOwner | QFile::WriteOwner);
     }
 #endif

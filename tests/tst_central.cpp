@@ -90,7 +90,10 @@ private slots:
 
     void init()
     {
-        QCOMPARE(m_server.psql("TRUNCATE printed, links, events, records, sources, desks, centre_events").first, 0);
+        QCOMPARE(
+            m_server.psql("TRUNCATE printed, links, events, records, sources, desks, centre_events")
+                .first,
+            0);
     }
 
     // A desk pushes its archive: once, then again (nothing added); the office's CSV and totals
@@ -308,8 +311,8 @@ private slots:
             proxy.waitForFinished();
         });
         const auto signal = [&](const char *which) {
-            QCOMPARE(QProcess::execute("kill", {QString("-") + which,
-                                                QString::number(proxy.processId())}),
+            QCOMPARE(QProcess::execute("kill",
+                                       {QString("-") + which, QString::number(proxy.processId())}),
                      0);
         };
         TransferMaker maker(47);

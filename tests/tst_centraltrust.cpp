@@ -36,7 +36,7 @@ class TestCentralTrust : public QObject
 {
     Q_OBJECT
 
-    QTemporaryDir m_dir; // the certificates and the password file
+    QTemporaryDir m_dir;                   // the certificates and the password file
     std::unique_ptr<QTemporaryDir> m_work; // each test's desks and captures
     PostgresServer m_server;
     QString m_ca;
@@ -46,8 +46,7 @@ class TestCentralTrust : public QObject
     QString address(const QString &login) const
     {
         return centralConnection(
-            QString("postgresql://%1@localhost:%2/ostra12").arg(login).arg(m_server.port()),
-            m_ca);
+            QString("postgresql://%1@localhost:%2/ostra12").arg(login).arg(m_server.port()), m_ca);
     }
 
     // psql as `login`, over TLS with its password from the password file.
@@ -118,18 +117,19 @@ private slots:
         const Run made = archiveTool(m_server.keyValues(), {"central", "init"});
         QVERIFY2(made.exitCode == 0, made.err.constData());
         QString passwords;
-        for (const QString &role : {QString("desk1 IN ROLE ostra12_desk"),
-                                    QString("desk2 IN ROLE ostra12_desk"),
-                                    QString("office IN ROLE ostra12_office")}) {
+        for (const QString &role :
+             {QString("desk1 IN ROLE ostra12_desk"), QString("desk2 IN ROLE ostra12_desk"),
+              QString("office IN ROLE ostra12_office")}) {
             const QString login = role.section(' ', 0, 0);
             const auto [status, said] =
                 m_server.psql(QString("CREATE ROLE %1 LOGIN PASSWORD 'horse %1' %2")
                                   .arg(login, role.section(' ', 1)));
             QVERIFY2(status == 0, qPrintable(said));
-            passwords += QString("localhost:%1:ostra12:%2:horse %2\n").arg(m_server.port()).arg(login);
+            passwords +=
+                QString("localhost:%1:ostra12:%2:horse %2\n").arg(m_server.port()).arg(login);
         }
-        const QString why = m_server.authenticateFirst(
-            "hostssl all desk1,desk2,office 127.0.0.1/32 scram-sha-256");
+        const QString why =
+            m_server.authenticateFirst("hostssl all desk1,desk2,office 127.0.0.1/32 scram-sha-256");
         QVERIFY2(why.isEmpty(), qPrintable(why));
         const QString file = m_dir.filePath("pgpass");
         writeFile(file, passwords.toUtf8());
@@ -222,9 +222,10 @@ private slots:
             const Run pushed = push(archive, login, desk);
             QVERIFY2(pushed.exitCode == 0, pushed.err.constData());
         }
-        const QString before = m_server.psql("SELECT count(*), sum(first_reading), "
-                                             "string_agg(name, ',') FROM records r JOIN sources "
-                                             "s ON s.id = r.source_id")
+        const QString before = m_server
+                                   .psql("SELECT count(*), sum(first_reading), "
+                                         "string_agg(name, ',') FROM records r JOIN sources "
+                                         "s ON s.id = r.source_id")
                                    .second;
 
         const auto [status, said] = psqlAs("desk2", sql);
@@ -232,8 +233,9 @@ private slots:
         QVERIFY2(said.contains(refused), qPrintable(said));
 
         // Nothing of either desk changed, both chains verify, and scale-1 goes on.
-        QCOMPARE(m_server.psql("SELECT count(*), sum(first_reading), string_agg(name, ',') FROM "
-                               "records r JOIN sources s ON s.id = r.source_id")
+        QCOMPARE(m_server
+                     .psql("SELECT count(*), sum(first_reading), string_agg(name, ',') FROM "
+                           "records r JOIN sources s ON s.id = r.source_id")
                      .second,
                  before);
         const Run verified = archiveTool(address("office"), {"verify"});
@@ -245,7 +247,8 @@ private slots:
         QVERIFY2(next.exitCode == 0, next.err.constData());
         QVERIFY2(next.out.contains("15 records sent, 15 new, 0 already there, 1 events"),
                  next.out.constData());
-        const Run csv = archiveTool(address("office"), {"export", "--desk", "scale-1", "--csv", "-"});
+        const Run csv =
+            archiveTool(address("office"), {"export", "--desk", "scale-1", "--csv", "-"});
         QCOMPARE(csv.out.count("scale fault"), 1);
         QVERIFY(!csv.out.contains("forged"));
     }
@@ -257,13 +260,16 @@ private slots:
         QTest::addColumn<QString>("how");
         QTest::addColumn<QString>("said");
         QTest::newRow("archive copied to a second PC")
-            << "copy" << "this archive is a copy of one that already feeds the central archive "
-                         "as desk scale-3: the two went on apart";
+            << "copy"
+            << "this archive is a copy of one that already feeds the central archive "
+               "as desk scale-3: the two went on apart";
         QTest::newRow("an older backup of the archive restored")
-            << "backup" << "this archive is a copy of one that already feeds the central "
-                           "archive as desk scale-3, or an older backup of it";
+            << "backup"
+            << "this archive is a copy of one that already feeds the central "
+               "archive as desk scale-3, or an older backup of it";
         QTest::newRow("a new PC named as an existing desk")
-            << "new" << "the desk name scale-3 belongs to another archive, first seen ";
+            << "new"
+            << "the desk name scale-3 belongs to another archive, first seen ";
     }
     void copiesAndNamesAreExplained()
     {
@@ -296,15 +302,14 @@ private slots:
         // The fix the message names: a copy takes an identity of its own; then, under a name of
         // its own, everything it holds arrives.
         if (how != "new") {
-            const Run renewed = archiveTool(second, {"central", "new-identity", "--desk", "scale-4"});
+            const Run renewed =
+                archiveTool(second, {"central", "new-identity", "--desk", "scale-4"});
             QVERIFY2(renewed.exitCode == 0, renewed.err.constData());
         }
         const Run fixed = push(second, "desk1", "scale-4");
         QVERIFY2(fixed.exitCode == 0, fixed.err.constData());
-        const qint64 local =
-            archiveTool(second, {"export", "--csv", "-"}).out.count('\n') - 1;
-        QCOMPARE(m_server
-                     .psql("SELECT count(DISTINCT record_id) FROM links WHERE desk = 'scale-4'")
+        const qint64 local = archiveTool(second, {"export", "--csv", "-"}).out.count('\n') - 1;
+        QCOMPARE(m_server.psql("SELECT count(DISTINCT record_id) FROM links WHERE desk = 'scale-4'")
                      .second.trimmed()
                      .toLongLong(),
                  local);
@@ -371,12 +376,12 @@ private slots:
             << false;
         QTest::newRow("an unknown key") << "host=h dbname=ostra12 sslmod=disable"
                                         << "\"sslmod\", which is not one of libpq's" << false;
-        QTest::newRow("a password in the user part")
-            << "postgresql://desk1:secret@h/ostra12" << "a password is never written" << false;
+        QTest::newRow("a password in the user part") << "postgresql://desk1:secret@h/ostra12"
+                                                     << "a password is never written" << false;
         QTest::newRow("a password key") << "host=h password = 'secret' dbname=ostra12"
                                         << "a password is never written" << false;
-        QTest::newRow("an unclosed quote") << "host='h dbname=ostra12" << "no closing quote"
-                                           << false;
+        QTest::newRow("an unclosed quote") << "host='h dbname=ostra12"
+                                           << "no closing quote" << false;
     }
     void addressesAreReadWhole()
     {
@@ -390,7 +395,8 @@ private slots:
         } else {
             QVERIFY2(why.contains(refused), qPrintable(why));
         }
-        QVERIFY2(!shownConnection(address).contains("secret"), qPrintable(shownConnection(address)));
+        QVERIFY2(!shownConnection(address).contains("secret"),
+                 qPrintable(shownConnection(address)));
     }
 };
 

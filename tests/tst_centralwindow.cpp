@@ -80,7 +80,10 @@ private slots:
 
     void init()
     {
-        QCOMPARE(m_server.psql("TRUNCATE printed, links, events, records, sources, desks, centre_events").first, 0);
+        QCOMPARE(
+            m_server.psql("TRUNCATE printed, links, events, records, sources, desks, centre_events")
+                .first,
+            0);
     }
 
     // The window receives from its port and the records reach the centre as the settings'

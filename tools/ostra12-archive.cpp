@@ -993,9 +993,9 @@ int runCentral(ArchiveStore &archive, const QStringList &arguments)
         if (!openArchive(archive, ArchiveAccess::Use)) {
             return kArchiveFailed;
         }
-        const std::optional<QString> said =
-            binding ? central->bindDesk(positional[1], positional[2])
-                    : central->retireDesk(positional[1]);
+        const std::optional<QString> said = binding
+                                                ? central->bindDesk(positional[1], positional[2])
+                                                : central->retireDesk(positional[1]);
         if (!said) {
             say(ArchiveTool::tr("central %1: %2").arg(action, central->problem()));
             return kArchiveFailed;
@@ -1058,7 +1058,8 @@ int runCentral(ArchiveStore &archive, const QStringList &arguments)
             return kArchiveFailed;
         }
         QString diverged;
-        std::optional<DeskProgress> progress = progressAfter(local, *head, central.desk(), diverged);
+        std::optional<DeskProgress> progress =
+            progressAfter(local, *head, central.desk(), diverged);
         if (!progress) {
             say(ArchiveTool::tr("central push: %1").arg(diverged));
             return kArchiveFailed;
