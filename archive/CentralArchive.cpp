@@ -655,6 +655,11 @@ CentralArchive::~CentralArchive()
     }
 }
 
+QString CentralArchive::path() const
+{
+    return shownConnection(m_connection);
+}
+
 void CentralArchive::cutSocket(qintptr socket)
 {
     if (socket < 0) {
@@ -990,11 +995,11 @@ bool CentralArchive::forEach(const ArchiveFilter &filter,
                            .arg(QLatin1String(kColumns), where,
                                 orderClause(order, QStringLiteral("r.id")),
                                 limit >= 0 ? QStringLiteral(" LIMIT %1").arg(limit) : QString()))) {
-        return fail(query.lastError().text());
+        return failOn(query.lastError());
     }
     bindFilter(query, filter);
     if (!query.exec()) {
-        return fail(query.lastError().databaseText().trimmed());
+        return failOn(query.lastError());
     }
     while (query.next()) {
         ArchiveEntry entry = entryOfRow(query);
@@ -1019,11 +1024,11 @@ bool CentralArchive::forEachExportRow(const ArchiveFilter &filter,
                                       "second_reading, second_time, difference, code_a, code_b), "
                                       "identifier, desk FROM records%1 ORDER BY block_date, id")
                            .arg(whereClause(filter)))) {
-        return fail(query.lastError().text());
+        return failOn(query.lastError());
     }
     bindFilter(query, filter);
     if (!query.exec()) {
-        return fail(query.lastError().databaseText().trimmed());
+        return failOn(query.lastError());
     }
     ExportRow row;
     while (query.next()) {
@@ -1049,7 +1054,7 @@ std::optional<QHash<qint64, QString>> CentralArchive::sourceNames()
     }
     QSqlQuery query(QSqlDatabase::database(m_name, false));
     if (!query.exec(QStringLiteral("SELECT id, name FROM sources"))) {
-        m_problem = query.lastError().databaseText().trimmed();
+        failOn(query.lastError());
         return std::nullopt;
     }
     QHash<qint64, QString> names;
@@ -1066,7 +1071,7 @@ std::optional<qint64> CentralArchive::lastId()
     }
     QSqlQuery query(QSqlDatabase::database(m_name, false));
     if (!query.exec(QStringLiteral("SELECT coalesce(max(id), 0) FROM records")) || !query.next()) {
-        m_problem = query.lastError().databaseText().trimmed();
+        failOn(query.lastError());
         return std::nullopt;
     }
     return query.value(0).toLongLong();
@@ -1103,7 +1108,7 @@ std::optional<int> CentralArchive::timesPrinted(qint64 id)
     query.prepare(QStringLiteral("SELECT times FROM printed WHERE record_id = ?"));
     query.addBindValue(id);
     if (!query.exec()) {
-        m_problem = query.lastError().databaseText().trimmed();
+        failOn(query.lastError());
         return std::nullopt;
     }
     return query.next() ? query.value(0).toInt() : 0;
@@ -1146,12 +1151,12 @@ std::optional<std::vector<ArchiveTotals>> CentralArchive::totals(TotalsBy by,
                                       "BY %1 ORDER BY %1%3")
                            .arg(group, whereClause(filter),
                                 text ? QStringLiteral(" COLLATE \"C\"") : QString()))) {
-        m_problem = query.lastError().text();
+        failOn(query.lastError());
         return std::nullopt;
     }
     bindFilter(query, filter);
     if (!query.exec()) {
-        m_problem = query.lastError().databaseText().trimmed();
+        failOn(query.lastError());
         return std::nullopt;
     }
     std::vector<ArchiveTotals> rows;
@@ -1188,7 +1193,7 @@ std::optional<qint64> CentralArchive::count(const ArchiveFilter &filter)
     query.prepare(QStringLiteral("SELECT count(*) FROM records%1").arg(whereClause(filter)));
     bindFilter(query, filter);
     if (!query.exec() || !query.next()) {
-        m_problem = query.lastError().databaseText().trimmed();
+        failOn(query.lastError());
         return std::nullopt;
     }
     return query.value(0).toLongLong();
@@ -1217,7 +1222,7 @@ bool CentralArchive::forEachEvent(std::optional<qint64> fromMs, std::optional<qi
     query.addBindValue(fromMs.value_or(std::numeric_limits<qint64>::min()));
     query.addBindValue(toMs.value_or(std::numeric_limits<qint64>::max()));
     if (!query.exec()) {
-        return fail(query.lastError().databaseText().trimmed());
+        return failOn(query.lastError());
     }
     while (query.next()) {
         ArchiveEvent event = eventOfRow(query);
@@ -1273,7 +1278,7 @@ std::optional<QStringList> CentralArchive::desks()
     if (!query.exec(QStringLiteral("SELECT desk FROM (SELECT desk FROM records UNION SELECT desk "
                                    "FROM links UNION SELECT desk FROM events) all_desks ORDER BY "
                                    "desk COLLATE \"C\""))) {
-        m_problem = query.lastError().databaseText().trimmed();
+        failOn(query.lastError());
         return std::nullopt;
     }
     QStringList names;
@@ -1297,7 +1302,7 @@ bool CentralArchive::verifyDesk(const QString &desk, const std::vector<Seal> &se
     query.addBindValue(desk);
     query.addBindValue(desk);
     if (!query.exec() || !query.next()) {
-        return fail(query.lastError().databaseText().trimmed());
+        return failOn(query.lastError());
     }
     const qint64 all = query.value(0).toLongLong();
     query.finish();
@@ -1317,7 +1322,7 @@ bool CentralArchive::verifyDesk(const QString &desk, const std::vector<Seal> &se
     query.addBindValue(desk);
     query.addBindValue(desk);
     if (!query.exec()) {
-        return fail(query.lastError().databaseText().trimmed());
+        return failOn(query.lastError());
     }
     ChainWalk walk(seals);
     qint64 done = 0;
@@ -1344,7 +1349,7 @@ bool CentralArchive::verifyDesk(const QString &desk, const std::vector<Seal> &se
         }
     }
     if (query.lastError().isValid()) {
-        return fail(query.lastError().databaseText().trimmed());
+        return failOn(query.lastError());
     }
     report = walk.finish();
     return checkRecordsAgainstLinks(desk, report);
@@ -1417,7 +1422,7 @@ std::optional<QHash<qint64, QString>> CentralArchive::voided()
     if (!query.exec(QStringLiteral("SELECT l.record_id, e.detail FROM events e JOIN links l ON "
                                    "l.desk = e.desk AND l.desk_record_id = e.desk_record_id WHERE "
                                    "e.kind = 'void' ORDER BY e.at"))) {
-        m_problem = query.lastError().databaseText().trimmed();
+        failOn(query.lastError());
         return std::nullopt;
     }
     QHash<qint64, QString> reasons;
@@ -1447,7 +1452,7 @@ std::optional<bool> CentralArchive::linkHolds(const ArchiveEntry &entry)
         query.addBindValue(entry.seq);
     }
     if (!query.exec() || !query.next()) {
-        m_problem = query.lastError().databaseText().trimmed();
+        failOn(query.lastError());
         return std::nullopt;
     }
     std::optional<QString> linkDesk;

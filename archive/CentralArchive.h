@@ -85,7 +85,8 @@ public:
     // Cuts a socket socketDescriptor() gave; safe from any thread.
     static void cutSocket(qintptr socket);
 
-    QString path() const override { return m_connection; }
+    // The connection as it may be shown (shownConnection()).
+    QString path() const override;
     // Connects (a few seconds at most: an unreachable server does not hang) and checks the
     // layout; Keep, Use and Read all need the layout there (`init` makes it).
     bool open(ArchiveAccess access = ArchiveAccess::Read) override;

@@ -646,6 +646,24 @@ private slots:
             << "DELETE FROM links WHERE desk = 'one' AND seq > (SELECT max(seq) - 5 FROM links "
                "WHERE desk = 'one')"
             << "desk one: links [0-9]+ to [0-9]+ are missing: they were deleted";
+        // What is shown of a record beside its readings is checked against the link that
+        // brought it, and a record must have come with one.
+        QTest::newRow("weighing put in with no link")
+            << "INSERT INTO records(desk, desk_record_id, block_date, first_reading, first_time, "
+               "second_reading, second_time, difference, code_a, code_b, identifier, source_id) "
+               "SELECT 'one', 1, block_date, 999999, first_time, 0, second_time, 999999, 1, 1, "
+               "'99x999', source_id FROM records LIMIT 1"
+            << "desk one: record [0-9]+ has no link: it was put in afterwards";
+        // (Desk two holds the same weighing at the same link: it may be shown under either.)
+        QTest::newRow("weighing passed off as a third desk's")
+            << "UPDATE records SET desk = 'three' WHERE id = (SELECT record_id FROM links WHERE "
+               "desk = 'one' AND desk_record_id = 20)"
+            << "desk three: record [0-9]+ has no link: it was put in afterwards";
+        QTest::newRow("weighing's port changed")
+            << "INSERT INTO sources(name) VALUES ('COM9 (changed)'); UPDATE records SET "
+               "source_id = (SELECT id FROM sources WHERE name = 'COM9 (changed)') WHERE id = "
+               "(SELECT record_id FROM links WHERE desk = 'one' AND desk_record_id = 21)"
+            << "desk one: record [0-9]+: its desk, port or bytes as received are not those";
         // The void is desk one's last link: only the seal printed after it shows it gone.
         QTest::newRow("void taken back, with a seal")
             << "DELETE FROM events WHERE kind = 'void'"

@@ -10,6 +10,7 @@
 
 #include <QCryptographicHash>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -433,6 +434,9 @@ private slots:
         QTest::addColumn<QString>("program");
         QTest::newRow("ostra12") << QString(OSTRA12_APP);
         QTest::newRow("ostra12-archive") << QString(OSTRA12_ARCHIVE_TOOL);
+        // The listener, which ostra12-decode hands its command lines to, names itself as that.
+        QTest::newRow("ostra12-listen")
+            << QFileInfo(QString(OSTRA12_DECODE_TOOL)).absolutePath() + "/ostra12-listen";
     }
     void versionsNameTheirFiles()
     {
@@ -443,7 +447,7 @@ private slots:
             QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256).toHex().toUpper();
         const Run version = run(program, {"--version"});
         QCOMPARE(version.exitCode, 0);
-        QVERIFY2(QRegularExpression("^ostra12(-archive)? \\d+\\.\\d+\\.\\d+, built "
+        QVERIFY2(QRegularExpression("^ostra12(-archive|-decode)? \\d+\\.\\d+\\.\\d+, built "
                                     "\\d{4}-\\d\\d-\\d\\d, SHA-256 [0-9A-F]{16}\\n$")
                      .match(QString::fromUtf8(version.out))
                      .hasMatch(),

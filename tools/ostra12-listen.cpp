@@ -8,6 +8,7 @@
 #include "LineSession.h"
 #include "OptionNumbers.h"
 #include "PortSettingsStore.h"
+#include "ProgramIdentity.h"
 #include "RecordKeeper.h"
 #include "StreamReport.h"
 #include "Utf8Lines.h"
@@ -142,7 +143,8 @@ Options parseOptions(const QCoreApplication &app)
         std::exit(0);
     }
     if (parser.isSet(version)) {
-        std::printf("ostra12-decode %s\n", OSTRA12_VERSION);
+        // Named with the SHA-256 of the program that runs, as the window and the archive tool.
+        std::printf("ostra12-decode %s\n", qPrintable(ostra::programIdentity().text()));
         std::exit(0);
     }
 
