@@ -17,7 +17,7 @@ port=$((27000 + $$ % 2000))
 (cd "$pgdir" && as_server $pg/pg_ctl -D "$pgdir/data" -l "$pgdir/log" -w -o "-k $pgdir -p $port -h 127.0.0.1 -c fsync=off" start) >/dev/null
 trap '(cd "$pgdir" && as_server $pg/pg_ctl -D "$pgdir/data" -m immediate stop) >/dev/null 2>&1; rm -rf "$pgdir"' EXIT
 (cd "$pgdir" && as_server $pg/psql -h "$pgdir" -p $port -U ostra12 -d postgres -c 'CREATE DATABASE ostra12') >/dev/null
-central="postgresql://ostra12@127.0.0.1:$port/ostra12"
+central="postgresql://ostra12@127.0.0.1:$port/ostra12?sslmode=disable" # loopback, no TLS
 "$build/tools/ostra12-archive" --archive "$central" central init
 # Two desks: the sample report, and the same with another letter in its identifiers.
 work="$(mktemp -d)"
