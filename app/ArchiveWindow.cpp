@@ -828,7 +828,7 @@ void ArchiveWindow::showChainRead(const PageReader::Chain &chain)
 
 void ArchiveWindow::editCentralSettings()
 {
-    CentralArchiveDialog dialog(m_settings, this);
+    CentralArchiveDialog dialog(m_settings, m_archive.path(), this);
     if (dialog.exec() != QDialog::Accepted) {
         return;
     }

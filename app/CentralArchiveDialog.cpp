@@ -3,6 +3,7 @@
 #include "CentralArchive.h"
 #include "Error.h"
 #include "Language.h"
+#include "RecordArchive.h"
 
 #include <QDialogButtonBox>
 #include <QDir>
@@ -20,8 +21,9 @@
 
 #include <memory>
 
-CentralArchiveDialog::CentralArchiveDialog(ostra::PortSettingsStore &settings, QWidget *parent)
-    : QDialog(parent), m_settings(settings)
+CentralArchiveDialog::CentralArchiveDialog(ostra::PortSettingsStore &settings,
+                                           QString localArchive, QWidget *parent)
+    : QDialog(parent), m_settings(settings), m_localArchive(std::move(localArchive))
 {
     setWindowTitle(tr("Central archive"));
     const ostra::PortSettingsStore::Values values = m_settings.read();
@@ -37,6 +39,10 @@ CentralArchiveDialog::CentralArchiveDialog(ostra::PortSettingsStore &settings, Q
     desk = new QLineEdit(values.desk.toString(), this);
     desk->setPlaceholderText(QSysInfo::machineHostName());
     testButton = new QPushButton(tr("&Test connection"), this);
+    identityButton = new QPushButton(tr("New &identity…"), this);
+    identityButton->setToolTip(
+        tr("Only for a copy of another desk's archive (the central archive says so): this "
+           "archive then feeds the central archive as a desk of its own, under the name above."));
     outcome = new QLabel(this);
     outcome->setWordWrap(true);
     outcome->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -59,6 +65,7 @@ CentralArchiveDialog::CentralArchiveDialog(ostra::PortSettingsStore &settings, Q
     auto *test = new QHBoxLayout;
     test->addWidget(testButton);
     test->addStretch(1);
+    test->addWidget(identityButton);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addWidget(hint);
@@ -75,6 +82,7 @@ CentralArchiveDialog::CentralArchiveDialog(ostra::PortSettingsStore &settings, Q
         }
     });
     connect(testButton, &QPushButton::clicked, this, [this] { testConnection(); });
+    connect(identityButton, &QPushButton::clicked, this, [this] { takeNewIdentity(); });
     connect(buttons, &QDialogButtonBox::accepted, this, &CentralArchiveDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &CentralArchiveDialog::reject);
 }
@@ -134,6 +142,63 @@ bool CentralArchiveDialog::testConnection()
                         "or change what is sent.");
     }
     outcome->setText(connected);
+    return true;
+}
+
+bool CentralArchiveDialog::takeNewIdentity(bool confirmed)
+{
+    const QString newName = desk->text().trimmed();
+    if (newName.isEmpty() || newName == m_settings.read().deskName()) {
+        outcome->setText(tr("Type the new desk's name first: a copy feeds the central archive "
+                            "under a name of its own."));
+        desk->setFocus();
+        return false;
+    }
+    if (!confirmed &&
+        QMessageBox::question(
+            this, windowTitle(),
+            tr("Give this desk's archive a new identity, to feed the central archive as desk "
+               "%1?\n\nDo this only when this archive is a copy of another desk's (the central "
+               "archive refuses it as one). Its records stay here and go to the central archive "
+               "under the new name.")
+                .arg(newName),
+            QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes) {
+        return false;
+    }
+    identityButton->setEnabled(false);
+    buttons->setEnabled(false);
+    QString problem;
+    QString made;
+    std::unique_ptr<QThread> thread(QThread::create([&] {
+        ostra::RecordArchive archive(m_localArchive);
+        if (!archive.open(ostra::ArchiveAccess::Use)) {
+            problem = archive.problem();
+            return;
+        }
+        const std::optional<QString> identity = archive.takeNewIdentity(
+            QStringLiteral("a copy of an archive that feeds the central archive; it feeds it as "
+                           "desk %1 from now on")
+                .arg(newName));
+        if (!identity) {
+            problem = archive.problem();
+            return;
+        }
+        made = *identity;
+    }));
+    QEventLoop waiting;
+    connect(thread.get(), &QThread::finished, &waiting, &QEventLoop::quit);
+    thread->start();
+    waiting.exec();
+    thread->wait();
+    identityButton->setEnabled(true);
+    buttons->setEnabled(true);
+    if (!problem.isEmpty()) {
+        outcome->setText(tr("No new identity: %1").arg(problem));
+        return false;
+    }
+    outcome->setText(tr("This archive's identity is now %1. OK keeps the desk's new name %2; "
+                        "its records then go to the central archive under it.")
+                         .arg(made, newName));
     return true;
 }
 

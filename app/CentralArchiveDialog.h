@@ -8,6 +8,7 @@
 #include "PortSettingsStore.h"
 
 #include <QDialog>
+#include <QString>
 
 class QDialogButtonBox;
 class QLabel;
@@ -19,21 +20,28 @@ class CentralArchiveDialog : public QDialog
     Q_OBJECT
 
 public:
-    CentralArchiveDialog(ostra::PortSettingsStore &settings, QWidget *parent = nullptr);
+    // `localArchive`: the desk's own archive, which "New identity…" gives a new identity.
+    CentralArchiveDialog(ostra::PortSettingsStore &settings, QString localArchive,
+                         QWidget *parent = nullptr);
 
     QLineEdit *connection = nullptr;
     QLineEdit *caFile = nullptr;
     QLineEdit *desk = nullptr;
     QPushButton *browseButton = nullptr;
     QPushButton *testButton = nullptr;
+    QPushButton *identityButton = nullptr; // "New identity…", for a copy of another desk's archive
     QLabel *outcome = nullptr; // what the last test found
     QDialogButtonBox *buttons = nullptr;
 
     // Tries the connection as typed; says what it found under the fields. True when it holds.
     bool testConnection();
+    // Gives the desk's archive a new identity, to feed the centre under the new name typed in
+    // the desk's field (asked first, unless `confirmed`). True when it did.
+    bool takeNewIdentity(bool confirmed = false);
 
     void accept() override;
 
 private:
     ostra::PortSettingsStore &m_settings;
+    QString m_localArchive;
 };

@@ -1,3 +1,8 @@
+// (Before anything that may bring windows.h, which would bring the older winsock.h.)
+#ifdef _WIN32
+#include <winsock2.h>
+#endif
+
 #include "CentralArchive.h"
 
 #include "ArchiveChain.h"
@@ -19,9 +24,7 @@
 #include <QVariant>
 
 #include <algorithm>
-#ifdef Q_OS_WIN
-#include <winsock2.h>
-#else
+#ifndef _WIN32
 #include <sys/socket.h>
 #endif
 #include <atomic>
