@@ -21,8 +21,8 @@
 
 #include <memory>
 
-CentralArchiveDialog::CentralArchiveDialog(ostra::PortSettingsStore &settings,
-                                           QString localArchive, QWidget *parent)
+CentralArchiveDialog::CentralArchiveDialog(ostra::PortSettingsStore &settings, QString localArchive,
+                                           QWidget *parent)
     : QDialog(parent), m_settings(settings), m_localArchive(std::move(localArchive))
 {
     setWindowTitle(tr("Central archive"));

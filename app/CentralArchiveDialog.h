@@ -30,7 +30,7 @@ public:
     QPushButton *browseButton = nullptr;
     QPushButton *testButton = nullptr;
     QPushButton *identityButton = nullptr; // "New identity…", for a copy of another desk's archive
-    QLabel *outcome = nullptr; // what the last test found
+    QLabel *outcome = nullptr;             // what the last test found
     QDialogButtonBox *buttons = nullptr;
 
     // Tries the connection as typed; says what it found under the fields. True when it holds.

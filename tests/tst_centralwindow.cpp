@@ -18,6 +18,7 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -179,6 +180,45 @@ private slots:
         QCOMPARE(kept.central.toString(), m_server.uri() + "&application_name=ostra12");
         QCOMPARE(kept.deskName(), QString("north"));
         QVERIFY(!kept.centralCa.isValid());
+    }
+
+    // "New identity…" gives a copy of another desk's archive an identity of its own, noted in
+    // its chain, once a new desk's name is typed; then its whole archive reaches the centre.
+    void newIdentityForACopy()
+    {
+        QTemporaryDir dir;
+        const QString original = dir.filePath("original.sqlite");
+        makeDesk(original, dir.path(), {83}, m_server.uri(), "west");
+        const QString copy = dir.filePath("copy.sqlite");
+        QVERIFY(QFile::copy(original, copy));
+        const Run same = archiveTool(copy, {"central", "push", m_server.uri(), "--desk", "west"});
+        QVERIFY2(same.exitCode == 0, same.err.constData()); // the same chain: nothing new
+        writeFile(dir.filePath("more.bin"), capture(84, 1));
+        QCOMPARE(archiveTool(copy, {"import", dir.filePath("more.bin")}).exitCode, 0);
+        QCOMPARE(archiveTool(copy, {"central", "push", m_server.uri(), "--desk", "west"}).exitCode,
+                 0);
+        QCOMPARE(archiveTool(original, {"import", dir.filePath("more.bin")}).exitCode, 0);
+        const Run forked =
+            archiveTool(original, {"central", "push", m_server.uri(), "--desk", "west"});
+        QCOMPARE(forked.exitCode, 1);
+        QVERIFY2(forked.err.contains("is a copy of one that already feeds"),
+                 forked.err.constData());
+
+        PortSettingsStore store(dir.filePath("settings.reg"));
+        store.writeCentral("west", m_server.uri(), QString());
+        CentralArchiveDialog dialog(store, original);
+        QVERIFY(!dialog.takeNewIdentity(true)); // the same name: refused
+        QVERIFY2(dialog.outcome->text().startsWith("Type the new desk's name first"),
+                 qPrintable(dialog.outcome->text()));
+        dialog.desk->setText("west-2");
+        QVERIFY(dialog.takeNewIdentity(true));
+        QVERIFY2(dialog.outcome->text().startsWith("This archive's identity is now "),
+                 qPrintable(dialog.outcome->text()));
+        QVERIFY(archiveTool(original, {"events"}).out.contains("took the identity"));
+        const Run pushed =
+            archiveTool(original, {"central", "push", m_server.uri(), "--desk", "west-2"});
+        QVERIFY2(pushed.exitCode == 0, pushed.err.constData());
+        QCOMPARE(archiveTool(m_server.uri(), {"verify"}).exitCode, 0);
     }
 
     // The day report's preview of the central archive, closed while the centre does not answer
