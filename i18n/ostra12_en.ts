@@ -12,6 +12,16 @@
     </message>
 </context>
 <context>
+    <name>CentralArchive</name>
+    <message numerus="yes">
+        <source>%n desk(s) that fed the centre before are bound to no archive or login yet: the first archive to push under each name takes it, unless you bind the name to its login first (central bind NAME LOGIN)</source>
+        <translation>
+            <numerusform>%n desk that fed the centre before is bound to no archive or login yet: the first archive to push under its name takes it, unless you bind the name to its login first (central bind NAME LOGIN)</numerusform>
+            <numerusform>%n desks that fed the centre before are bound to no archive or login yet: the first archive to push under each name takes it, unless you bind the name to its login first (central bind NAME LOGIN)</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
     <name>CentralArchiveDialog</name>
     <message numerus="yes">
         <source>Connected: the central archive holds %n record(s); desks: %1.</source>
@@ -62,6 +72,13 @@
         <translation>
             <numerusform>Central archive unreachable since %1, %n record waiting.</numerusform>
             <numerusform>Central archive unreachable since %1, %n records waiting.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Central archive refuses this desk&apos;s records: %1 %n records waiting.</source>
+        <translation>
+            <numerusform>Central archive refuses this desk&apos;s records: %1 %n record waiting.</numerusform>
+            <numerusform>Central archive refuses this desk&apos;s records: %1 %n records waiting.</numerusform>
         </translation>
     </message>
 </context>

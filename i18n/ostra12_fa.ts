@@ -629,18 +629,6 @@ ostra12-archive COMMAND --help درباره هر کدام بیشتر می‌گو
         <translation>قبض نوشته شد، ولی بایگانی نتوانست آن را ثبت کند: %1</translation>
     </message>
     <message>
-        <source>The central archive on PostgreSQL.
-  central init [--print]: with --archive CONNECTION, makes the central archive&apos;s tables and its roles&apos; grants (desks add and read, the office reads, nobody changes or deletes a record); --print writes the SQL instead, to be read and run with psql.
-  central push CONNECTION [--desk NAME]: sends the records of the local archive (--archive FILE) that the central archive lacks, oldest first; pushing twice adds nothing.</source>
-        <translation>بایگانی مرکزی روی PostgreSQL.
-  central init [--print]: با ‎--archive CONNECTION‎ جدول‌های بایگانی مرکزی و دسترسی‌های دو نقش را می‌سازد (میزها می‌افزایند و می‌خوانند، دفتر می‌خواند، هیچ‌کس رکوردی را تغییر نمی‌دهد یا پاک نمی‌کند)؛ ‎--print‎ به جای آن SQL را می‌نویسد تا خوانده و با psql اجرا شود.
-  central push CONNECTION [--desk NAME]: رکوردهای بایگانی محلی (‎--archive FILE‎) را که بایگانی مرکزی ندارد، قدیمی‌ترین نخست، می‌فرستد؛ دوباره فرستادن چیزی نمی‌افزاید.</translation>
-    </message>
-    <message>
-        <source>init or push.</source>
-        <translation>init یا push.</translation>
-    </message>
-    <message>
         <source>Write the SQL instead of running it.</source>
         <translation>SQL را به جای اجرا بنویس.</translation>
     </message>
@@ -735,6 +723,52 @@ ostra12-archive COMMAND --help درباره هر کدام بیشتر می‌گو
     <message>
         <source>the archive was checked</source>
         <translation>بایگانی بررسی شد</translation>
+    </message>
+    <message>
+        <source>ticket: the print could not be counted, so no ticket was written: %1</source>
+        <translation>ticket: چاپ شمرده نشد، پس برگه‌ای نوشته نشد: %1</translation>
+    </message>
+    <message>
+        <source>The central archive on PostgreSQL.
+  central init [--print]: with --archive CONNECTION, makes the central archive&apos;s tables and its roles&apos; grants (desks add and read, the office reads, nobody changes or deletes a record); --print writes the SQL instead, to be read and run with psql.
+  central push CONNECTION [--desk NAME]: sends the records of the local archive (--archive FILE) that the central archive lacks, oldest first; pushing twice adds nothing. The centre takes only what continues this archive&apos;s own chain.
+  central bind NAME LOGIN [--print]: with --archive CONNECTION, keeps the desk name for the login (a desk it already has moves to that login).
+  central retire NAME [--print]: with --archive CONNECTION, the desk takes nothing more.
+  central new-identity --desk NAME: gives the local archive (--archive FILE) a new identity, for a copy of an archive that already feeds the centre; push it then as the new desk NAME.</source>
+        <translation>بایگانی مرکزی روی PostgreSQL.
+  central init [--print]: با ‎--archive CONNECTION‎ جدول‌های بایگانی مرکزی و دسترسی‌های نقش‌هایش را می‌سازد (میزها از راه تابع‌های مرکز می‌افزایند و می‌خوانند، دفتر می‌خواند، کسی رکوردی را تغییر نمی‌دهد یا پاک نمی‌کند)؛ ‎--print‎ به جای آن SQL را می‌نویسد تا با psql خوانده و اجرا شود.
+  central push CONNECTION [--desk NAME]: رکوردهای بایگانی محلی (‎--archive FILE‎) را که بایگانی مرکزی ندارد، از قدیمی‌ترین، می‌فرستد؛ دو بار فرستادن چیزی نمی‌افزاید. مرکز تنها آنچه را می‌پذیرد که زنجیرهٔ خود این بایگانی را ادامه دهد.
+  central bind NAME LOGIN [--print]: با ‎--archive CONNECTION‎ نام میز را برای آن ورود نگه می‌دارد (میزی که هست به آن ورود می‌رود).
+  central retire NAME [--print]: با ‎--archive CONNECTION‎ میز دیگر چیزی نمی‌پذیرد.
+  central new-identity --desk NAME: به بایگانی محلی (‎--archive FILE‎) شناسهٔ تازه می‌دهد، برای رونوشتی از بایگانی‌ای که هم‌اکنون به مرکز می‌فرستد؛ سپس آن را به نام میز تازهٔ NAME بفرستید.</translation>
+    </message>
+    <message>
+        <source>init, push, bind, retire or new-identity.</source>
+        <translation>init، push، bind، retire یا new-identity.</translation>
+    </message>
+    <message>
+        <source>central %1: name the central archive with --archive postgresql://…</source>
+        <translation>central %1: بایگانی مرکزی را با ‎--archive postgresql://…‎ نام ببرید</translation>
+    </message>
+    <message>
+        <source>central %1: %2</source>
+        <translation>central %1: %2</translation>
+    </message>
+    <message>
+        <source>central new-identity: --archive names the local archive, and --desk the new name it feeds the centre as</source>
+        <translation>central new-identity: ‎--archive‎ بایگانی محلی را نام می‌برد و ‎--desk‎ نام تازه‌ای را که با آن به مرکز می‌فرستد</translation>
+    </message>
+    <message>
+        <source>central new-identity: %1</source>
+        <translation>central new-identity: %1</translation>
+    </message>
+    <message>
+        <source>the archive&apos;s identity is now %1: push it with --desk %2, and set that name in Central archive… at the desk</source>
+        <translation>شناسهٔ بایگانی اکنون %1 است: آن را با ‎--desk %2‎ بفرستید و همین نام را در «بایگانی مرکزی…» میز بگذارید</translation>
+    </message>
+    <message>
+        <source>central push: %1</source>
+        <translation>central push: %1</translation>
     </message>
 </context>
 <context>
@@ -1149,6 +1183,18 @@ ostra12-archive COMMAND --help درباره هر کدام بیشتر می‌گو
         <source>The day report was written to %1.</source>
         <translation>گزارش روزانه در ⁨%1⁩ نوشته شد.</translation>
     </message>
+    <message>
+        <source>Reading the record…</source>
+        <translation>خواندن رکورد…</translation>
+    </message>
+    <message>
+        <source>The ticket was not printed: the archive cannot be read: %1</source>
+        <translation>برگه چاپ نشد: بایگانی خوانده نمی‌شود: %1</translation>
+    </message>
+    <message>
+        <source>Noting the print…</source>
+        <translation>ثبت چاپ…</translation>
+    </message>
 </context>
 <context>
     <name>BlockVerdict</name>
@@ -1186,10 +1232,6 @@ ostra12-archive COMMAND --help درباره هر کدام بیشتر می‌گو
 </context>
 <context>
     <name>CentralArchive</name>
-    <message>
-        <source>the central archive&apos;s address is not a valid URI: %1</source>
-        <translation>نشانی بایگانی مرکزی URI درستی نیست: %1</translation>
-    </message>
     <message>
         <source>a password is never written in the central archive&apos;s address: put it in libpq&apos;s password file (pgpass) instead</source>
         <translation>گذرواژه هرگز در نشانی بایگانی مرکزی نوشته نمی‌شود: آن را در فایل گذرواژه libpq (pgpass) بگذارید</translation>
@@ -1245,6 +1287,60 @@ ostra12-archive COMMAND --help درباره هر کدام بیشتر می‌گو
     <message>
         <source>the database&apos;s character type is %1, to which Persian letters are no letters: a search by a part of an identifier will read far more rows than it finds. Make the database with createdb --template=template0 --lc-ctype=C.UTF-8 (or another UTF-8 locale) and run central init again</source>
         <translation>نوع نویسهٔ پایگاه داده %1 است و حرف‌های فارسی برای آن حرف نیستند: جست‌وجو با بخشی از شناسه بسیار بیشتر از آنچه می‌یابد سطر می‌خواند. پایگاه داده را با ‎createdb --template=template0 --lc-ctype=C.UTF-8‎ (یا محلی UTF-8 دیگری) بسازید و central init را دوباره اجرا کنید</translation>
+    </message>
+    <message>
+        <source>the central archive&apos;s address has &quot;%1&quot; without &quot;=&quot; and a value</source>
+        <translation>نشانی بایگانی مرکزی «%1» را بی «=» و مقدار دارد</translation>
+    </message>
+    <message>
+        <source>the value of &quot;%1&quot; in the central archive&apos;s address has no closing quote</source>
+        <translation>مقدار «%1» در نشانی بایگانی مرکزی گیومهٔ پایانی ندارد</translation>
+    </message>
+    <message>
+        <source>the central archive&apos;s address has a host without its closing &quot;]&quot;: %1</source>
+        <translation>نشانی بایگانی مرکزی میزبانی بی «]» پایانی دارد: %1</translation>
+    </message>
+    <message>
+        <source>the central archive&apos;s address has a host it cannot read: %1</source>
+        <translation>نشانی بایگانی مرکزی میزبانی دارد که خوانده نمی‌شود: %1</translation>
+    </message>
+    <message>
+        <source>the central archive&apos;s address has a port that is not a number from 1 to 65535: %1</source>
+        <translation>نشانی بایگانی مرکزی درگاهی دارد که عددی از 1 تا 65535 نیست: %1</translation>
+    </message>
+    <message>
+        <source>the central archive&apos;s address names &quot;%1&quot;, which is not one of libpq&apos;s connection keys</source>
+        <translation>نشانی بایگانی مرکزی «%1» را نام می‌برد که از کلیدهای اتصال libpq نیست</translation>
+    </message>
+    <message>
+        <source>the connection to it was lost</source>
+        <translation>اتصال به آن از دست رفت</translation>
+    </message>
+    <message>
+        <source>made the central archive (layout %1)</source>
+        <translation>بایگانی مرکزی ساخته شد (ساختار %1)</translation>
+    </message>
+    <message>
+        <source>brought the layout from %1 to %2</source>
+        <translation>ساختار از %1 به %2 رسانده شد</translation>
+    </message>
+    <message>
+        <source>desks may no longer insert or update rows: they write through the centre&apos;s functions, which check every link (ostra12_push), and tickets are counted through ostra12_note_printed</source>
+        <translation>میزها دیگر نمی‌توانند سطری بیفزایند یا تغییر دهند: از راه تابع‌های مرکز می‌نویسند که هر حلقه را بررسی می‌کنند (ostra12_push)، و برگه‌ها با ostra12_note_printed شمرده می‌شوند</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n desk(s) that fed the centre before are bound to no archive or login yet: the first archive to push under each name takes it, unless you bind the name to its login first (central bind NAME LOGIN)</source>
+        <translation>
+            <numerusform>%n میز که پیش‌تر به مرکز می‌فرستادند هنوز به هیچ بایگانی یا ورودی بسته نیستند: نخستین بایگانی‌ای که به هر نام بفرستد آن را می‌گیرد، مگر آنکه نخست نام را به ورودش ببندید (central bind NAME LOGIN)</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>the layout was up to date; its grants and functions were made anew</source>
+        <translation>ساختار به‌روز بود؛ دسترسی‌ها و تابع‌هایش از نو ساخته شد</translation>
+    </message>
+    <message>
+        <source>records come to the central archive in a desk&apos;s chain: add them at a desk and push its archive</source>
+        <translation>رکوردها در زنجیرهٔ یک میز به بایگانی مرکزی می‌آیند: آن‌ها را در یک میز بیفزایید و بایگانی آن را بفرستید</translation>
     </message>
 </context>
 <context>
@@ -1306,6 +1402,77 @@ ostra12-archive COMMAND --help درباره هر کدام بیشتر می‌گو
         <translation>
             <numerusform>وصل شد: بایگانی مرکزی %n رکورد دارد؛ میزها: %1.</numerusform>
         </translation>
+    </message>
+    <message>
+        <source>New &amp;identity…</source>
+        <translation>شناسهٔ تازه… (&amp;I)</translation>
+    </message>
+    <message>
+        <source>Only for a copy of another desk&apos;s archive (the central archive says so): this archive then feeds the central archive as a desk of its own, under the name above.</source>
+        <translation>تنها برای رونوشتی از بایگانی میزی دیگر (بایگانی مرکزی چنین می‌گوید): این بایگانی سپس به نام بالا، چون میزی جداگانه، به بایگانی مرکزی می‌فرستد.</translation>
+    </message>
+    <message>
+        <source>The link is not verified: its sslmode does not check the server&apos;s certificate and name, so whoever is on the network between could read or change what is sent.</source>
+        <translation>پیوند بررسی‌شده نیست: sslmode آن گواهی و نام کارگزار را نمی‌سنجد، پس هر که در شبکهٔ میان باشد می‌تواند آنچه فرستاده می‌شود را بخواند یا تغییر دهد.</translation>
+    </message>
+    <message>
+        <source>Type the new desk&apos;s name first: a copy feeds the central archive under a name of its own.</source>
+        <translation>نخست نام میز تازه را بنویسید: رونوشت به نامی از آنِ خود به بایگانی مرکزی می‌فرستد.</translation>
+    </message>
+    <message>
+        <source>Give this desk&apos;s archive a new identity, to feed the central archive as desk %1?
+
+Do this only when this archive is a copy of another desk&apos;s (the central archive refuses it as one). Its records stay here and go to the central archive under the new name.</source>
+        <translation>به بایگانی این میز شناسهٔ تازه داده شود تا به نام میز %1 به بایگانی مرکزی بفرستد؟
+
+این کار را تنها هنگامی بکنید که این بایگانی رونوشتی از بایگانی میزی دیگر است (بایگانی مرکزی آن را چون رونوشت نمی‌پذیرد). رکوردهایش همین‌جا می‌مانند و به نام تازه به بایگانی مرکزی می‌روند.</translation>
+    </message>
+    <message>
+        <source>No new identity: %1</source>
+        <translation>شناسهٔ تازه داده نشد: %1</translation>
+    </message>
+    <message>
+        <source>This archive&apos;s identity is now %1. OK keeps the desk&apos;s new name %2; its records then go to the central archive under it.</source>
+        <translation>شناسهٔ این بایگانی اکنون %1 است. «تأیید» نام تازهٔ میز، %2، را نگه می‌دارد؛ سپس رکوردهایش به این نام به بایگانی مرکزی می‌روند.</translation>
+    </message>
+    <message>
+        <source>Not kept: %1</source>
+        <translation>نگه داشته نشد: %1</translation>
+    </message>
+</context>
+<context>
+    <name>CentralSender</name>
+    <message>
+        <source>Nothing was sent, and nothing is lost here. If this PC is a desk of its own, give its archive a new identity and the desk a new name (New identity… in Central archive…, or ostra12-archive central new-identity), and its records go to the centre under that name.</source>
+        <translation>چیزی فرستاده نشد و اینجا چیزی از دست نرفته است. اگر این رایانه میزی جداگانه است، به بایگانی‌اش شناسهٔ تازه و به میز نامی تازه بدهید («شناسهٔ تازه…» در «بایگانی مرکزی…»، یا ‎ostra12-archive central new-identity‎)؛ آنگاه رکوردهایش به آن نام به مرکز می‌روند.</translation>
+    </message>
+    <message>
+        <source>this archive is a copy of one that already feeds the central archive as desk %1, or an older backup of it: the centre holds that archive&apos;s chain to link %2, this one ends at link %3. %4</source>
+        <translation>این بایگانی رونوشتی از بایگانی‌ای است که هم‌اکنون به نام میز %1 به بایگانی مرکزی می‌فرستد، یا پشتیبانی کهنه‌تر از آن: مرکز زنجیرهٔ آن بایگانی را تا حلقهٔ %2 دارد و این یکی در حلقهٔ %3 پایان می‌یابد. %4</translation>
+    </message>
+    <message>
+        <source>this archive is a copy of one that already feeds the central archive as desk %1: the two went on apart, and the centre&apos;s link %2 is not this archive&apos;s. %3</source>
+        <translation>این بایگانی رونوشتی از بایگانی‌ای است که هم‌اکنون به نام میز %1 به بایگانی مرکزی می‌فرستد: این دو جدا از هم پیش رفته‌اند و حلقهٔ %2 مرکز از آنِ این بایگانی نیست. %3</translation>
+    </message>
+    <message>
+        <source>the central archive refuses this desk: %1. Choose another name for this desk in Central archive… (or central push --desk NAME)</source>
+        <translation>بایگانی مرکزی این میز را نمی‌پذیرد: %1. در «بایگانی مرکزی…» نام دیگری برای این میز برگزینید (یا ‎central push --desk NAME‎)</translation>
+    </message>
+    <message>
+        <source>the central archive refuses this desk: %1. Give the desk its name there back in Central archive…</source>
+        <translation>بایگانی مرکزی این میز را نمی‌پذیرد: %1. در «بایگانی مرکزی…» نامی را که میز آنجا دارد به آن بازگردانید</translation>
+    </message>
+    <message>
+        <source>the central archive refuses this desk: %1. Ask its administrator (central bind)</source>
+        <translation>بایگانی مرکزی این میز را نمی‌پذیرد: %1. از سرپرست آن بخواهید (central bind)</translation>
+    </message>
+    <message>
+        <source>the central archive refuses this desk&apos;s chain: %1. Another archive fed it under this desk&apos;s identity (a copy of this archive), or it was changed there</source>
+        <translation>بایگانی مرکزی زنجیرهٔ این میز را نمی‌پذیرد: %1. بایگانی دیگری با شناسهٔ این میز به آن فرستاده است (رونوشتی از این بایگانی)، یا آنجا تغییر داده شده است</translation>
+    </message>
+    <message>
+        <source>the central archive refuses this desk: %1</source>
+        <translation>بایگانی مرکزی این میز را نمی‌پذیرد: %1</translation>
     </message>
 </context>
 <context>
@@ -1369,6 +1536,10 @@ ostra12-archive COMMAND --help درباره هر کدام بیشتر می‌گو
         <translation>
             <numerusform>نادرست: %n مشکل در %1 رکورد و رویداد</numerusform>
         </translation>
+    </message>
+    <message>
+        <source>%1: its desk, port or bytes as received are not those of the link that brought it: they were changed</source>
+        <translation>%1: میز، درگاه یا بایت‌های دریافتی‌اش همان‌های حلقه‌ای که آن را آورد نیست: تغییر داده شده‌اند</translation>
     </message>
 </context>
 <context>
@@ -1816,6 +1987,14 @@ an input that could not be read (the summary then says where it was cut short).<
         <source>the check was stopped</source>
         <translation>وارسی متوقف شد</translation>
     </message>
+    <message>
+        <source>the archive has no identity yet: open it once with the window or an import</source>
+        <translation>بایگانی هنوز شناسه ندارد: یک بار آن را با پنجره یا یک وارد کردن باز کنید</translation>
+    </message>
+    <message>
+        <source>the archive&apos;s identity is missing</source>
+        <translation>شناسهٔ بایگانی نیست</translation>
+    </message>
 </context>
 <context>
     <name>ReportFile</name>
@@ -1991,6 +2170,12 @@ an input that could not be read (the summary then says where it was cut short).<
         <source>Central archive unreachable since %1, %n records waiting.</source>
         <translation>
             <numerusform>بایگانی مرکزی از %1 در دسترس نیست، %n رکورد در انتظار.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Central archive refuses this desk&apos;s records: %1 %n records waiting.</source>
+        <translation>
+            <numerusform>بایگانی مرکزی رکوردهای این میز را نمی‌پذیرد: %1 %n رکورد در انتظار.</numerusform>
         </translation>
     </message>
 </context>
