@@ -6,9 +6,11 @@
 #include "WorkedExample.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 #include <sys/stat.h>
@@ -309,6 +311,48 @@ private slots:
             return lines;
         };
         QCOMPARE(withoutNumbers(exported.readAllStandardOutput()), withoutNumbers(run.out));
+    }
+
+    // Killed while the device sends at full speed: every line that went out on standard output
+    // is in the archive.
+    void killedListenerShowedNothingUnarchived()
+    {
+        ostra::test::PrivateSettingsFolder settings;
+        QTemporaryDir dir;
+        const QString archive = dir.filePath("archive.sqlite");
+        std::unique_ptr<QProcess> sim(
+            ostra::test::startSimulator({"--link", "6", "--transfers", "400", "--records", "15",
+                                         "--seed", "8", "--baud", "0"}));
+        QProcess listener;
+        listener.start(QStringLiteral(OSTRA12_DECODE_TOOL), {"--com", "6", "--archive", archive});
+        QByteArray shown;
+        QElapsedTimer clock;
+        clock.start();
+        while (shown.count('\n') < 900 && clock.elapsed() < 60000) {
+            listener.waitForReadyRead(1000);
+            shown += listener.readAllStandardOutput();
+        }
+        ::kill(pid_t(listener.processId()), SIGKILL);
+        listener.waitForFinished(10000);
+        shown += listener.readAllStandardOutput();
+        sim->kill();
+        sim->waitForFinished(10000);
+        QVERIFY2(shown.count('\n') >= 900, shown.right(200).constData());
+        QProcess exported;
+        exported.start(QStringLiteral(OSTRA12_ARCHIVE_TOOL),
+                       {"--archive", archive, "export", "--report", "-"});
+        QVERIFY(exported.waitForFinished(30000));
+        QSet<QByteArray> archived;
+        for (const QByteArray &line : exported.readAllStandardOutput().split('\n')) {
+            archived.insert(line.mid(6).trimmed());
+        }
+        int missing = 0;
+        for (const QByteArray &line : shown.split('\n')) {
+            if (line.size() > 6 && !archived.contains(line.mid(6).trimmed())) {
+                ++missing;
+            }
+        }
+        QCOMPARE(missing, 0);
     }
 
     void listeningFailures()

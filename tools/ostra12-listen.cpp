@@ -261,9 +261,15 @@ int listen(QCoreApplication &app, const Options &options)
             keeper.startCentral(options.central, options.desk);
         }
     }
-    // Each transfer's lines go out as soon as its END has been read.
+    // Each transfer's lines go out as soon as its END has been read and, with --archive, once
+    // the archive has taken its records: the listener keeps no journal, so a line that went out
+    // is in the archive even if the listener is killed the next moment. (An archive that cannot
+    // take them does not hold the report back; it is said.)
     QObject::connect(&keeper, &ostra::RecordKeeper::linesKept, &app,
                      [&](const std::vector<std::string> &lines) {
+                         if (ostra::ArchiveLink *archive = keeper.archive()) {
+                             archive->waitUntilDone();
+                         }
                          try {
                              for (const std::string &line : lines) {
                                  report.appendLine(line);
