@@ -286,8 +286,17 @@ void TForm1::buildStatusLine()
     m_journalStatus = new StatusLabel(status);
     m_journalStatus->hide(); // a third row only when there is something to say
     m_archiveStatus = new StatusLabel(status);
-    // Why the central archive cannot be reached, in libpq's words.
-    m_archiveStatus->setToolTipMore([this] { return m_keeper->centralProblem(); });
+    // Why the central archive cannot be reached, in libpq's words, and whether its link checks
+    // the server at all.
+    m_archiveStatus->setToolTipMore([this] {
+        QString more = m_keeper->centralProblem();
+        if (m_keeper->central() != nullptr && !m_centralLinkVerified) {
+            more += (more.isEmpty() ? QString() : QStringLiteral("\n")) +
+                    tr("The link to the central archive is not verified: its sslmode does not "
+                       "check the server's certificate and name.");
+        }
+        return more;
+    });
     m_archiveStatus->hide();
     rows->addWidget(m_portStatus, 0, 0, 1, 2);
     rows->addWidget(m_counterStatus, 1, 0);
@@ -623,6 +632,7 @@ void TForm1::feedCentralArchive()
         }
         return;
     }
+    m_centralLinkVerified = ostra::centralLinkVerified(connection);
     m_keeper->startCentral(connection, values.deskName());
 }
 

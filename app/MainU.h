@@ -134,6 +134,7 @@ private:
     StatusLabel *m_transferStatus = nullptr;
     StatusLabel *m_journalStatus = nullptr;
     StatusLabel *m_archiveStatus = nullptr;
+    bool m_centralLinkVerified = true; // the central archive's link checks its server
     QTimer *m_counterRefresh = nullptr;
 
     ostra::PortSettingsStore m_settings; // the central archive's and the desk's too
