@@ -351,6 +351,42 @@ private slots:
         QCOMPARE(m_server.psql("SELECT times FROM printed").second.trimmed(), QString("1"));
     }
 
+    // A centre of the layout before desks were archives: init says what it changed, and the
+    // desk that fed it goes on where it was, its archive now bound to its name.
+    void anOlderCentreIsBroughtUpToDate()
+    {
+        const QString old = makeDesk("old", {41});
+        QVERIFY(push(old, "desk1", "scale-5").exitCode == 0);
+        const auto [status, said] = m_server.psql(
+            "DROP TABLE desks, centre_events; UPDATE ostra12_layout SET version = 3; GRANT "
+            "INSERT ON records, links, events TO ostra12_desk");
+        QVERIFY2(status == 0, qPrintable(said));
+        const Run upgraded = archiveTool(m_server.keyValues(), {"central", "init"});
+        QVERIFY2(upgraded.exitCode == 0, upgraded.err.constData());
+        QVERIFY2(upgraded.out.contains("brought the layout from 3 to 4") &&
+                     upgraded.out.contains("desks may no longer insert or update rows") &&
+                     upgraded.out.contains("1 desk that fed the centre before is bound to no "
+                                           "archive or login yet"),
+                 upgraded.out.constData());
+        QVERIFY(psqlAs("desk1", "INSERT INTO events SELECT * FROM events LIMIT 1")
+                    .second.contains("permission denied for table events"));
+        const QString more = m_work->filePath("capture-42.bin");
+        writeFile(more, capture(42, 1));
+        QCOMPARE(archiveTool(old, {"import", more}).exitCode, 0);
+        const Run next = push(old, "desk1", "scale-5");
+        QVERIFY2(next.exitCode == 0, next.err.constData());
+        QVERIFY2(next.out.contains("15 records sent"), next.out.constData());
+        QCOMPARE(m_server
+                     .psql("SELECT login FROM desks WHERE name = 'scale-5' AND archive IS NOT "
+                           "NULL")
+                     .second.trimmed(),
+                 QString("desk1"));
+        const Run other = push(makeDesk("other", {43}), "desk1", "scale-5");
+        QCOMPARE(other.exitCode, 1);
+        QVERIFY2(other.err.contains("belongs to another archive"), other.err.constData());
+        QCOMPARE(archiveTool(address("office"), {"verify"}).exitCode, 0);
+    }
+
     // An address is read as libpq reads it, and nothing in it reaches libpq as something else;
     // what is shown of it carries no secret.
     void addressesAreReadWhole_data()
