@@ -425,6 +425,11 @@ CentralLink::~CentralLink()
     m_thread.wait();
 }
 
+void CentralLink::stopWatching()
+{
+    m_watchdog->stop();
+}
+
 void CentralLink::wake()
 {
     CentralSender *sender = m_sender;

@@ -134,6 +134,9 @@ public:
     void wake();
     // Returns once the sender has done what it was handed before.
     void waitUntilDone();
+    // Stops watching the sender for stalls: before the link is handed to another thread to end
+    // there (a timer cannot move to a thread that runs no event loop).
+    void stopWatching();
 
 signals:
     void stateChanged();

@@ -387,6 +387,7 @@ void RecordKeeper::retireCentral()
         return;
     }
     CentralLink *old = m_central.release();
+    old->stopWatching();
     old->disconnect(this);
     if (m_archive) {
         disconnect(m_archive.get(), nullptr, old, nullptr);
