@@ -742,12 +742,18 @@ void ArchiveWindow::showTotalsRead(const TotalsReader::Read &read)
         return;
     }
     const ostra::ArchiveTotals &all = byDay->back();
-    totals->setText(ostra::digitsForPeople(
-        tr("%n records; first readings %1, second readings %2, differences %3", nullptr,
-           int(all.records))
-            .arg(all.firstReadings)
-            .arg(all.secondReadings)
-            .arg(all.differences)));
+    QString line = tr("%n records; first readings %1, second readings %2, differences %3", nullptr,
+                      int(all.records))
+                       .arg(all.firstReadings)
+                       .arg(all.secondReadings)
+                       .arg(all.differences);
+    // Voided weighings do not count; they are said beside the figures that leave them out.
+    if (all.voidRecords > 0) {
+        line += QLatin1String("; ") +
+                tr("not counted: %n void record(s), differences %1", nullptr, int(all.voidRecords))
+                    .arg(all.voidDifferences);
+    }
+    totals->setText(ostra::digitsForPeople(line));
     const auto fill = [this](QTableWidget *table, const std::vector<ostra::ArchiveTotals> &rows) {
         table->setRowCount(int(rows.size()));
         for (int row = 0; row < int(rows.size()); ++row) {

@@ -362,14 +362,17 @@ ExportOutcome exportTotals(ArchiveStore &archive, TotalsBy by, const ArchiveFilt
     Output out(csv ? csvTarget : QStringLiteral("-"));
     if (csv) {
         out.write(QByteArray("\xEF\xBB\xBF") + group +
-                  ",records,first_readings,second_readings,differences\r\n");
+                  ",records,first_readings,second_readings,differences,void_records,"
+                  "void_differences\r\n");
     } else {
-        out.write(QStringLiteral("%1 %2 %3 %4 %5\n")
+        out.write(QStringLiteral("%1 %2 %3 %4 %5 %6 %7\n")
                       .arg(QString::fromLatin1(group), -12)
                       .arg(QStringLiteral("records"), 10)
                       .arg(QStringLiteral("first"), 14)
                       .arg(QStringLiteral("second"), 14)
                       .arg(QStringLiteral("difference"), 14)
+                      .arg(QStringLiteral("void"), 6)
+                      .arg(QStringLiteral("void diff."), 14)
                       .toUtf8());
     }
     for (const ArchiveTotals &row : *rows) {
@@ -378,14 +381,18 @@ ExportOutcome exportTotals(ArchiveStore &archive, TotalsBy by, const ArchiveFilt
             out.write(csvField(name) + ',' + QByteArray::number(row.records) + ',' +
                       QByteArray::number(row.firstReadings) + ',' +
                       QByteArray::number(row.secondReadings) + ',' +
-                      QByteArray::number(row.differences) + "\r\n");
+                      QByteArray::number(row.differences) + ',' +
+                      QByteArray::number(row.voidRecords) + ',' +
+                      QByteArray::number(row.voidDifferences) + "\r\n");
         } else {
-            out.write(QStringLiteral("%1 %2 %3 %4 %5\n")
+            out.write(QStringLiteral("%1 %2 %3 %4 %5 %6 %7\n")
                           .arg(name, -12)
                           .arg(row.records, 10)
                           .arg(row.firstReadings, 14)
                           .arg(row.secondReadings, 14)
                           .arg(row.differences, 14)
+                          .arg(row.voidRecords, 6)
+                          .arg(row.voidDifferences, 14)
                           .toUtf8());
         }
         ++outcome.records;

@@ -9,6 +9,30 @@
 
 namespace ostra {
 
+// The aggregates of a totals query, in the order ArchiveTotals has them: the records that count
+// (those for which `isVoid`, an SQL expression of a row, is false) and their readings'
+// sums, then the voided records and their differences.
+inline QString voidAwareSums(const QString &isVoid)
+{
+    return QStringLiteral("sum(CASE WHEN %1 THEN 0 ELSE 1 END), "
+                          "sum(CASE WHEN %1 THEN 0 ELSE first_reading END), "
+                          "sum(CASE WHEN %1 THEN 0 ELSE second_reading END), "
+                          "sum(CASE WHEN %1 THEN 0 ELSE difference END), "
+                          "sum(CASE WHEN %1 THEN 1 ELSE 0 END), "
+                          "sum(CASE WHEN %1 THEN difference ELSE 0 END)")
+        .arg(isVoid);
+}
+
+inline void addTotals(ArchiveTotals &into, const ArchiveTotals &row)
+{
+    into.records += row.records;
+    into.firstReadings += row.firstReadings;
+    into.secondReadings += row.secondReadings;
+    into.differences += row.differences;
+    into.voidRecords += row.voidRecords;
+    into.voidDifferences += row.voidDifferences;
+}
+
 // The letters Persian and Arabic write differently, each with the one form a search compares
 // them in (the device's, as Windows-1256 has it).
 struct LetterForm

@@ -174,6 +174,9 @@ QStringList reportCells(const ArchiveEntry &e)
 // Paints the report a page at a time, as its rows are read: the title, the filter and the
 // column headings on every page, rows that never wrap, "page N of M" at the foot, and the
 // totals after the last row. Persian pages run right to left.
+// The totals' rows: the count, the sums, and what was left out as void.
+constexpr int kTotalsRows = 3;
+
 class DayReportPainter
 {
 public:
@@ -231,8 +234,8 @@ public:
         const qreal top = QFontMetricsF(m_title, &device).height() * 1.4 + m_rowHeight * 2.2;
         // The foot takes two rows: the page number, then the seal and the program.
         m_rowsPerPage = std::max(1, int((m_page.height() - top - m_rowHeight * 2.5) / m_rowHeight));
-        // The totals take the row after the last record.
-        m_pages = std::max<qint64>(1, (records + 1 + m_rowsPerPage - 1) / m_rowsPerPage);
+        // The totals take the rows after the last record (kTotalsRows, on one page).
+        m_pages = std::max<qint64>(1, (records + kTotalsRows + m_rowsPerPage - 1) / m_rowsPerPage);
         if (m_onlyPage > 0) {
             m_onlyPage = std::min(m_onlyPage, m_pages);
         }
@@ -245,36 +248,59 @@ public:
 
     bool ok() const { return m_painter.isActive(); }
 
-    void add(const ArchiveEntry &entry)
+    // A void record is listed struck through and grey: it does not count in the totals.
+    void add(const ArchiveEntry &entry, bool isVoid = false)
     {
         if (m_rowsOnPage == m_rowsPerPage) {
             nextPage();
         }
-        paintRow(reportCells(entry), m_font);
+        if (isVoid && drawing()) {
+            QFont struck = m_font;
+            struck.setStrikeOut(true);
+            m_painter.setPen(QPen(Qt::darkGray, 0));
+            paintRow(reportCells(entry), struck);
+            m_painter.setPen(QPen(Qt::black, 0));
+        } else {
+            paintRow(reportCells(entry), m_font);
+        }
     }
 
     void finish(const ArchiveTotals &totals)
     {
-        if (m_rowsOnPage == m_rowsPerPage) {
+        // The totals are lines of their own across the page, not cells of the columns: a
+        // year's sums are wider than any reading, and a figure is never cut.
+        if (m_rowsOnPage + std::min(kTotalsRows, m_rowsPerPage) > m_rowsPerPage) {
             nextPage();
         }
         if (!drawing()) {
             m_painter.end();
             return;
         }
-        QStringList cells(m_columns.size());
-        cells[2] = numberForPeople(totals.firstReadings);
-        cells[4] = numberForPeople(totals.secondReadings);
-        cells[6] = numberForPeople(totals.differences);
-        const qreal y = m_y;
         m_painter.setPen(QPen(Qt::black, 0));
-        m_painter.drawLine(QPointF(0, y), QPointF(m_page.width(), y));
-        paintRow(cells, m_bold);
-        m_painter.setFont(m_bold);
-        m_painter.drawText(
-            QRectF(0, y, m_page.width(), m_rowHeight), textAlignment(false) | Qt::AlignVCenter,
-            digitsForPeople(QCoreApplication::translate("ArchivePrint", "Total: %1 records")
-                                .arg(grouped(totals.records))));
+        m_painter.drawLine(QPointF(0, m_y), QPointF(m_page.width(), m_y));
+        QStringList said = {
+            QCoreApplication::translate("ArchivePrint", "Total: %1 records")
+                .arg(grouped(totals.records)),
+            QCoreApplication::translate("ArchivePrint",
+                                        "First readings %1 \u00B7 second readings %2 \u00B7 "
+                                        "differences %3")
+                .arg(grouped(totals.firstReadings), grouped(totals.secondReadings),
+                     grouped(totals.differences))};
+        if (totals.voidRecords > 0) {
+            said << QCoreApplication::translate("ArchivePrint",
+                                                "Not counted: %1 void records, differences %2")
+                        .arg(grouped(totals.voidRecords), grouped(totals.voidDifferences));
+        }
+        for (int line = 0; line < said.size(); ++line) {
+            m_painter.setFont(line == 0 ? m_bold : m_font);
+            QTextOption option(textAlignment(false) | Qt::AlignVCenter);
+            option.setWrapMode(QTextOption::NoWrap);
+            option.setTextDirection(m_rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
+            m_painter.drawText(QRectF(0, m_y, m_page.width(), m_rowHeight),
+                               digitsForPeople(said[line]), option);
+            m_y += m_rowHeight;
+            ++m_rowsOnPage;
+        }
         footer();
         m_painter.end();
     }
@@ -445,7 +471,8 @@ Outcome<void> printDayReport(ArchiveStore &archive, const ArchiveFilter &filter,
     const std::optional<qint64> records = archive.count(filter);
     const auto totals = archive.totals(TotalsBy::Day, filter);
     const std::optional<QString> provenance = provenanceOf(archive);
-    if (!records || !totals || totals->empty() || !provenance) {
+    const std::optional<QHash<qint64, QString>> voided = archive.voided();
+    if (!records || !totals || totals->empty() || !provenance || !voided) {
         return unreadable(archive);
     }
     device.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
@@ -463,7 +490,7 @@ Outcome<void> printDayReport(ArchiveStore &archive, const ArchiveFilter &filter,
         if (stopped) {
             return; // the rest is read, not drawn
         }
-        painter.add(entry);
+        painter.add(entry, voided->contains(entry.id));
         if (progress && ++done % 64 == 0 && !progress(done, *records)) {
             stopped = true;
         }
@@ -485,7 +512,8 @@ Outcome<qint64> drawDayReportPage(ArchiveStore &archive, const ArchiveFilter &fi
     const std::optional<qint64> records = archive.count(filter);
     const auto totals = archive.totals(TotalsBy::Day, filter);
     const std::optional<QString> provenance = provenanceOf(archive);
-    if (!records || !totals || totals->empty() || !provenance) {
+    const std::optional<QHash<qint64, QString>> voided = archive.voided();
+    if (!records || !totals || totals->empty() || !provenance || !voided) {
         return Outcome<qint64>::failed(unreadable(archive).problem);
     }
     // A4 with the printed page's margins, white, at the dots per inch asked for.
@@ -505,7 +533,8 @@ Outcome<qint64> drawDayReportPage(ArchiveStore &archive, const ArchiveFilter &fi
             QCoreApplication::translate("ArchivePrint", "the report could not be drawn"));
     }
     const bool read = archive.forEach(
-        filter, [&](const ArchiveEntry &entry) { painter.add(entry); }, painter.rowsThroughPage());
+        filter, [&](const ArchiveEntry &entry) { painter.add(entry, voided->contains(entry.id)); },
+        painter.rowsThroughPage());
     painter.finish(totals->back());
     if (!read) {
         return Outcome<qint64>::failed(unreadable(archive).problem);

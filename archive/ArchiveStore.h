@@ -106,6 +106,10 @@ struct ArchiveTotals
     qint64 firstReadings = 0;
     qint64 secondReadings = 0;
     qint64 differences = 0;
+    // Voided records are left out of the figures above and counted here: how many, and their
+    // differences (the net weight they would have added).
+    qint64 voidRecords = 0;
+    qint64 voidDifferences = 0;
 };
 
 enum class TotalsBy

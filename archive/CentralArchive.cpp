@@ -1149,11 +1149,14 @@ std::optional<std::vector<ArchiveTotals>> CentralArchive::totals(TotalsBy by,
     // Texts in the order of their code points, as a desk's archive sorts them, whatever the
     // server's collation.
     const bool text = by == TotalsBy::Identifier || by == TotalsBy::Desk;
-    if (!query.prepare(QStringLiteral("SELECT %1, count(*), sum(first_reading), "
-                                      "sum(second_reading), sum(difference) FROM records%2 GROUP "
-                                      "BY %1 ORDER BY %1%3")
+    // A voided weighing does not count: its figures are kept apart. A desk voids the record it
+    // holds; here that is the weighing its link names.
+    static const QString sums = voidAwareSums(QStringLiteral(
+        "(id IN (SELECT l.record_id FROM events e JOIN links l ON l.desk = e.desk AND "
+        "l.desk_record_id = e.desk_record_id WHERE e.kind = 'void'))"));
+    if (!query.prepare(QStringLiteral("SELECT %1, %4 FROM records%2 GROUP BY %1 ORDER BY %1%3")
                            .arg(group, whereClause(filter),
-                                text ? QStringLiteral(" COLLATE \"C\"") : QString()))) {
+                                text ? QStringLiteral(" COLLATE \"C\"") : QString(), sums))) {
         failOn(query.lastError());
         return std::nullopt;
     }
@@ -1177,10 +1180,9 @@ std::optional<std::vector<ArchiveTotals>> CentralArchive::totals(TotalsBy by,
         row.firstReadings = query.value(2).toLongLong();
         row.secondReadings = query.value(3).toLongLong();
         row.differences = query.value(4).toLongLong();
-        all.records += row.records;
-        all.firstReadings += row.firstReadings;
-        all.secondReadings += row.secondReadings;
-        all.differences += row.differences;
+        row.voidRecords = query.value(5).toLongLong();
+        row.voidDifferences = query.value(6).toLongLong();
+        addTotals(all, row);
         rows.push_back(row);
     }
     rows.push_back(all);

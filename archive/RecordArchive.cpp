@@ -1625,8 +1625,12 @@ std::optional<std::vector<ArchiveTotals>> RecordArchive::totals(TotalsBy by,
                           : by == TotalsBy::Identifier ? QStringLiteral("identifier")
                           : by == TotalsBy::CodeA      ? QStringLiteral("code_a")
                                                        : QStringLiteral("code_b");
-    const QString sums = QStringLiteral("count(*), sum(first_reading), sum(second_reading), "
-                                        "sum(difference)");
+    // A voided weighing does not count: its figures are kept apart.
+    const QString isVoid =
+        m_layout >= 3 ? QStringLiteral("(id IN (SELECT record_id FROM events WHERE kind = 'void' "
+                                       "AND record_id IS NOT NULL))")
+                      : QStringLiteral("0");
+    const QString sums = voidAwareSums(isVoid);
     const QString where = whereClause(filter);
     QSqlQuery query(QSqlDatabase::database(m_connection, false));
     query.setForwardOnly(true);
@@ -1655,6 +1659,8 @@ std::optional<std::vector<ArchiveTotals>> RecordArchive::totals(TotalsBy by,
             row.firstReadings = query.value(column++).toLongLong();
             row.secondReadings = query.value(column++).toLongLong();
             row.differences = query.value(column++).toLongLong();
+            row.voidRecords = query.value(column++).toLongLong();
+            row.voidDifferences = query.value(column++).toLongLong();
             rows.push_back(row);
         }
         return !query.lastError().isValid();
@@ -1690,10 +1696,7 @@ std::optional<std::vector<ArchiveTotals>> RecordArchive::totals(TotalsBy by,
     // The grand total is the groups' sum: no second pass.
     ArchiveTotals all;
     for (const ArchiveTotals &row : rows) {
-        all.records += row.records;
-        all.firstReadings += row.firstReadings;
-        all.secondReadings += row.secondReadings;
-        all.differences += row.differences;
+        addTotals(all, row);
     }
     rows.push_back(all);
     return rows;

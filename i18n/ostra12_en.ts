@@ -10,6 +10,13 @@
             <numerusform>%n records; first readings %1, second readings %2, differences %3</numerusform>
         </translation>
     </message>
+    <message numerus="yes">
+        <source>not counted: %n void record(s), differences %1</source>
+        <translation>
+            <numerusform>not counted: %n void record, differences %1</numerusform>
+            <numerusform>not counted: %n void records, differences %1</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>CentralArchive</name>

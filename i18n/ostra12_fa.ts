@@ -234,6 +234,14 @@ Qt %3</translation>
         <source>the day report was stopped</source>
         <translation>گزارش روزانه متوقف شد</translation>
     </message>
+    <message>
+        <source>First readings %1 · second readings %2 · differences %3</source>
+        <translation>جمع توزین اول %1 · توزین دوم %2 · اختلاف %3</translation>
+    </message>
+    <message>
+        <source>Not counted: %1 void records, differences %2</source>
+        <translation>شمرده نشده: %1 رکورد باطل، اختلاف %2</translation>
+    </message>
 </context>
 <context>
     <name>ArchiveTableModel</name>
@@ -1195,6 +1203,12 @@ ostra12-archive COMMAND --help درباره هر کدام بیشتر می‌گو
         <source>Noting the print…</source>
         <translation>ثبت چاپ…</translation>
     </message>
+    <message numerus="yes">
+        <source>not counted: %n void record(s), differences %1</source>
+        <translation>
+            <numerusform>شمرده نشده: %n رکورد باطل، اختلاف %1</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>BlockVerdict</name>
@@ -2129,6 +2143,10 @@ an input that could not be read (the summary then says where it was cut short).<
     <message>
         <source>Clear the report? Lines not saved are lost.</source>
         <translation>گزارش پاک شود؟ سطرهای ذخیره‌نشده از دست می‌روند.</translation>
+    </message>
+    <message>
+        <source>The link to the central archive is not verified: its sslmode does not check the server&apos;s certificate and name.</source>
+        <translation>پیوند با بایگانی مرکزی بررسی‌شده نیست: sslmode آن گواهی و نام کارگزار را نمی‌سنجد.</translation>
     </message>
 </context>
 <context>

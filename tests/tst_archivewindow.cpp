@@ -795,6 +795,35 @@ private slots:
         QCOMPARE(QDir(dir.path()).entryList({"day*"}, QDir::Files), QStringList{"day.pdf"});
     }
 
+    // A voided weighing does not count: it is left out of every total and counted apart, and
+    // the day report lists it struck through, its totals saying what was left out.
+    void voidedWeighingsDoNotCount()
+    {
+        QTemporaryDir dir;
+        const QString archive = dir.filePath("archive.sqlite");
+        fillArchive(archive);
+        const auto totalRow = [&] {
+            const QStringList lines = QString::fromUtf8(run({"--archive", archive, "totals", "--by",
+                                                             "day", "--csv", "-"}))
+                                          .split("\r\n");
+            for (const QString &line : lines) {
+                if (line.startsWith("total,")) {
+                    return line;
+                }
+            }
+            return QString();
+        };
+        QCOMPARE(totalRow(), QString("total,4,49360,18000,31360,0,0"));
+        run({"--archive", archive, "void", "1", "--reason", "scale fault"});
+        QCOMPARE(totalRow(), QString("total,3,37020,13500,23520,1,7840"));
+        run({"--archive", archive, "day-report", "--pdf", dir.filePath("day.pdf")});
+        const QString day = pdfText(dir.filePath("day.pdf"));
+        QVERIFY2(day.contains("Total: 3 records") &&
+                     day.contains("Not counted: 1 void records, differences 7,840"),
+                 qPrintable(day));
+        QCOMPARE(day.count("1391/05/1"), 4); // the void one listed still
+    }
+
     // Tickets and the day report as PDF: the page size asked for, the identifier in its written
     // order, the readings, and "Copy" on a second print.
     void ticketsAndDayReportsAsPdf()
@@ -824,7 +853,8 @@ private slots:
              "--pdf", dir.filePath("day.pdf")});
         const QString day = pdfText(dir.filePath("day.pdf"));
         QVERIFY2(day.contains("Total: 3 records"), qPrintable(day));
-        QVERIFY(day.contains("37020") && day.contains("23520"));
+        QVERIFY2(day.contains("First readings 37,020") && day.contains("differences 23,520"),
+                 qPrintable(day));
         QVERIFY(day.contains(QStringLiteral("77\u0628345")));
         QVERIFY(pdfInfo(dir.filePath("day.pdf")).contains("A4"));
 
@@ -854,7 +884,7 @@ private slots:
              "--pdf", dir.filePath("fa-day.pdf")},
             "fa");
         const QString persianDay = pdfText(dir.filePath("fa-day.pdf"));
-        QVERIFY2(persianDay.contains(QStringLiteral("۳۷۰۲۰")) && !persianDay.contains("Total"),
+        QVERIFY2(persianDay.contains(QStringLiteral("۳۷٬۰۲۰")) && !persianDay.contains("Total"),
                  qPrintable(persianDay));
     }
 };
