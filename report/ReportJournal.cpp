@@ -23,13 +23,6 @@
 namespace ostra {
 namespace {
 
-// The journals that windows of this process keep (all on the window's thread).
-QSet<QString> &heldHere()
-{
-    static QSet<QString> folders;
-    return folders;
-}
-
 // A journal is a report: text lines ending in CR LF. One whose start holds a NUL byte, or no line
 // end in its first 4 KiB, is something else (a damaged disk block, a file put there by mistake).
 constexpr qint64 kLookedAtForDamage = 4096;
@@ -89,9 +82,6 @@ ReportJournal::ReportJournal(QString folder) : m_folder(std::move(folder)) {}
 ReportJournal::~ReportJournal()
 {
     closeFile();
-    if (m_lock != nullptr) {
-        heldHere().remove(m_folder);
-    }
 }
 
 QString ReportJournal::defaultFolder()
@@ -120,23 +110,12 @@ bool ReportJournal::open()
                         .arg(m_folder);
         return false;
     }
-    auto lock = std::make_unique<QLockFile>(m_folder + QStringLiteral("/journal.lock"));
-    lock->setStaleLockTime(0); // a window that was killed leaves its lock; its PID tells
-    if (!lock->tryLock(0) && lock->error() == QLockFile::LockFailedError) {
-        // A lock in this process's name that no window of this process holds was left by a
-        // killed window whose number the system has handed on to us (Wine does this): stale.
-        qint64 pid = 0;
-        QString host;
-        QString application;
-        if (lock->getLockInfo(&pid, &host, &application) &&
-            pid == QCoreApplication::applicationPid() && host == QSysInfo::machineHostName() &&
-            !heldHere().contains(m_folder)) {
-            lock->removeStaleLockFile();
-        }
-    }
-    if (!lock->isLocked() && !lock->tryLock(0)) {
+    // Held by the system for this window and dropped with it, however it ends.
+    auto lock = std::make_unique<ExclusiveFileLock>(m_folder + QStringLiteral("/journal.lock"));
+    const ExclusiveFileLock::Result locked = lock->tryLock();
+    if (locked != ExclusiveFileLock::Result::Locked) {
         m_problem =
-            lock->error() == QLockFile::LockFailedError
+            locked == ExclusiveFileLock::Result::HeldElsewhere
                 ? QCoreApplication::translate("ReportJournal",
                                               "another Ostra12 window keeps the journal")
                 : QCoreApplication::translate("ReportJournal", "the folder %1 cannot be written")
@@ -144,7 +123,6 @@ bool ReportJournal::open()
         return false;
     }
     m_lock = std::move(lock);
-    heldHere().insert(m_folder);
     m_problem.clear();
     keepAsideIfDamaged();
     readLeftover();

@@ -12,10 +12,10 @@
 // One window keeps it at a time.
 
 #include "BackgroundSync.h"
+#include "ExclusiveFileLock.h"
 
 #include <QByteArray>
 #include <QDateTime>
-#include <QLockFile>
 #include <QString>
 
 #include <functional>
@@ -105,7 +105,7 @@ private:
     void removeMark();
 
     QString m_folder;
-    std::unique_ptr<QLockFile> m_lock;
+    std::unique_ptr<ExclusiveFileLock> m_lock;
     std::unique_ptr<QFile> m_file; // kept open between appends
     QString m_problem;
     QString m_damagedAside;

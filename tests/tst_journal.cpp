@@ -21,6 +21,7 @@
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -612,6 +613,58 @@ private slots:
                  qPrintable(form.journalStatus()->text()));
         line->write(exampleTransfer());
         QTRY_COMPARE(ReportLog::withoutMarks(form.Memo1->toPlainText()), exampleLine(1) + "\n");
+    }
+
+    // Who keeps the journal is decided by a lock the system drops with its holder: a live
+    // holder in another process keeps it, one killed with SIGKILL does not, and a lock file that
+    // names a process that happens to live (its number handed on) is not taken for a holder.
+    void journalLockDropsWithItsHolder_data()
+    {
+        QTest::addColumn<QString>("holder");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("a live window in another process") << "live" << false;
+        QTest::newRow("a window killed with SIGKILL") << "killed" << true;
+        QTest::newRow("a lock file naming a process that lives") << "number" << true;
+    }
+    void journalLockDropsWithItsHolder()
+    {
+        QFETCH(QString, holder);
+        QFETCH(bool, kept);
+        QTemporaryDir dir;
+        const QString lockPath = dir.filePath("journal.lock");
+        QProcess other;
+        if (holder == "number") {
+            // What a lock by process number left behind: this very process's number.
+            writeFile(lockPath, QByteArray::number(QCoreApplication::applicationPid()) +
+                                    "\nostra12\n" + QSysInfo::machineHostName().toUtf8() + "\n");
+        } else {
+            // Another process that takes the lock itself, as a window does, and holds it.
+            other.start("python3", {"-c",
+                                    "import fcntl, os, sys, time\n"
+                                    "f = os.open(sys.argv[1], os.O_RDWR | os.O_CREAT)\n"
+                                    "fcntl.flock(f, fcntl.LOCK_EX)\n"
+                                    "print('held', flush=True)\n"
+                                    "time.sleep(60)\n",
+                                    lockPath});
+            QVERIFY(other.waitForReadyRead(10000));
+            QCOMPARE(other.readAll().trimmed(), QByteArray("held"));
+            if (holder == "killed") {
+                ::kill(pid_t(other.processId()), SIGKILL);
+                QVERIFY(other.waitForFinished(5000));
+            }
+        }
+        ReportJournal journal(dir.path());
+        QCOMPARE(journal.open(), kept);
+        if (!kept) {
+            QCOMPARE(journal.problem(), QString("another Ostra12 window keeps the journal"));
+        }
+        // A second journal of this process on the same folder is refused all the same.
+        if (kept) {
+            ReportJournal second(dir.path());
+            QVERIFY(!second.open());
+        }
+        other.kill();
+        other.waitForFinished();
     }
 
     // Two windows: the second runs without a journal and says so; its lines stay out of the
