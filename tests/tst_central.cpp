@@ -440,8 +440,10 @@ private slots:
         // Each weighing says the desk that sent it first; totals and filters by desk.
         const Run byDesk = archiveTool(m_server.uri(), {"totals", "--by", "desk", "--csv", "-"});
         const QList<QByteArray> rows = byDesk.out.split('\n');
-        QVERIFY2(rows.size() == 5 && rows[1].startsWith("one,180,") &&
-                     rows[2].startsWith("two,60,") && rows[3].startsWith("total,240,"),
+        // (Desk one voided one of its 180: it does not count, and is counted apart.)
+        QVERIFY2(rows.size() == 5 && rows[1].startsWith("one,179,") &&
+                     rows[1].split(',').value(5) == "1" && rows[2].startsWith("two,60,") &&
+                     rows[2].trimmed().endsWith(",0,0") && rows[3].startsWith("total,239,"),
                  byDesk.out.constData());
         const Run ofTwo = archiveTool(m_server.uri(), {"export", "--desk", "two", "--csv", "-"});
         QCOMPARE(ofTwo.out.count("\n"), 61);
