@@ -92,6 +92,15 @@ INSERT INTO desks(name, first_seen)
 CREATE OR REPLACE FUNCTION ostra12_now_ms() RETURNS bigint LANGUAGE sql VOLATILE AS
     $f$ SELECT (extract(epoch FROM clock_timestamp()) * 1000)::bigint $f$;
 
+-- Trust on first use, noted: a desk bound to an archive and a login at its first push.
+CREATE OR REPLACE FUNCTION ostra12_note_bound(p_desk text, p_archive text) RETURNS void
+LANGUAGE sql AS $f$
+    INSERT INTO centre_events(at, login, kind, desk, detail)
+        VALUES (ostra12_now_ms(), session_user, 'bound', p_desk,
+                format('desk %s bound to archive %s and login %s at its first push', p_desk,
+                       p_archive, session_user))
+$f$;
+
 -- Checks that the login may feed desk p_desk as archive p_archive, binding a free name (or one
 -- kept for the login) at the first push; holds the desk's row until the transaction ends, so that
 -- two pushes of one desk take turns and no other desk waits.
@@ -125,10 +134,7 @@ BEGIN
         INSERT INTO desks(name, archive, login, first_seen)
             VALUES (p_desk, p_archive, session_user, ostra12_now_ms()) ON CONFLICT DO NOTHING;
         IF FOUND THEN
-            INSERT INTO centre_events(at, login, kind, desk, detail)
-                VALUES (ostra12_now_ms(), session_user, 'bound', p_desk,
-                        format('desk %s bound to archive %s and login %s at its first push',
-                               p_desk, p_archive, session_user));
+            PERFORM ostra12_note_bound(p_desk, p_archive);
             RETURN;
         END IF;
     END LOOP;
@@ -150,10 +156,7 @@ BEGIN
                                  other, p_desk);
         END IF;
         UPDATE desks SET archive = p_archive, login = session_user WHERE name = p_desk;
-        INSERT INTO centre_events(at, login, kind, desk, detail)
-            VALUES (ostra12_now_ms(), session_user, 'bound', p_desk,
-                    format('desk %s bound to archive %s and login %s at its first push', p_desk,
-                           p_archive, session_user));
+        PERFORM ostra12_note_bound(p_desk, p_archive);
     ELSIF d.archive <> p_archive THEN
         RAISE EXCEPTION USING ERRCODE = 'OS001', DETAIL = d.first_seen::text,
             MESSAGE = format('the desk name %s belongs to another archive, first seen %s',
@@ -374,9 +377,10 @@ DO $$ BEGIN
                    'ALTER FUNCTION ostra12_add_sources(text[]) SET search_path = %I, pg_temp;'
                    'ALTER FUNCTION ostra12_note_printed(bigint) SET search_path = %I, pg_temp;'
                    'ALTER FUNCTION ostra12_head(text) SET search_path = %I, pg_temp;'
-                   'ALTER FUNCTION ostra12_now_ms() SET search_path = %I, pg_temp;',
+                   'ALTER FUNCTION ostra12_now_ms() SET search_path = %I, pg_temp;'
+                   'ALTER FUNCTION ostra12_note_bound(text, text) SET search_path = %I, pg_temp;',
                    current_schema(), current_schema(), current_schema(), current_schema(),
-                   current_schema(), current_schema());
+                   current_schema(), current_schema(), current_schema());
     EXECUTE format('ALTER FUNCTION ostra12_push(text, text, bigint[], integer[], text[], '
                    'integer[], text[], integer[], integer[], integer[], text[], bytea[], '
                    'bigint[], text[], bigint[], bigint[], bytea[], text[], bigint[], bigint[], '
@@ -390,7 +394,8 @@ REVOKE ALL ON SEQUENCE sources_id_seq, records_id_seq, centre_events_id_seq
     FROM PUBLIC, ostra12_desk, ostra12_office;
 GRANT SELECT ON ostra12_layout, sources, records, printed, links, events, desks, centre_events
     TO ostra12_desk, ostra12_office;
-REVOKE ALL ON FUNCTION ostra12_now_ms(), ostra12_bind_desk(text, text), ostra12_head(text),
+REVOKE ALL ON FUNCTION ostra12_now_ms(), ostra12_note_bound(text, text),
+    ostra12_bind_desk(text, text), ostra12_head(text),
     ostra12_progress(text, text), ostra12_add_sources(text[]), ostra12_note_printed(bigint),
     ostra12_admin_bind(text, name), ostra12_admin_retire(text),
     ostra12_push(text, text, bigint[], integer[], text[], integer[], text[], integer[],
