@@ -27,6 +27,7 @@
 #include <QEventLoop>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFont>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -315,6 +316,12 @@ QVariant ArchiveTableModel::data(const QModelIndex &index, int role) const
                             column == CodeA || column == CodeB;
         return QVariant::fromValue(number ? Qt::AlignRight | Qt::AlignVCenter
                                           : Qt::AlignLeft | Qt::AlignVCenter);
+    }
+    if (role == Qt::FontRole && m_voided.contains(e.id)) {
+        // A void record struck through as well: it counts in no total.
+        QFont struck;
+        struck.setStrikeOut(true);
+        return struck;
     }
     if (role == Qt::BackgroundRole || role == Qt::ToolTipRole) {
         // A void record greyed, one the check found changed in red, in every column.
@@ -794,6 +801,13 @@ void ArchiveWindow::showChain()
 void ArchiveWindow::showChainRead(const PageReader::Chain &chain)
 {
     if (chain.voided) {
+        // A void changes what counts: the totals are read again when the voids did change.
+        if (!m_knownVoids || *m_knownVoids != *chain.voided) {
+            if (m_knownVoids) {
+                m_totalsDue->start();
+            }
+            m_knownVoids = *chain.voided;
+        }
         m_model->setMarks(*chain.voided, m_suspect);
     }
     const std::optional<ostra::Seal> &seal = chain.head;

@@ -312,7 +312,8 @@ private:
     // The totals follow the table: a filter narrows the table at once, and its totals (a pass
     // over every record it takes) come on the next turn of the event loop.
     QTimer *m_totalsDue = nullptr;
-    QSet<qint64> m_suspect; // found changed by the last check
+    std::optional<QHash<qint64, QString>> m_knownVoids; // as the totals last counted them
+    QSet<qint64> m_suspect;                             // found changed by the last check
     QThread *m_totalsThread = nullptr;
     // Pages of closed day-report previews still being drawn.
     std::vector<std::unique_ptr<QThread>> m_previewsDrawing;

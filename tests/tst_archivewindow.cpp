@@ -18,6 +18,7 @@
 #include <QCryptographicHash>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFont>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
@@ -448,6 +449,20 @@ private slots:
             QVERIFY(answerer.boxes[0].text.startsWith("Record 3 is void already"));
         }
         QTRY_COMPARE(stateOf(3), QString("void: weighed with a passenger"));
+        // Seen at a glance in every column, struck through, its reason in a tooltip; and out
+        // of the totals line.
+        for (int row = 0; row < window.model()->rowCount(); ++row) {
+            const bool isVoid = window.model()->entryAt(row).id == 3;
+            const QModelIndex reading = window.model()->index(row, ArchiveTableModel::First);
+            QCOMPARE(window.model()->data(reading, Qt::FontRole).value<QFont>().strikeOut(),
+                     isVoid);
+            if (isVoid) {
+                QCOMPARE(window.model()->data(reading, Qt::ToolTipRole).toString(),
+                         QString("Void: weighed with a passenger"));
+            }
+        }
+        QTRY_VERIFY2(window.totals->text().contains("not counted: 1 void record"),
+                     qPrintable(window.totals->text()));
         window.exportCsv(dir.filePath("all.csv"));
         QVERIFY(readAll(dir.filePath("all.csv"))
                     .contains(",weighed with a passenger," + QSysInfo::machineHostName().toUtf8() +
