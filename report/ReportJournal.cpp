@@ -314,7 +314,25 @@ bool ReportJournal::rewrite(const QByteArray &report)
         return false;
     }
     closeFile();
-    removeMark(); // the old mark counted bytes of the old content
+    // The mark counts the bytes that were saved. When the new content begins with those very
+    // bytes (an operator typed after a save, below the saved lines), they stay saved and the
+    // mark, with its time, stands; otherwise the saved part itself was edited, and no line
+    // counts as saved, which loses nothing.
+    bool markStands = false;
+    QFile mark;
+    if (openRegularFile(mark, markPath(), QIODevice::ReadOnly)) {
+        bool number = false;
+        const qint64 saved = mark.read(32).trimmed().toLongLong(&number);
+        QFile old;
+        if (number && saved > 0 && saved <= report.size() &&
+            openRegularFile(old, filePath(), QIODevice::ReadOnly)) {
+            markStands = old.read(saved) == QByteArrayView(report).first(saved);
+        }
+    }
+    mark.close();
+    if (!markStands) {
+        removeMark();
+    }
     if (report.isEmpty()) {
         QFile::remove(filePath());
         m_problem.clear();

@@ -82,7 +82,8 @@ public:
     // Waits for the sync in flight, then takes its end as takeSyncEnd() does (true when none).
     bool waitSynced();
     // Makes `report` (lines ending in CR LF) the whole journal, in one step: a failure leaves the
-    // old journal as it was. Lines before it are no longer counted as saved.
+    // old journal as it was. The lines saved before stay saved when `report` begins with them as
+    // they were saved; otherwise none counts as saved.
     bool rewrite(const QByteArray &report);
     // The report was saved; `report` is what the journal must hold (null: what it holds already).
     bool markSaved(const QByteArray &report = QByteArray());

@@ -16,6 +16,7 @@
 #include "WorkedExample.h"
 
 #include <QComboBox>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QPlainTextEdit>
@@ -613,6 +614,49 @@ private slots:
                  qPrintable(form.journalStatus()->text()));
         line->write(exampleTransfer());
         QTRY_COMPARE(ReportLog::withoutMarks(form.Memo1->toPlainText()), exampleLine(1) + "\n");
+    }
+
+    // An operator types in the report after a Save, then the window is killed: the lines saved
+    // stay known as saved when the typing left them as they were (only the typed line and the
+    // lines received after count, since the save), and none does when a saved line was edited.
+    void savedLinesStaySavedAcrossTyping_data()
+    {
+        QTest::addColumn<bool>("editSavedLine");
+        QTest::addColumn<qint64>("unsaved");
+        QTest::newRow("typed below the saved lines") << false << qint64(2);
+        QTest::newRow("a saved line edited") << true << qint64(5);
+    }
+    void savedLinesStaySavedAcrossTyping()
+    {
+        QFETCH(bool, editSavedLine);
+        QFETCH(qint64, unsaved);
+        QTemporaryDir dir;
+        const QByteArray saved =
+            reportOf({exampleLineBytes(1), exampleLineBytes(2), exampleLineBytes(3)});
+        QDateTime savedAt;
+        {
+            ReportJournal journal(dir.path());
+            QVERIFY(journal.open());
+            QVERIFY(journal.append(saved));
+            QVERIFY(journal.markSaved());
+            savedAt = QDateTime::currentDateTime();
+            QTest::qWait(1100); // the typing comes later than the save, as it does
+            QByteArray typed = saved + "ok\r\n";
+            if (editSavedLine) {
+                typed[0] = '9';
+            }
+            QVERIFY(journal.rewrite(typed));
+            QVERIFY(journal.append(reportOf({exampleLineBytes(4)})));
+        } // as if killed: nothing more is written
+        ReportJournal again(dir.path());
+        QVERIFY(again.open());
+        QCOMPARE(again.leftover().lines, qint64(5));
+        QCOMPARE(again.leftover().unsavedLines, unsaved);
+        if (!editSavedLine) {
+            // Since the save, not since the typing.
+            QVERIFY2(again.leftover().first <= savedAt,
+                     qPrintable(again.leftover().first.toString(Qt::ISODateWithMs)));
+        }
     }
 
     // Who keeps the journal is decided by a lock the system drops with its holder: a live
