@@ -12,6 +12,7 @@
 #include "RecordArchive.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QLibrary>
 #include <QRegularExpression>
 #include <QSet>
@@ -404,6 +405,60 @@ qintptr socketOf(const QSqlDatabase &db)
     return pqSocket(*static_cast<void *const *>(handle.constData()));
 }
 
+// Whether the server answered a connection that failed, and refused its login: asked of libpq
+// itself, on a connection of its own (Qt's driver lets go of the one that failed, and says only
+// libpq's words, in the server's language).
+enum class LoginRefusal
+{
+    None,
+    WrongPassword, // a password was given and refused
+    NoPassword     // the server asks for one and none is there
+};
+
+LoginRefusal loginRefusal(const QString &options)
+{
+    struct Libpq
+    {
+        void *(*connect)(const char *) = nullptr;
+        int (*status)(const void *) = nullptr;
+        int (*usedPassword)(const void *) = nullptr;
+        int (*needsPassword)(const void *) = nullptr;
+        void (*finish)(void *) = nullptr;
+    };
+    static const Libpq pq = [] {
+#ifdef Q_OS_WIN
+        QLibrary libpq(QStringLiteral("libpq"));
+#else
+        QLibrary libpq(QStringLiteral("pq"), 5);
+#endif
+        Libpq found;
+        found.connect = reinterpret_cast<void *(*)(const char *)>(libpq.resolve("PQconnectdb"));
+        found.status = reinterpret_cast<int (*)(const void *)>(libpq.resolve("PQstatus"));
+        found.usedPassword =
+            reinterpret_cast<int (*)(const void *)>(libpq.resolve("PQconnectionUsedPassword"));
+        found.needsPassword =
+            reinterpret_cast<int (*)(const void *)>(libpq.resolve("PQconnectionNeedsPassword"));
+        found.finish = reinterpret_cast<void (*)(void *)>(libpq.resolve("PQfinish"));
+        return found;
+    }();
+    if (!pq.connect || !pq.status || !pq.usedPassword || !pq.needsPassword || !pq.finish) {
+        return LoginRefusal::None;
+    }
+    void *connection = pq.connect(options.toLocal8Bit().constData());
+    if (connection == nullptr) {
+        return LoginRefusal::None;
+    }
+    constexpr int kConnectionOk = 0; // libpq's CONNECTION_OK
+    LoginRefusal refusal = LoginRefusal::None;
+    if (pq.status(connection) != kConnectionOk) {
+        refusal = pq.needsPassword(connection) != 0  ? LoginRefusal::NoPassword
+                  : pq.usedPassword(connection) != 0 ? LoginRefusal::WrongPassword
+                                                     : LoginRefusal::None;
+    }
+    pq.finish(connection);
+    return refusal;
+}
+
 // Why a connection failed, for people: a server whose certificate does not check out is said
 // plainly (libpq then never falls back to an unencrypted connection), anything else as libpq
 // says it.
@@ -675,6 +730,38 @@ void CentralArchive::cutSocket(qintptr socket)
 #endif
 }
 
+QString CentralArchive::openProblem(const QString &said, const QString &options,
+                                    qint64 tookMs) const
+{
+    // A server that answered at once may have refused the login: asked again to tell which (one
+    // that did not answer is not asked twice).
+    if (tookMs < 4000) {
+        QString why;
+        const std::optional<ConnectionPairs> pairs = connectionPairs(m_connection, why);
+        QString user = pairs ? valueOf(*pairs, QStringLiteral("user")) : QString();
+        if (user.isEmpty()) {
+            user = qEnvironmentVariable("PGUSER", qEnvironmentVariable("USER"));
+        }
+        switch (loginRefusal(options)) {
+        case LoginRefusal::WrongPassword:
+            return QCoreApplication::translate(
+                       "CentralArchive",
+                       "the central archive refused the password of the login %1: put the right "
+                       "one in libpq's password file (pgpass) (%2)")
+                .arg(user, said);
+        case LoginRefusal::NoPassword:
+            return QCoreApplication::translate(
+                       "CentralArchive",
+                       "the central archive asks for the password of the login %1, and libpq's "
+                       "password file (pgpass) has none for it")
+                .arg(user);
+        case LoginRefusal::None:
+            break;
+        }
+    }
+    return connectionProblem(said);
+}
+
 bool CentralArchive::fail(const QString &why)
 {
     m_problem = why;
@@ -708,8 +795,11 @@ bool CentralArchive::open(ArchiveAccess)
     }
     QSqlDatabase db = QSqlDatabase::database(m_name, false);
     db.setConnectOptions(*options);
+    QElapsedTimer connecting;
+    connecting.start();
     if (!db.open()) {
-        return fail(connectionProblem(db.lastError().databaseText().trimmed()));
+        return fail(
+            openProblem(db.lastError().databaseText().trimmed(), *options, connecting.elapsed()));
     }
     m_socket = socketOf(db);
     QSqlQuery query(db);
@@ -754,8 +844,11 @@ bool CentralArchive::init()
     }
     QSqlDatabase db = QSqlDatabase::database(m_name, false);
     db.setConnectOptions(*options);
+    QElapsedTimer connecting;
+    connecting.start();
     if (!db.isOpen() && !db.open()) {
-        return fail(connectionProblem(db.lastError().databaseText().trimmed()));
+        return fail(
+            openProblem(db.lastError().databaseText().trimmed(), *options, connecting.elapsed()));
     }
     QSqlQuery query(db);
     // A newer layout is left as it is.

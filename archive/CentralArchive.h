@@ -150,6 +150,8 @@ public:
 private:
     bool fail(const QString &why);
     bool failOn(const QSqlError &error);
+    // Why opening failed, libpq having said `said` after `tookMs`.
+    QString openProblem(const QString &said, const QString &options, qint64 tookMs) const;
     std::optional<int> addOnce(const std::vector<ArchiveEntry> &entries,
                                const std::vector<ArchiveEvent> &events, QString &nativeCode);
 

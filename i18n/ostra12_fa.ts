@@ -1356,6 +1356,14 @@ ostra12-archive COMMAND --help درباره هر کدام بیشتر می‌گو
         <source>records come to the central archive in a desk&apos;s chain: add them at a desk and push its archive</source>
         <translation>رکوردها در زنجیرهٔ یک میز به بایگانی مرکزی می‌آیند: آن‌ها را در یک میز بیفزایید و بایگانی آن را بفرستید</translation>
     </message>
+    <message>
+        <source>the central archive refused the password of the login %1: put the right one in libpq&apos;s password file (pgpass) (%2)</source>
+        <translation>بایگانی مرکزی گذرواژهٔ ورود %1 را نپذیرفت: گذرواژهٔ درست را در فایل گذرواژهٔ libpq ‏(pgpass) بگذارید (%2)</translation>
+    </message>
+    <message>
+        <source>the central archive asks for the password of the login %1, and libpq&apos;s password file (pgpass) has none for it</source>
+        <translation>بایگانی مرکزی گذرواژهٔ ورود %1 را می‌خواهد و فایل گذرواژهٔ libpq ‏(pgpass) گذرواژه‌ای برای آن ندارد</translation>
+    </message>
 </context>
 <context>
     <name>CentralArchiveDialog</name>

@@ -597,6 +597,8 @@ private slots:
                 .arg(role)
                 .arg(m_server.port());
         };
+        writeFile(passwords, QByteArray());
+        const Run none = archiveTool(desk, {"central", "push", as("desk_pw")});
         passwordsSay("wrong horse");
         const Run wrong = archiveTool(desk, {"central", "push", as("desk_pw")});
         passwordsSay("right horse");
@@ -605,8 +607,12 @@ private slots:
         const Run right = archiveTool(desk, {"central", "push", as("desk_pw")});
         qunsetenv("PGPASSFILE");
         QCOMPARE(wrong.exitCode, 1);
-        QVERIFY2(wrong.err.contains("cannot reach the central archive: ") &&
-                     wrong.err.contains("password authentication failed for user \"desk_pw\""),
+        QVERIFY2(none.err.contains("the central archive asks for the password of the login "
+                                   "desk_pw, and libpq's password file (pgpass) has none for it"),
+                 none.err.constData());
+        // The server answered: not "cannot reach", but which login's password it refused.
+        QVERIFY2(wrong.err.contains("the central archive refused the password of the login "
+                                    "desk_pw: put the right one in libpq's password file"),
                  wrong.err.constData());
         QCOMPARE(office.exitCode, 1);
         QVERIFY2(office.err.contains("permission denied"), office.err.constData());
