@@ -237,6 +237,11 @@ private slots:
         const qsizetype lost = events.indexOf("central     unreachable: ");
         const qsizetype back = events.indexOf("central     reachable again");
         QVERIFY2(feeding >= 0 && lost > feeding && back > lost, qPrintable(events));
+        // The reason is said in words: not empty, not Qt's "() QPSQL: …".
+        const QString reason = events.mid(lost + 25, events.indexOf('\n', lost) - lost - 25);
+        QVERIFY2(reason.trimmed().size() > 10 && !reason.contains("QPSQL") &&
+                     !reason.startsWith("()"),
+                 qPrintable(reason));
         // The desk's chain came whole, events and all, across the outage: the centre holds it
         // to the seal the desk's own verify printed (the verify's own event, after that seal,
         // may go there too, as the sender still runs).
