@@ -292,12 +292,11 @@ public:
                         .arg(grouped(totals.voidRecords), grouped(totals.voidDifferences));
         }
         for (int line = 0; line < said.size(); ++line) {
+            // At the page's start side; the sentence takes its direction from its words.
             m_painter.setFont(line == 0 ? m_bold : m_font);
-            QTextOption option(textAlignment(false) | Qt::AlignVCenter);
-            option.setWrapMode(QTextOption::NoWrap);
-            option.setTextDirection(m_rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
             m_painter.drawText(QRectF(0, m_y, m_page.width(), m_rowHeight),
-                               digitsForPeople(said[line]), option);
+                               textAlignment(false) | Qt::AlignVCenter,
+                               digitsForPeople(said[line]));
             m_y += m_rowHeight;
             ++m_rowsOnPage;
         }

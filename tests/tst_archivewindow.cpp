@@ -839,6 +839,69 @@ private slots:
         QCOMPARE(day.count("1391/05/1"), 4); // the void one listed still
     }
 
+    // A year's totals of a busy site are drawn whole on paper, grouped, inside the page, in
+    // either language (they were cut to their last digits in the readings' columns).
+    void largeTotalsAreDrawnWhole_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("grouped"); // the first readings' sum as the page writes it
+        QTest::newRow("English") << QString() << QString("1,000,000,024,678");
+        QTest::newRow("Persian") << QString("fa")
+                                 << QString("\u06F1\u066C\u06F0\u06F0\u06F0\u066C\u06F0\u06F0"
+                                            "\u06F0\u066C\u06F0\u06F2\u06F4\u066C\u06F6\u06F7"
+                                            "\u06F8");
+    }
+    void largeTotalsAreDrawnWhole()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, grouped);
+        QTemporaryDir dir;
+        const QString archive = dir.filePath("archive.sqlite");
+        fillArchive(archive);
+        // Two readings of twelve digits (as no scale gives them, but a year's sum reaches).
+        QProcess grow;
+        grow.start("sqlite3",
+                   {archive, "UPDATE records SET first_reading = 499999999999 WHERE id <= 2;"});
+        QVERIFY(grow.waitForFinished(10000) && grow.exitCode() == 0);
+        run({"--archive", archive, "day-report", "--pdf", dir.filePath("day.pdf")}, language);
+        QProcess boxes;
+        boxes.start("pdftotext", {"-bbox", dir.filePath("day.pdf"), "-"});
+        QVERIFY(boxes.waitForFinished(30000));
+        const QString words = QString::fromUtf8(boxes.readAllStandardOutput());
+        const QRegularExpression page("<page width=\"([0-9.]+)\"");
+        const double width = page.match(words).captured(1).toDouble();
+        QVERIFY(width > 500);
+        // The word that holds the sum, and where it is drawn.
+        const QRegularExpression word("<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)"
+                                      "\" yMax=\"([0-9.]+)\">([^<]*)</word>");
+        struct Box
+        {
+            double left, top, right, bottom;
+            QString text;
+        };
+        std::vector<Box> all;
+        for (auto match = word.globalMatch(words); match.hasNext();) {
+            const QRegularExpressionMatch one = match.next();
+            QString text = one.captured(5);
+            for (const char16_t mark :
+                 {u'\u202A', u'\u202B', u'\u202C', u'\u2066', u'\u2069', u'\u200E', u'\u200F'}) {
+                text.remove(QChar(mark));
+            }
+            all.push_back({one.captured(1).toDouble(), one.captured(2).toDouble(),
+                           one.captured(3).toDouble(), one.captured(4).toDouble(), text});
+        }
+        const auto sum = std::find_if(all.begin(), all.end(),
+                                      [&](const Box &box) { return box.text == grouped; });
+        QVERIFY2(sum != all.end(), qPrintable(words.right(3000)));
+        QVERIFY(sum->left >= 0 && sum->right <= width);
+        // Drawn where nothing else is: no other word of its line overlaps it.
+        for (const Box &other : all) {
+            const bool sameLine = other.top < sum->bottom && other.bottom > sum->top;
+            const bool overlaps = other.left < sum->right && other.right > sum->left;
+            QVERIFY2(&other == &*sum || !sameLine || !overlaps, qPrintable(other.text));
+        }
+    }
+
     // Tickets and the day report as PDF: the page size asked for, the identifier in its written
     // order, the readings, and "Copy" on a second print.
     void ticketsAndDayReportsAsPdf()
