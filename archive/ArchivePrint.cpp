@@ -288,8 +288,9 @@ public:
                      grouped(totals.differences))};
         if (totals.voidRecords > 0) {
             said << QCoreApplication::translate("ArchivePrint",
-                                                "Not counted: %1 void records, differences %2")
-                        .arg(grouped(totals.voidRecords), grouped(totals.voidDifferences));
+                                                "Not counted: %n void record(s), differences %1",
+                                                nullptr, int(totals.voidRecords))
+                        .arg(grouped(totals.voidDifferences));
         }
         for (int line = 0; line < said.size(); ++line) {
             // At the page's start side; the sentence takes its direction from its words.

@@ -2,6 +2,16 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en" sourcelanguage="en">
 <context>
+    <name>ArchivePrint</name>
+    <message numerus="yes">
+        <source>Not counted: %n void record(s), differences %1</source>
+        <translation>
+            <numerusform>Not counted: %n void record, differences %1</numerusform>
+            <numerusform>Not counted: %n void records, differences %1</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
     <name>ArchiveWindow</name>
     <message numerus="yes">
         <source>%n records; first readings %1, second readings %2, differences %3</source>

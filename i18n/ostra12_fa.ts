@@ -238,9 +238,11 @@ Qt %3</translation>
         <source>First readings %1 · second readings %2 · differences %3</source>
         <translation>جمع توزین اول %1 · توزین دوم %2 · اختلاف %3</translation>
     </message>
-    <message>
-        <source>Not counted: %1 void records, differences %2</source>
-        <translation>شمرده نشده: %1 رکورد باطل، اختلاف %2</translation>
+    <message numerus="yes">
+        <source>Not counted: %n void record(s), differences %1</source>
+        <translation>
+            <numerusform>شمرده نشده: %n رکورد باطل، اختلاف %1</numerusform>
+        </translation>
     </message>
 </context>
 <context>

@@ -834,7 +834,7 @@ private slots:
         run({"--archive", archive, "day-report", "--pdf", dir.filePath("day.pdf")});
         const QString day = pdfText(dir.filePath("day.pdf"));
         QVERIFY2(day.contains("Total: 3 records") &&
-                     day.contains("Not counted: 1 void records, differences 7,840"),
+                     day.contains("Not counted: 1 void record, differences 7,840"),
                  qPrintable(day));
         QCOMPARE(day.count("1391/05/1"), 4); // the void one listed still
     }
