@@ -101,6 +101,20 @@ LANGUAGE sql AS $f$
                        p_archive, session_user))
 $f$;
 
+-- Refuses an archive that feeds the centre under another name than p_desk.
+CREATE OR REPLACE FUNCTION ostra12_refuse_renamed(p_archive text, p_desk text) RETURNS void
+LANGUAGE plpgsql AS $f$
+DECLARE
+    other text;
+BEGIN
+    SELECT name INTO other FROM desks WHERE archive = p_archive AND name <> p_desk;
+    IF FOUND THEN
+        RAISE EXCEPTION USING ERRCODE = 'OS002', DETAIL = other,
+            MESSAGE = format('this archive feeds the central archive as desk %s, not as %s',
+                             other, p_desk);
+    END IF;
+END $f$;
+
 -- Checks that the login may feed desk p_desk as archive p_archive, binding a free name (or one
 -- kept for the login) at the first push; holds the desk's row until the transaction ends, so that
 -- two pushes of one desk take turns and no other desk waits.
@@ -108,7 +122,6 @@ CREATE OR REPLACE FUNCTION ostra12_bind_desk(p_archive text, p_desk text) RETURN
 LANGUAGE plpgsql SECURITY DEFINER AS $f$
 DECLARE
     d desks%ROWTYPE;
-    other text;
 BEGIN
     IF NOT pg_has_role(session_user, 'ostra12_desk', 'MEMBER') THEN
         RAISE EXCEPTION USING ERRCODE = 'OS007',
@@ -125,12 +138,7 @@ BEGIN
     LOOP
         SELECT * INTO d FROM desks WHERE name = p_desk FOR UPDATE;
         EXIT WHEN FOUND;
-        SELECT name INTO other FROM desks WHERE archive = p_archive;
-        IF FOUND THEN
-            RAISE EXCEPTION USING ERRCODE = 'OS002', DETAIL = other,
-                MESSAGE = format('this archive feeds the central archive as desk %s, not as %s',
-                                 other, p_desk);
-        END IF;
+        PERFORM ostra12_refuse_renamed(p_archive, p_desk);
         INSERT INTO desks(name, archive, login, first_seen)
             VALUES (p_desk, p_archive, session_user, ostra12_now_ms()) ON CONFLICT DO NOTHING;
         IF FOUND THEN
@@ -149,12 +157,7 @@ BEGIN
                              session_user);
     END IF;
     IF d.archive IS NULL THEN
-        SELECT name INTO other FROM desks WHERE archive = p_archive;
-        IF FOUND THEN
-            RAISE EXCEPTION USING ERRCODE = 'OS002', DETAIL = other,
-                MESSAGE = format('this archive feeds the central archive as desk %s, not as %s',
-                                 other, p_desk);
-        END IF;
+        PERFORM ostra12_refuse_renamed(p_archive, p_desk);
         UPDATE desks SET archive = p_archive, login = session_user WHERE name = p_desk;
         PERFORM ostra12_note_bound(p_desk, p_archive);
     ELSIF d.archive <> p_archive THEN
@@ -378,9 +381,10 @@ DO $$ BEGIN
                    'ALTER FUNCTION ostra12_note_printed(bigint) SET search_path = %I, pg_temp;'
                    'ALTER FUNCTION ostra12_head(text) SET search_path = %I, pg_temp;'
                    'ALTER FUNCTION ostra12_now_ms() SET search_path = %I, pg_temp;'
-                   'ALTER FUNCTION ostra12_note_bound(text, text) SET search_path = %I, pg_temp;',
+                   'ALTER FUNCTION ostra12_note_bound(text, text) SET search_path = %I, pg_temp;'
+                   'ALTER FUNCTION ostra12_refuse_renamed(text, text) SET search_path = %I, pg_temp;',
                    current_schema(), current_schema(), current_schema(), current_schema(),
-                   current_schema(), current_schema(), current_schema());
+                   current_schema(), current_schema(), current_schema(), current_schema());
     EXECUTE format('ALTER FUNCTION ostra12_push(text, text, bigint[], integer[], text[], '
                    'integer[], text[], integer[], integer[], integer[], text[], bytea[], '
                    'bigint[], text[], bigint[], bigint[], bytea[], text[], bigint[], bigint[], '
@@ -395,6 +399,7 @@ REVOKE ALL ON SEQUENCE sources_id_seq, records_id_seq, centre_events_id_seq
 GRANT SELECT ON ostra12_layout, sources, records, printed, links, events, desks, centre_events
     TO ostra12_desk, ostra12_office;
 REVOKE ALL ON FUNCTION ostra12_now_ms(), ostra12_note_bound(text, text),
+    ostra12_refuse_renamed(text, text),
     ostra12_bind_desk(text, text), ostra12_head(text),
     ostra12_progress(text, text), ostra12_add_sources(text[]), ostra12_note_printed(bigint),
     ostra12_admin_bind(text, name), ostra12_admin_retire(text),
