@@ -326,6 +326,7 @@ void CentralSender::keepProgress()
 
 void CentralSender::send()
 {
+    m_sendAsked = false;
     m_busySinceMs = QDateTime::currentMSecsSinceEpoch();
     const auto done = qScopeGuard([this] { m_busySinceMs = 0; });
     if (!m_local->isOpen() && !m_local->open(ArchiveAccess::Read)) {
@@ -405,15 +406,17 @@ CentralLink::CentralLink(const QString &localPath, const QString &connection, co
     QMetaObject::invokeMethod(sender, [sender] { sender->start(); });
     m_watchdog = new QTimer(this);
     m_watchdog->setInterval(kWatchMs);
-    connect(m_watchdog, &QTimer::timeout, this, [this] {
-        const qint64 since = m_sender->busySinceMs();
-        if (since > 0 && since != m_cutFor &&
-            QDateTime::currentMSecsSinceEpoch() - since > kStallMs) {
-            m_cutFor = since;
-            CentralArchive::cutSocket(m_sender->socket());
-        }
-    });
+    connect(m_watchdog, &QTimer::timeout, this, &CentralLink::watch);
     m_watchdog->start();
+}
+
+void CentralLink::watch()
+{
+    const qint64 since = m_sender->busySinceMs();
+    if (since > 0 && since != m_cutFor && QDateTime::currentMSecsSinceEpoch() - since > kStallMs) {
+        m_cutFor = since;
+        CentralArchive::cutSocket(m_sender->socket());
+    }
 }
 
 CentralLink::~CentralLink()
@@ -433,13 +436,20 @@ void CentralLink::stopWatching()
 void CentralLink::wake()
 {
     CentralSender *sender = m_sender;
-    QMetaObject::invokeMethod(sender, [sender] { sender->send(); });
+    if (sender->askToSend()) {
+        QMetaObject::invokeMethod(sender, [sender] { sender->send(); });
+    }
 }
 
 void CentralLink::waitUntilDone()
 {
-    QMetaObject::invokeMethod(
-        m_sender, [] {}, Qt::BlockingQueuedConnection);
+    // Not a blocking call: the watchdog, on this thread, must go on watching meanwhile.
+    const auto done = std::make_shared<std::atomic<bool>>(false);
+    QMetaObject::invokeMethod(m_sender, [done] { *done = true; });
+    while (!*done) {
+        watch();
+        QThread::msleep(20);
+    }
 }
 
 } // namespace ostra

@@ -98,6 +98,10 @@ public:
     // present send (0: not), and the socket it talks over (-1: none).
     qint64 busySinceMs() const { return m_busySinceMs; }
     qintptr socket() const { return m_socket; }
+    // Whether a send() is already on its way (set by whoever asks for one, cleared as it starts):
+    // a desk that archives a read every few seconds while the centre stalls asks many times, and
+    // one send does what they all ask.
+    bool askToSend() { return !m_sendAsked.exchange(true); }
 
 signals:
     void stateChanged(bool reachable, qint64 waiting, qint64 sinceMs, const QString &problem,
@@ -118,6 +122,7 @@ private:
     qint64 m_unreachableSinceMs = 0;
     std::atomic<qint64> m_busySinceMs{0};
     std::atomic<qintptr> m_socket{-1};
+    std::atomic<bool> m_sendAsked{false};
 };
 
 class CentralLink : public QObject
@@ -132,7 +137,8 @@ public:
     const CentralState &state() const { return m_state; }
     // Records were archived at the desk: they go now rather than at the next try.
     void wake();
-    // Returns once the sender has done what it was handed before.
+    // Returns once the sender has done what it was handed before; a call that stalls meanwhile
+    // is cut as the watchdog cuts it, so that this never waits for a stalled link.
     void waitUntilDone();
     // Stops watching the sender for stalls: before the link is handed to another thread to end
     // there (a timer cannot move to a thread that runs no event loop).
@@ -142,6 +148,9 @@ signals:
     void stateChanged();
 
 private:
+    // Cuts the sender's call when it has waited too long.
+    void watch();
+
     QThread m_thread;
     CentralSender *m_sender = nullptr;
     CentralState m_state;

@@ -6,6 +6,7 @@
 #include "PostgresServer.h"
 #include "RecordArchive.h"
 #include "RecordKeeper.h"
+#include "SerialTestSupport.h"
 #include "TestFiles.h"
 #include "ToolRuns.h"
 #include "TransferMaker.h"
@@ -19,6 +20,8 @@
 #include <QSysInfo>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <memory>
 
 using namespace ostra;
 using namespace ostra::test;
@@ -350,6 +353,49 @@ private slots:
         const Run events = archiveTool(dir.filePath("archive.sqlite"), {"events"});
         QVERIFY2(events.out.contains("unreachable: ") && events.out.contains("reachable again"),
                  events.out.constData());
+    }
+
+    // ostra12-listen --central ends when its transfers are done even while its link to the
+    // centre stalls, and says what it could not send.
+    void listenerEndsDespiteAStalledLink()
+    {
+        QTemporaryDir dir;
+        PrivateSettingsFolder settings;
+        QProcess proxy;
+        proxy.start("python3", {OSTRA12_SOURCE_DIR "/tests/stall_proxy.py",
+                                QString::number(m_server.port()), "150"});
+        QVERIFY(proxy.waitForReadyRead(10000));
+        const QString port = QString::fromLatin1(proxy.readLine().trimmed());
+        const auto cleanup = qScopeGuard([&] {
+            proxy.kill();
+            proxy.waitForFinished();
+        });
+        std::unique_ptr<QProcess> sim(
+            startSimulator({"--link", "6", "--transfers", "20", "--records", "15", "--seed", "12",
+                            "--baud", "9600"}));
+        QProcess listener;
+        listener.start(
+            QStringLiteral(OSTRA12_DECODE_TOOL),
+            {"--com", "6", "--transfers", "20", "--archive", dir.filePath("archive.sqlite"),
+             "--desk", "listening", "--central",
+             QString("postgresql://ostra12@127.0.0.1:%1/ostra12?sslmode=disable").arg(port)});
+        // Once the centre holds the first records, the link stalls.
+        QTRY_VERIFY_WITH_TIMEOUT(centralCount(m_server) > 0, 30000);
+        QCOMPARE(QProcess::execute("kill", {"-USR1", QString::number(proxy.processId())}), 0);
+        QElapsedTimer clock;
+        clock.start();
+        if (!listener.waitForFinished(60000)) {
+            const QByteArray out = listener.readAllStandardOutput();
+            QFAIL(qPrintable("the listener hangs on the stalled link, after " +
+                             QString::number(out.count("\r\n")) + " lines; it said: " +
+                             QString::fromUtf8(listener.readAllStandardError())));
+        }
+        QVERIFY2(clock.elapsed() < 45000, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(QString::fromLatin1(listener.readAllStandardOutput()).count("\r\n"), 300);
+        const QString said = QString::fromUtf8(listener.readAllStandardError());
+        QVERIFY2(said.contains("Central archive unreachable since"), qPrintable(said));
+        sim->kill();
+        sim->waitForFinished();
     }
 
     // What cannot be used is refused with its reason: a closed port (within the connection's
