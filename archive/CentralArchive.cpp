@@ -381,8 +381,19 @@ std::optional<QString> connectOptionsOf(const QString &connection, QString &why)
     return options;
 }
 
-// The socket of a PostgreSQL connection: libpq's PQsocket on the driver's handle. libpq is
-// there already, loaded with Qt's driver; it is asked by name so that we link no copy of it.
+// A function of libpq, which is there already, loaded with Qt's driver: it is asked by name so
+// that we link no copy of it. Null when it cannot be found.
+template <typename Function> Function libpqFunction(const char *name)
+{
+#ifdef Q_OS_WIN
+    QLibrary libpq(QStringLiteral("libpq"));
+#else
+    QLibrary libpq(QStringLiteral("pq"), 5);
+#endif
+    return reinterpret_cast<Function>(libpq.resolve(name));
+}
+
+// The socket of a PostgreSQL connection: libpq's PQsocket on the driver's handle.
 qintptr socketOf(const QSqlDatabase &db)
 {
     const QVariant handle = db.driver()->handle();
@@ -390,15 +401,7 @@ qintptr socketOf(const QSqlDatabase &db)
                               qstrcmp(handle.typeName(), "pg_conn*") != 0)) {
         return -1;
     }
-    using PQsocketFunction = int (*)(const void *);
-    static const auto pqSocket = [] {
-#ifdef Q_OS_WIN
-        QLibrary libpq(QStringLiteral("libpq"));
-#else
-        QLibrary libpq(QStringLiteral("pq"), 5);
-#endif
-        return reinterpret_cast<PQsocketFunction>(libpq.resolve("PQsocket"));
-    }();
+    static const auto pqSocket = libpqFunction<int (*)(const void *)>("PQsocket");
     if (pqSocket == nullptr) {
         return -1;
     }
@@ -425,22 +428,11 @@ LoginRefusal loginRefusal(const QString &options)
         int (*needsPassword)(const void *) = nullptr;
         void (*finish)(void *) = nullptr;
     };
-    static const Libpq pq = [] {
-#ifdef Q_OS_WIN
-        QLibrary libpq(QStringLiteral("libpq"));
-#else
-        QLibrary libpq(QStringLiteral("pq"), 5);
-#endif
-        Libpq found;
-        found.connect = reinterpret_cast<void *(*)(const char *)>(libpq.resolve("PQconnectdb"));
-        found.status = reinterpret_cast<int (*)(const void *)>(libpq.resolve("PQstatus"));
-        found.usedPassword =
-            reinterpret_cast<int (*)(const void *)>(libpq.resolve("PQconnectionUsedPassword"));
-        found.needsPassword =
-            reinterpret_cast<int (*)(const void *)>(libpq.resolve("PQconnectionNeedsPassword"));
-        found.finish = reinterpret_cast<void (*)(void *)>(libpq.resolve("PQfinish"));
-        return found;
-    }();
+    static const Libpq pq = {libpqFunction<void *(*)(const char *)>("PQconnectdb"),
+                             libpqFunction<int (*)(const void *)>("PQstatus"),
+                             libpqFunction<int (*)(const void *)>("PQconnectionUsedPassword"),
+                             libpqFunction<int (*)(const void *)>("PQconnectionNeedsPassword"),
+                             libpqFunction<void (*)(void *)>("PQfinish")};
     if (!pq.connect || !pq.status || !pq.usedPassword || !pq.needsPassword || !pq.finish) {
         return LoginRefusal::None;
     }

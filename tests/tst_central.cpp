@@ -15,7 +15,6 @@
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QSysInfo>
 #include <QTemporaryDir>
@@ -71,6 +70,37 @@ void keepATransfer(RecordKeeper &keeper, TransferMaker &maker, std::vector<std::
     keeper.settle();
     QObject::disconnect(showing);
 }
+
+// A TCP forwarder to the server that can stall (tests/stall_proxy.py): it keeps its connections
+// and passes nothing on while stalled, as a stuck router or proxy does. Ends with the object.
+class StallingProxy
+{
+public:
+    explicit StallingProxy(int serverPort)
+    {
+        m_process.start("python3", {OSTRA12_SOURCE_DIR "/tests/stall_proxy.py",
+                                    QString::number(serverPort), "150"});
+        if (m_process.waitForReadyRead(10000)) {
+            m_port = QString::fromLatin1(m_process.readLine().trimmed());
+        }
+    }
+    ~StallingProxy()
+    {
+        m_process.kill();
+        m_process.waitForFinished();
+    }
+    QString port() const { return m_port; } // empty: it did not start
+    bool stall() { return signal("-USR1"); }
+    bool goOn() { return signal("-USR2"); }
+
+private:
+    bool signal(const QString &which)
+    {
+        return QProcess::execute("kill", {which, QString::number(m_process.processId())}) == 0;
+    }
+    QProcess m_process;
+    QString m_port;
+};
 
 } // namespace
 
@@ -309,20 +339,9 @@ private slots:
     void aStalledLinkIsSeenAndLeft()
     {
         QTemporaryDir dir;
-        QProcess proxy;
-        proxy.start("python3", {OSTRA12_SOURCE_DIR "/tests/stall_proxy.py",
-                                QString::number(m_server.port()), "150"});
-        QVERIFY(proxy.waitForReadyRead(10000));
-        const QString port = QString::fromLatin1(proxy.readLine().trimmed());
-        const auto cleanup = qScopeGuard([&] {
-            proxy.kill();
-            proxy.waitForFinished();
-        });
-        const auto signal = [&](const char *which) {
-            QCOMPARE(QProcess::execute("kill",
-                                       {QString("-") + which, QString::number(proxy.processId())}),
-                     0);
-        };
+        StallingProxy proxy(m_server.port());
+        const QString port = proxy.port();
+        QVERIFY(!port.isEmpty());
         TransferMaker maker(47);
         std::vector<std::string> shown;
         RecordKeeper keeper({[&] { return qint64(shown.size()); }, [] { return QByteArray(); }},
@@ -335,7 +354,7 @@ private slots:
         keepATransfer(keeper, maker, shown);
         QTRY_COMPARE_WITH_TIMEOUT(centralCount(m_server), qint64(15), 15000);
 
-        signal("USR1");
+        QVERIFY(proxy.stall());
         QElapsedTimer clock;
         clock.start();
         keepATransfer(keeper, maker, shown);
@@ -346,7 +365,7 @@ private slots:
         const qint64 since = keeper.central()->state().unreachableSinceMs;
         QVERIFY(since > 0 && since <= QDateTime::currentMSecsSinceEpoch() - 15000);
 
-        signal("USR2");
+        QVERIFY(proxy.goOn());
         QTRY_COMPARE_WITH_TIMEOUT(centralCount(m_server), qint64(30), 30000);
         QTRY_VERIFY_WITH_TIMEOUT(keeper.central()->state().reachable, 10000);
         keeper.settle();
@@ -361,15 +380,9 @@ private slots:
     {
         QTemporaryDir dir;
         PrivateSettingsFolder settings;
-        QProcess proxy;
-        proxy.start("python3", {OSTRA12_SOURCE_DIR "/tests/stall_proxy.py",
-                                QString::number(m_server.port()), "150"});
-        QVERIFY(proxy.waitForReadyRead(10000));
-        const QString port = QString::fromLatin1(proxy.readLine().trimmed());
-        const auto cleanup = qScopeGuard([&] {
-            proxy.kill();
-            proxy.waitForFinished();
-        });
+        StallingProxy proxy(m_server.port());
+        const QString port = proxy.port();
+        QVERIFY(!port.isEmpty());
         std::unique_ptr<QProcess> sim(
             startSimulator({"--link", "6", "--transfers", "20", "--records", "15", "--seed", "12",
                             "--baud", "9600"}));
@@ -381,7 +394,7 @@ private slots:
              QString("postgresql://ostra12@127.0.0.1:%1/ostra12?sslmode=disable").arg(port)});
         // Once the centre holds the first records, the link stalls.
         QTRY_VERIFY_WITH_TIMEOUT(centralCount(m_server) > 0, 30000);
-        QCOMPARE(QProcess::execute("kill", {"-USR1", QString::number(proxy.processId())}), 0);
+        QVERIFY(proxy.stall());
         QElapsedTimer clock;
         clock.start();
         if (!listener.waitForFinished(60000)) {

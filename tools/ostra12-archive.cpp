@@ -557,7 +557,11 @@ int runTicket(ArchiveStore &archive, const QStringList &arguments)
     }
     // A print that cannot be counted is not given out: the next one would be another original.
     if (!archive.notePrinted(id)) {
-        QFile::remove(parser.value(pdf));
+        // (Only the file just written: never a device or what a link leads to.)
+        const QFileInfo ticket(parser.value(pdf));
+        if (ticket.isFile() && !ticket.isSymLink()) {
+            QFile::remove(ticket.filePath());
+        }
         say(ArchiveTool::tr("ticket: the print could not be counted, so no ticket was written: %1")
                 .arg(archive.problem()));
         return kArchiveFailed;
